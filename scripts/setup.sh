@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs everything Ravo needs to build, run and test on Debian 12, then prepares the fonts.
+# Safe to run again: it installs only what is missing and re-checks the fonts' checksums.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git ca-certificates
+  libsdl2-dev libcairo2-dev libfreetype-dev libharfbuzz-dev libunibreak-dev
+  libcurl4-openssl-dev libgumbo-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev nghttp2-server openssl curl
+  xvfb xdotool imagemagick x11-utils
+  python3 python3-fonttools python3-brotli
+)
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+scripts/fonts.sh

@@ -1,0 +1,42 @@
+// Failures are values: a text, and optionally the failure it wraps. A wrapping failure's text is
+// its own prefix followed by the cause's text, so callers only ever need `Text`.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace ravo {
+
+struct Failure {
+  std::string Text;
+  std::shared_ptr<const Failure> Cause;  // null when the failure wraps nothing
+};
+
+// A failure with the given text and no cause.
+inline Failure NewFailure(std::string text) { return Failure{std::move(text), nullptr}; }
+
+// Wraps `cause` with `format`, in which the first "%w" stands for the cause's text.
+inline Failure WrapFailure(std::string_view format, Failure cause) {
+  std::string text;
+  const size_t at = format.find("%w");
+  if (at == std::string_view::npos) {
+    text = std::string(format);
+  } else {
+    text.reserve(format.size() + cause.Text.size());
+    text.append(format.substr(0, at)).append(cause.Text).append(format.substr(at + 2));
+  }
+  return Failure{std::move(text), std::make_shared<const Failure>(std::move(cause))};
+}
+
+// A value and, beside it, the failure that produced no value.
+template <class T>
+struct Result {
+  T Value{};
+  std::optional<ravo::Failure> Error;
+  bool Ok() const { return !Error.has_value(); }
+};
+
+}  // namespace ravo
