@@ -1,0 +1,64 @@
+#include "ravo/main/frame.h"
+
+#include <mutex>
+
+#include "ravo/utilities/colors.h"
+
+namespace ravo::main {
+
+using utilities::AppColors;
+using utilities::AppState;
+
+void PaintBackground(toolkit::LayoutContext& ctx) {
+  const float maxY = static_cast<float>(ctx.C.MaxH);
+  const float stopY = maxY - 0.5f * maxY;
+  toolkit::Add(*ctx.O, toolkit::OpLinearGradient{
+                           {0, 0}, AppColors.Accent4, {0, stopY}, AppColors.Background});
+}
+
+void OfficeClick(AppState& state, std::string_view key, const FrameHooks& hooks) {
+  if (state.SelectedCantor == key) {
+    state.SelectedCantor.clear();
+    return;
+  }
+  state.SelectedCantor = std::string(key);
+  state.IsLoading.store(true);
+  state.IsLoadingStart = std::chrono::steady_clock::now();
+  if (hooks.StartFetch) hooks.StartFetch(key, state.Currency);
+}
+
+void ActOnClicks(AppState& state, const FrameHooks& hooks) {
+  auto setField = [&](toolkit::ClickState& button, std::string& field, const char* value) {
+    if (!toolkit::PollClick(button)) return;
+    field = value;
+    if (hooks.RequestFrame) hooks.RequestFrame();
+  };
+  setField(state.EnButton, state.Language, "EN");
+  setField(state.PlButton, state.Language, "PL");
+  setField(state.DeButton, state.Language, "DE");
+  setField(state.EurButton, state.Currency, "EUR");
+  setField(state.UsdButton, state.Currency, "USD");
+  setField(state.GbpButton, state.Currency, "GBP");
+  if (toolkit::PollClick(state.TadekButton)) OfficeClick(state, "tadek", hooks);
+  if (toolkit::PollClick(state.KwadratButton)) OfficeClick(state, "kwadrat", hooks);
+  if (toolkit::PollClick(state.SupersamButton)) OfficeClick(state, "supersam", hooks);
+}
+
+void FrameSteps(AppState& state, toolkit::LayoutContext& ctx, const FrameHooks& hooks) {
+  const auto now = std::chrono::steady_clock::now();
+  const double elapsed = std::chrono::duration<double>(now - state.LastFrameTime).count();
+  state.LastFrameTime = now;
+  state.GradientOffset += static_cast<float>(elapsed) * 0.75f;
+
+  PaintBackground(ctx);
+
+  {
+    std::lock_guard lock(state.Vault->Mu);
+    if (state.IsLoading.load() && hooks.RequestFrame) hooks.RequestFrame();
+  }
+
+  ActOnClicks(state, hooks);
+  if (hooks.Layout) hooks.Layout(ctx, state);
+}
+
+}  // namespace ravo::main

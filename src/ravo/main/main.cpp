@@ -1,0 +1,27 @@
+// Process entry: the window on the entry thread, the frame loop on a thread of its own.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "ravo/main/log.h"
+#include "ravo/main/run.h"
+#include "toolkit/window.h"
+
+int main() {
+  std::string error;
+  toolkit::Window* window = toolkit::NewWindow(&error);
+  if (!window) ravo::main::Fatal(error);
+  toolkit::SetOptions(*window, {"Ravo", 1000, 1000});
+
+  std::thread([window] {
+    const std::optional<ravo::Failure> failure = ravo::main::run(*window);
+    if (failure) ravo::main::Fatal(failure->Text);
+    // A normal close ends the process at once; fetch tasks still running are dropped.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
+  }).detach();
+
+  toolkit::MainLoop(*window);
+}

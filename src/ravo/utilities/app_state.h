@@ -1,0 +1,40 @@
+// All mutable state of the program, in one record created by the frame loop at start.
+//
+// The frame-loop thread owns every field except `IsLoading` (set by the frame loop, cleared by
+// fetch tasks) and the vault's `LastEntry` (written by fetch tasks under `Vault->Mu`).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "ravo/utilities/records.h"
+#include "toolkit/click.h"
+
+namespace ravo::utilities {
+
+using TimePoint = std::chrono::steady_clock::time_point;
+
+struct AppState {
+  std::unique_ptr<CantorVault> Vault = std::make_unique<CantorVault>();
+  std::string Language = "EN";
+  toolkit::ClickState EnButton;
+  toolkit::ClickState PlButton;
+  toolkit::ClickState DeButton;
+  std::string Currency = "EUR";
+  toolkit::ClickState EurButton;
+  toolkit::ClickState UsdButton;
+  toolkit::ClickState GbpButton;
+  toolkit::ClickState TadekButton;
+  toolkit::ClickState KwadratButton;
+  toolkit::ClickState SupersamButton;
+  std::string SelectedCantor;    // "tadek", "kwadrat", "supersam", or empty
+  TimePoint LastInvalidation{};  // nothing sets or reads it
+  std::atomic<bool> IsLoading{false};
+  TimePoint IsLoadingStart{};
+  TimePoint LastFrameTime{};
+  float GradientOffset = 0;  // advanced every frame; nothing draws with it
+};
+
+}  // namespace ravo::utilities

@@ -1,0 +1,63 @@
+// Click trackers and the routing of pointer and key input to them.
+//
+// A button registers its rectangle each frame (RegisterInput); the window's input events are
+// routed at the start of the next frame against the rectangles of the frame before, which is
+// what the user saw when they clicked. Only the frame-loop thread touches these records.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "toolkit/layout.h"
+#include "toolkit/ops.h"
+
+namespace toolkit {
+
+// One press of the pointer on a button, kept for the press animation.
+struct Press {
+  PointF Pos;  // relative to the button's top left corner
+  Clock::time_point Start;
+  std::optional<Clock::time_point> End;  // set at release
+  bool Clicked = false;                  // the release completed a click
+};
+
+struct ClickState {
+  int PendingClicks = 0;  // clicks not yet polled
+  bool Hovered = false;   // the pointer is over the button
+  bool Focused = false;   // the button has the keyboard focus
+  bool Pressed = false;   // the pointer went down on it and is still down
+  std::vector<Press> Presses;
+};
+
+// Reports at most one click and consumes it.
+bool PollClick(ClickState& c);
+// Drops the clicks that nobody polled, so one frame acts on at most one click per button.
+void ConsumeClicks(ClickState& c);
+// Makes [0, w) × [0, h), at the current origin, the button's input area for the next frame.
+void RegisterInput(LayoutContext& ctx, ClickState& c, int w, int h);
+
+enum class Key { Return, Space, Other };
+
+struct InputEvent {
+  enum class Kind { PointerMove, PointerPress, PointerRelease, PointerLeave, KeyPress, KeyRelease };
+  Kind K = Kind::PointerMove;
+  PointF Pos;  // pointer events
+  Key KeyCode = Key::Other;
+  Clock::time_point Time;
+};
+
+struct InputState {
+  std::vector<OpInputArea> Areas;  // what the last submitted frame registered, in paint order
+  ClickState* Focus = nullptr;
+  ClickState* PressTarget = nullptr;  // the button the pointer went down on
+  OpInputArea PressArea{};
+  std::optional<PointF> Pointer;
+  bool WantFrame = false;  // an element animates and needs another frame
+};
+
+void Route(InputState& in, const InputEvent& e);
+// Takes the input areas of a finished frame, for routing the events that come after it.
+void CollectAreas(InputState& in, const Ops& ops);
+
+}  // namespace toolkit

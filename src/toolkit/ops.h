@@ -1,0 +1,115 @@
+// The operation list: what a frame paints, in paint order, plus the input areas that the
+// frame's buttons register. Layout functions append to it; the rasteriser and the input router
+// read it. One list serves every frame: Reset keeps its storage.
+//
+// Coordinates are pixels with the origin at the top left of the drawing area. A layout function
+// paints at its own origin; its parent moves what it painted with Translate once it knows where
+// the child goes (children are measured before they are placed).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "toolkit/color.h"
+
+struct _cairo_font_face;
+
+namespace toolkit {
+
+struct ClickState;
+
+struct PointF {
+  float X = 0, Y = 0;
+};
+
+// Paints the current clip area with a two-stop linear gradient, mixed in linear light. Beyond
+// the stops the stop's own colour holds.
+struct OpLinearGradient {
+  PointF Stop1;
+  Color Color1;
+  PointF Stop2;
+  Color Color2;
+};
+
+// Fills [X0, X1) × [Y0, Y1).
+struct OpFillRect {
+  int X0, Y0, X1, Y1;
+  Color C;
+};
+
+// Fills a rectangle whose four corners are rounded with the same radius.
+struct OpFillRoundRect {
+  float X0, Y0, X1, Y1, Radius;
+  Color C;
+};
+
+// Strokes the outline of a rounded rectangle, centred on it.
+struct OpStrokeRoundRect {
+  float X0, Y0, X1, Y1, Radius, Width;
+  Color C;
+};
+
+// Strokes a polyline (or a closed polygon) with round caps and round joins.
+struct OpStrokePath {
+  std::vector<PointF> Points;
+  bool Closed = false;
+  float Width = 1;
+  Color C;
+};
+
+struct OpFillCircle {
+  PointF Centre;
+  float Radius;
+  Color C;
+};
+
+// Clips later paint to a rounded rectangle until the matching OpPopClip.
+struct OpPushClip {
+  float X0, Y0, X1, Y1, Radius;
+};
+struct OpPopClip {};
+
+// Glyphs of one face at one size, positioned relative to Origin (the baseline start).
+struct GlyphPos {
+  uint32_t Id;
+  float X, Y;
+};
+struct OpGlyphs {
+  std::shared_ptr<_cairo_font_face> Face;  // cairo's face (cairo-ft over the shaper's FT_Face)
+  float SizePx;
+  PointF Origin;
+  std::vector<GlyphPos> Glyphs;
+  Color C;
+};
+
+// The rectangle in which a button takes pointer input for the next frame's events.
+struct OpInputArea {
+  ClickState* Target;
+  int X0, Y0, X1, Y1;
+};
+
+using Op = std::variant<OpLinearGradient, OpFillRect, OpFillRoundRect, OpStrokeRoundRect,
+                        OpStrokePath, OpFillCircle, OpPushClip, OpPopClip, OpGlyphs, OpInputArea>;
+
+struct Ops {
+  std::vector<Op> List;
+};
+
+inline void Reset(Ops& ops) {
+  ops.List.clear();
+}
+inline size_t Mark(const Ops& ops) {
+  return ops.List.size();
+}
+template <class T>
+void Add(Ops& ops, T op) {
+  ops.List.emplace_back(std::move(op));
+}
+
+// Moves every operation added since `from` by (dx, dy).
+void Translate(Ops& ops, size_t from, int dx, int dy);
+
+}  // namespace toolkit

@@ -1,0 +1,166 @@
+#include "toolkit/raster.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "toolkit/gradient.h"
+#include "toolkit/text_raster.h"
+
+namespace toolkit {
+
+namespace {
+
+void SetColor(cairo_t* cr, Color c) {
+  cairo_set_source_rgba(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
+}
+
+// A rounded rectangle path. A radius larger than half the shorter side is reduced to it, so a
+// very narrow rectangle becomes a capsule rather than a self-crossing shape.
+void RoundRectPath(cairo_t* cr, double x0, double y0, double x1, double y1, double r) {
+  const double w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) {
+    cairo_new_path(cr);
+    return;
+  }
+  r = std::clamp(r, 0.0, std::min(w, h) / 2);
+  constexpr double kPi = std::numbers::pi;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x1 - r, y0 + r, r, -kPi / 2, 0);
+  cairo_arc(cr, x1 - r, y1 - r, r, 0, kPi / 2);
+  cairo_arc(cr, x0 + r, y1 - r, r, kPi / 2, kPi);
+  cairo_arc(cr, x0 + r, y0 + r, r, kPi, 3 * kPi / 2);
+  cairo_close_path(cr);
+}
+
+struct Painter {
+  cairo_t* cr;
+  cairo_surface_t* surface;
+  int width, height;
+  int clipDepth = 0;
+
+  void operator()(const OpLinearGradient& g) {
+    const bool opaque = g.Color1.A == 255 && g.Color2.A == 255;
+    if (clipDepth == 0 && opaque) {
+      // Fast path: the gradient replaces every pixel, so write it straight into the surface.
+      cairo_surface_flush(surface);
+      FillGradient(g, cairo_image_surface_get_data(surface),
+                   cairo_image_surface_get_stride(surface), width, height);
+      cairo_surface_mark_dirty(surface);
+      return;
+    }
+    cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    FillGradient(g, cairo_image_surface_get_data(tmp), cairo_image_surface_get_stride(tmp), width,
+                 height);
+    cairo_surface_mark_dirty(tmp);
+    cairo_set_source_surface(cr, tmp, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(tmp);
+  }
+  void operator()(const OpFillRect& o) {
+    if (o.X1 <= o.X0 || o.Y1 <= o.Y0) return;
+    cairo_rectangle(cr, o.X0, o.Y0, o.X1 - o.X0, o.Y1 - o.Y0);
+    SetColor(cr, o.C);
+    cairo_fill(cr);
+  }
+  void operator()(const OpFillRoundRect& o) {
+    RoundRectPath(cr, o.X0, o.Y0, o.X1, o.Y1, o.Radius);
+    SetColor(cr, o.C);
+    cairo_fill(cr);
+  }
+  void operator()(const OpStrokeRoundRect& o) {
+    RoundRectPath(cr, o.X0, o.Y0, o.X1, o.Y1, o.Radius);
+    Stroke(o.Width, o.C);
+  }
+  void operator()(const OpStrokePath& o) {
+    if (o.Points.empty()) return;
+    cairo_new_path(cr);
+    cairo_move_to(cr, o.Points[0].X, o.Points[0].Y);
+    for (size_t i = 1; i < o.Points.size(); ++i) cairo_line_to(cr, o.Points[i].X, o.Points[i].Y);
+    if (o.Closed) cairo_close_path(cr);
+    Stroke(o.Width, o.C);
+  }
+  void operator()(const OpFillCircle& o) {
+    if (o.Radius <= 0) return;
+    cairo_new_path(cr);
+    cairo_arc(cr, o.Centre.X, o.Centre.Y, o.Radius, 0, 2 * std::numbers::pi);
+    SetColor(cr, o.C);
+    cairo_fill(cr);
+  }
+  void operator()(const OpPushClip& o) {
+    cairo_save(cr);
+    ++clipDepth;
+    RoundRectPath(cr, o.X0, o.Y0, o.X1, o.Y1, o.Radius);
+    cairo_clip(cr);
+  }
+  void operator()(const OpPopClip&) {
+    if (clipDepth == 0) return;  // unbalanced pop: ignore rather than corrupt cairo's state
+    --clipDepth;
+    cairo_restore(cr);
+  }
+  void operator()(const OpGlyphs& o) { PaintGlyphs(cr, o); }
+  void operator()(const OpInputArea&) {}
+
+  void Stroke(float w, Color c) {
+    cairo_set_line_width(cr, w);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    SetColor(cr, c);
+    cairo_stroke(cr);
+  }
+};
+
+bool StartsWithOpaqueGradient(const Ops& ops) {
+  if (ops.List.empty()) return false;
+  const auto* g = std::get_if<OpLinearGradient>(&ops.List.front());
+  return g && g->Color1.A == 255 && g->Color2.A == 255;
+}
+
+}  // namespace
+
+void Resize(Image& img, int w, int h) {
+  w = std::max(w, 0), h = std::max(h, 0);
+  if (img.Surface && img.Width == w && img.Height == h) return;
+  img.Surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), cairo_surface_destroy);
+  img.Width = w, img.Height = h;
+}
+
+void Rasterize(const Ops& ops, Image& img) {
+  if (!img.Surface) Resize(img, img.Width, img.Height);
+  cairo_t* cr = cairo_create(img.Surface.get());
+  if (!StartsWithOpaqueGradient(ops)) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  }
+  Painter p{cr, img.Surface.get(), img.Width, img.Height};
+  for (const Op& op : ops.List) std::visit(p, op);
+  while (p.clipDepth-- > 0) cairo_restore(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(img.Surface.get());
+}
+
+Color PixelAt(const Image& img, int x, int y) {
+  if (!img.Surface || x < 0 || y < 0 || x >= img.Width || y >= img.Height) return {};
+  const uint32_t px = *reinterpret_cast<const uint32_t*>(Pixels(img) + y * Stride(img) + x * 4);
+  const uint8_t a = px >> 24;
+  if (a == 0) return {};
+  auto un = [&](uint32_t v) { return static_cast<uint8_t>(std::min(255u, (v * 255 + a / 2) / a)); };
+  return Color{un(px >> 16 & 255), un(px >> 8 & 255), un(px & 255), a};
+}
+
+const unsigned char* Pixels(const Image& img) {
+  return cairo_image_surface_get_data(img.Surface.get());
+}
+
+int Stride(const Image& img) {
+  return cairo_image_surface_get_stride(img.Surface.get());
+}
+
+bool WritePng(const Image& img, const std::string& path) {
+  return cairo_surface_write_to_png(img.Surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace toolkit

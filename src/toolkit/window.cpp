@@ -1,0 +1,270 @@
+#include "toolkit/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+namespace toolkit {
+
+struct Window {
+  SDL_Window* Sdl = nullptr;
+  Uint32 RequestEvent = 0;  // "make a frame", pushed by Invalidate from any thread
+  Uint32 PresentEvent = 0;  // "a submitted frame is ready", pushed by Submit
+
+  // Entry-thread state.
+  Metric M;
+  bool FramePending = true;  // the first frame is owed
+  bool FrameInFlight = false;
+  bool Closing = false;
+  Clock::time_point LastFrameSent;
+  Clock::duration RefreshInterval = std::chrono::microseconds(16667);
+  std::vector<InputEvent> Input;
+
+  // Hand-over between the threads.
+  std::mutex Mu;
+  std::condition_variable Ready;
+  std::deque<WindowEvent> Events;  // for the frame-loop thread
+  Image Front;                     // the submitted frame, waiting to be shown
+
+  // Frame-loop-thread state.
+  Image Back;
+  InputState In;
+};
+
+namespace {
+
+float DisplayScale(SDL_Window* sdl) {
+  int display = sdl ? SDL_GetWindowDisplayIndex(sdl) : 0;
+  if (display < 0) display = 0;
+  float ddpi = 0;
+  // Some X servers (Xvfb among them) report no DPI: then the standard 96 applies.
+  if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) return 1.0f;
+  return ddpi / 96.0f;
+}
+
+Clock::duration RefreshOf(SDL_Window* sdl) {
+  SDL_DisplayMode mode;
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
+  if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    return std::chrono::microseconds(1000000 / mode.refresh_rate);
+  }
+  return std::chrono::microseconds(16667);
+}
+
+void Post(Window& w, WindowEvent e) {
+  {
+    std::lock_guard lock(w.Mu);
+    w.Events.push_back(std::move(e));
+  }
+  w.Ready.notify_one();
+}
+
+void SendFrame(Window& w) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w.Sdl, &width, &height);
+  FrameEvent f{Clock::now(), w.M, width, height, std::move(w.Input)};
+  w.Input.clear();
+  w.FramePending = false;
+  w.FrameInFlight = true;
+  w.LastFrameSent = f.Now;
+  Post(w, std::move(f));
+}
+
+void Present(Window& w) {
+  SDL_Surface* surface = SDL_GetWindowSurface(w.Sdl);
+  std::lock_guard lock(w.Mu);
+  if (!surface || !w.Front.Surface) return;
+  const int width = std::min(surface->w, w.Front.Width);
+  const int height = std::min(surface->h, w.Front.Height);
+  if (width > 0 && height > 0) {
+    SDL_LockSurface(surface);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, Pixels(w.Front), Stride(w.Front),
+                      surface->format->format, surface->pixels, surface->pitch);
+    SDL_UnlockSurface(surface);
+  }
+  SDL_UpdateWindowSurface(w.Sdl);
+  // The window was resized while this frame was drawn: draw it again at the new size.
+  if (surface->w != w.Front.Width || surface->h != w.Front.Height) w.FramePending = true;
+}
+
+InputEvent PointerEvent(InputEvent::Kind k, float x, float y) {
+  return InputEvent{k, {x, y}, Key::Other, Clock::now()};
+}
+
+Key KeyOf(SDL_Keycode k) {
+  if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return Key::Return;
+  if (k == SDLK_SPACE) return Key::Space;
+  return Key::Other;
+}
+
+void Handle(Window& w, const SDL_Event& ev) {
+  using K = InputEvent::Kind;
+  if (ev.type == w.RequestEvent) {
+    w.FramePending = true;
+    return;
+  }
+  if (ev.type == w.PresentEvent) {
+    w.FrameInFlight = false;
+    Present(w);
+    return;
+  }
+  switch (ev.type) {
+    case SDL_QUIT:
+      if (!w.Closing) Post(w, DestroyEvent{});
+      w.Closing = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          if (!w.Closing) Post(w, DestroyEvent{});
+          w.Closing = true;
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          w.Input.push_back(PointerEvent(K::PointerLeave, 0, 0));
+          w.FramePending = true;
+          break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w.Sdl);
+          w.RefreshInterval = RefreshOf(w.Sdl);
+          w.FramePending = true;
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          w.FramePending = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      w.Input.push_back(PointerEvent(K::PointerMove, ev.motion.x, ev.motion.y));
+      w.FramePending = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (ev.button.button != SDL_BUTTON_LEFT) break;
+      w.Input.push_back(
+          PointerEvent(ev.type == SDL_MOUSEBUTTONDOWN ? K::PointerPress : K::PointerRelease,
+                       ev.button.x, ev.button.y));
+      w.FramePending = true;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (ev.key.repeat) break;
+      w.Input.push_back(InputEvent{ev.type == SDL_KEYDOWN ? K::KeyPress : K::KeyRelease,
+                                   {},
+                                   KeyOf(ev.key.keysym.sym),
+                                   Clock::now()});
+      w.FramePending = true;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+Window* NewWindow(std::string* error) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  auto* w = new Window;
+  w->Sdl = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 100, 100,
+                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!w->Sdl) {
+    if (error) *error = std::string("cannot create the window: ") + SDL_GetError();
+    delete w;
+    return nullptr;
+  }
+  w->RequestEvent = SDL_RegisterEvents(2);
+  w->PresentEvent = w->RequestEvent + 1;
+  return w;
+}
+
+void SetOptions(Window& w, const WindowOptions& opts) {
+  SDL_SetWindowTitle(w.Sdl, opts.Title.c_str());
+  w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w.Sdl);
+  SDL_SetWindowSize(w.Sdl, Dp(w.M, opts.WidthDp), Dp(w.M, opts.HeightDp));
+  w.RefreshInterval = RefreshOf(w.Sdl);
+}
+
+void SetIcon(Window& w, const Image& icon) {
+  if (!icon.Surface) return;
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(Pixels(icon)), icon.Width,
+                                         icon.Height, 32, Stride(icon), SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return;
+  SDL_SetWindowIcon(w.Sdl, s);
+  SDL_FreeSurface(s);
+}
+
+void MainLoop(Window& w) {
+  SDL_ShowWindow(w.Sdl);
+  for (;;) {
+    SDL_Event ev;
+    bool got;
+    if (w.FramePending && !w.FrameInFlight && !w.Closing) {
+      const auto due = w.LastFrameSent + w.RefreshInterval;
+      const auto now = Clock::now();
+      if (now >= due) {
+        SendFrame(w);
+        continue;
+      }
+      // Wait for the next display refresh, or for an event that comes first.
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
+      got = SDL_WaitEventTimeout(&ev, static_cast<int>(std::max<long long>(1, ms))) == 1;
+    } else {
+      got = SDL_WaitEvent(&ev) == 1;
+    }
+    if (!got) continue;
+    Handle(w, ev);
+    while (SDL_PollEvent(&ev) == 1) Handle(w, ev);
+  }
+}
+
+WindowEvent NextEvent(Window& w) {
+  std::unique_lock lock(w.Mu);
+  w.Ready.wait(lock, [&] { return !w.Events.empty(); });
+  WindowEvent e = std::move(w.Events.front());
+  w.Events.pop_front();
+  return e;
+}
+
+void Invalidate(Window& w) {
+  SDL_Event ev{};
+  ev.type = w.RequestEvent;
+  SDL_PushEvent(&ev);
+}
+
+LayoutContext NewContext(Window& w, Ops& ops, const FrameEvent& e) {
+  Reset(ops);
+  Resize(w.Back, e.Width, e.Height);
+  w.In.WantFrame = false;
+  for (const InputEvent& in : e.Input) Route(w.In, in);
+  return LayoutContext{Exact(e.Width, e.Height), e.M, e.Now, &ops, &w.In};
+}
+
+void Submit(Window& w, const Ops& ops) {
+  CollectAreas(w.In, ops);
+  Rasterize(ops, w.Back);
+  {
+    std::lock_guard lock(w.Mu);
+    std::swap(w.Front, w.Back);
+  }
+  if (w.In.WantFrame) Invalidate(w);
+  SDL_Event ev{};
+  ev.type = w.PresentEvent;
+  SDL_PushEvent(&ev);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,61 @@
+// The one program window, on SDL2.
+//
+// The entry thread creates the window and stays in MainLoop, which talks to the system. The
+// frame-loop thread waits in NextEvent for frame and destroy events, builds each frame's
+// operation list and hands it back with Submit. Invalidate asks for a frame from any thread.
+// Frames are made only on request (input, resizing, exposure, Invalidate) and at most once per
+// display refresh; with nothing to do the window sleeps in the system's event queue.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "toolkit/click.h"
+#include "toolkit/layout.h"
+#include "toolkit/ops.h"
+#include "toolkit/raster.h"
+
+namespace toolkit {
+
+struct WindowOptions {
+  std::string Title;
+  float WidthDp = 0, HeightDp = 0;  // size of the drawing area
+};
+
+struct FrameEvent {
+  Clock::time_point Now;
+  Metric M;  // px per dp and per sp: the display's DPI / 96
+  int Width = 0, Height = 0;
+  std::vector<InputEvent> Input;  // what happened since the previous frame
+};
+
+struct DestroyEvent {
+  std::optional<std::string> Error;  // none when the user closed the window
+};
+
+using WindowEvent = std::variant<FrameEvent, DestroyEvent>;
+
+struct Window;
+
+// Creates the window, not yet shown. Returns null with `error` set when the system has no display.
+Window* NewWindow(std::string* error);
+// Applies the options in order: title, then size (computed from the display's DPI now).
+void SetOptions(Window& w, const WindowOptions& opts);
+// Sets the window's icon from an image.
+void SetIcon(Window& w, const Image& icon);
+// Entry thread: shows the window and serves it for the life of the process. Never returns.
+[[noreturn]] void MainLoop(Window& w);
+
+// Frame-loop thread: blocks until the next frame or destroy event.
+WindowEvent NextEvent(Window& w);
+// Any thread: asks for a new frame.
+void Invalidate(Window& w);
+// Frame-loop thread: the frame's context. Clears the operation list, routes the frame's input
+// to the click trackers and sets the constraints to exactly the frame's size.
+LayoutContext NewContext(Window& w, Ops& ops, const FrameEvent& e);
+// Frame-loop thread: rasterises the operation list and shows it.
+void Submit(Window& w, const Ops& ops);
+
+}  // namespace toolkit
