@@ -174,6 +174,9 @@ void Handle(Window& w, const SDL_Event& ev) {
 Window* NewWindow(std::string* error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Frames are drawn by cairo in memory; copying them to the window needs no GPU driver, and
+  // loading one (Mesa with LLVM) would cost some 70 MB of memory and start-up time.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
     return nullptr;
@@ -195,6 +198,7 @@ void SetOptions(Window& w, const WindowOptions& opts) {
   SDL_SetWindowTitle(w.Sdl, opts.Title.c_str());
   w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w.Sdl);
   SDL_SetWindowSize(w.Sdl, Dp(w.M, opts.WidthDp), Dp(w.M, opts.HeightDp));
+  SDL_SetWindowPosition(w.Sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   w.RefreshInterval = RefreshOf(w.Sdl);
 }
 

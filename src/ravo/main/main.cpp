@@ -6,6 +6,7 @@
 
 #include "ravo/main/log.h"
 #include "ravo/main/run.h"
+#include "ravo/utilities/icon.h"
 #include "toolkit/window.h"
 
 int main() {
@@ -13,6 +14,14 @@ int main() {
   toolkit::Window* window = toolkit::NewWindow(&error);
   if (!window) ravo::main::Fatal(error);
   toolkit::SetOptions(*window, {"Ravo", 1000, 1000});
+  {
+    toolkit::Ops ops;
+    ravo::utilities::DrawIcon(ops, 64);
+    toolkit::Image icon;
+    toolkit::Resize(icon, 64, 64);
+    toolkit::Rasterize(ops, icon);
+    toolkit::SetIcon(*window, icon);
+  }
 
   std::thread([window] {
     const std::optional<ravo::Failure> failure = ravo::main::run(*window);

@@ -1,0 +1,40 @@
+// The real program under a private Xvfb.
+#include <gtest/gtest.h>
+
+#include "gui_kit.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(App, OpensRavoAtTheRightSizePaintsTheGradientAndClosesWithStatusZero) {
+  guikit::Session s({RAVO_BINARY});
+  const guikit::Xvfb& x = s.X;
+  guikit::Process& app = s.App;
+  const auto w = guikit::FindWindow(x, "Ravo", 10s);
+  ASSERT_TRUE(w) << guikit::ReadStderr(app);
+  EXPECT_EQ(w->Width, 1000);
+  EXPECT_EQ(w->Height, 1000);
+
+  const toolkit::Color bottom{18, 18, 18, 255};
+  const guikit::Capture c = guikit::CaptureWhen(
+      x, *w, [&](const guikit::Capture& c) { return c.Width && c.At(500, 999) == bottom; }, 10s);
+  ASSERT_EQ(c.Width, 1000);
+  EXPECT_TRUE(guikit::Near(c.At(3, 0), {100, 100, 0, 255})) << "top row: Accent4";
+  EXPECT_EQ(c.At(3, 500), bottom) << "the second stop is at half height";
+  EXPECT_EQ(c.At(999, 750), bottom);
+  const toolkit::Color quarter = c.At(3, 250);
+  EXPECT_GT(quarter.R, 50);
+  EXPECT_LT(quarter.R, 100);
+  EXPECT_EQ(quarter.R, quarter.G);
+  EXPECT_LT(quarter.B, quarter.R);
+
+  const auto start = std::chrono::steady_clock::now();
+  guikit::CloseWindow(x, *w);
+  const std::optional<int> status = guikit::WaitExit(app, 5s);
+  EXPECT_EQ(status, 0) << guikit::ReadStderr(app);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(guikit::ReadStderr(app), "");
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ravo/utilities/app_state.h"
+#include "ravo/utilities/colors.h"
+#include "ravo/utilities/translations.h"
+
+namespace ravo::utilities {
+namespace {
+
+TEST(AppState, StartsWithEnglishEuroAndNothingSelected) {
+  AppState s;
+  ASSERT_NE(s.Vault, nullptr);
+  EXPECT_EQ(s.Vault->LastEntry, nullptr);
+  EXPECT_EQ(s.Language, "EN");
+  EXPECT_EQ(s.Currency, "EUR");
+  EXPECT_EQ(s.SelectedCantor, "");
+  EXPECT_FALSE(s.IsLoading.load());
+  EXPECT_EQ(s.LastInvalidation, TimePoint{});
+  EXPECT_EQ(s.IsLoadingStart, TimePoint{});
+  EXPECT_EQ(s.LastFrameTime, TimePoint{});
+  EXPECT_EQ(s.GradientOffset, 0.0f);
+  for (const toolkit::ClickState* c :
+       {&s.EnButton, &s.PlButton, &s.DeButton, &s.EurButton, &s.UsdButton, &s.GbpButton,
+        &s.TadekButton, &s.KwadratButton, &s.SupersamButton}) {
+    EXPECT_EQ(c->PendingClicks, 0);
+    EXPECT_FALSE(c->Focused);
+    EXPECT_TRUE(c->Presses.empty());
+  }
+}
+
+TEST(CantorVault, ReplacingReleasesTheOldEntryOnceTheLastReaderLetsGo) {
+  CantorVault v;
+  v.LastEntry = std::make_shared<const CantorEntry>(CantorEntry{"https://a", {"1", "2"}, ""});
+  std::weak_ptr<const CantorEntry> first = v.LastEntry;
+  std::shared_ptr<const CantorEntry> shown = v.LastEntry;  // a frame that shows it
+
+  v.LastEntry = std::make_shared<const CantorEntry>(CantorEntry{"https://b", {}, "boom"});
+  EXPECT_FALSE(first.expired()) << "the frame still holds the old entry";
+  EXPECT_EQ(shown->Rate.BuyRate, "1");
+  shown.reset();
+  EXPECT_TRUE(first.expired());
+  EXPECT_EQ(v.LastEntry->Error, "boom");
+}
+
+TEST(Translations, LookUpNeverFails) {
+  struct Case {
+    const char* lang;
+    const char* key;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"EN", "title", "Ravo"},
+      {"PL", "title", "Ravo"},
+      {"DE", "title", "Ravo"},
+      {"EN", "subtitle", "Exchange rates from local currency exchange offices"},
+      {"PL", "subtitle", "Kursy wymiany walut od lokalnych kantorów"},
+      {"DE", "subtitle", "Die Wechselkurse der örtlichen Wechselstuben an"},
+      {"EN", "languageLabel", "Language"},
+      {"PL", "languageLabel", "Język"},
+      {"DE", "languageLabel", "Sprache"},
+      {"EN", "buyLabel", "Buy"},
+      {"PL", "sellLabel", "Sprzedaż"},
+      {"DE", "sellLabel", "Verkaufen"},
+      {"EN", "errorPrefix", "Error"},
+      {"PL", "errorPrefix", "Błąd"},
+      {"DE", "errorPrefix", "Fehler"},
+      {"FR", "title", ""},
+      {"en", "title", ""},
+      {"", "subtitle", ""},
+      {"EN", "nope", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextOf(LanguageOf(c.lang), c.key), c.want) << c.lang << "/" << c.key;
+  }
+  EXPECT_TRUE(LanguageOf("FR").empty());
+  EXPECT_EQ(translations.size(), 3u);
+  const std::string& pl = TextOf(LanguageOf("PL"), "subtitle");
+  EXPECT_EQ(pl.size(), 42u);  // 41 characters, "ó" takes two bytes
+}
+
+TEST(AppColors, HoldTheSixteenColoursInOrder) {
+  const Palette& p = AppColors;
+  const Color want[] = {
+      {18, 18, 18, 255},  {255, 255, 255, 255}, {255, 230, 20, 255},  {255, 250, 10, 255},
+      {255, 255, 0, 255}, {80, 80, 80, 255},    {0, 191, 255, 255},   {255, 165, 0, 255},
+      {0, 123, 255, 255}, {108, 117, 125, 255}, {248, 249, 250, 255}, {0, 0, 0, 255},
+      {255, 255, 0, 255}, {255, 245, 0, 255},   {255, 235, 0, 255},   {100, 100, 0, 255}};
+  static_assert(sizeof(Palette) == sizeof(want));
+  const Color* got = &p.Background;  // members are declared in this order, without padding
+  for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i], want[i]) << "member " << i;
+}
+
+}  // namespace
+}  // namespace ravo::utilities

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "toolkit/click.h"
+
+namespace toolkit {
+namespace {
+
+using K = InputEvent::Kind;
+
+InputEvent Pointer(K k, float x, float y) {
+  return InputEvent{k, {x, y}, Key::Other, Clock::now()};
+}
+InputEvent KeyUp(Key key) {
+  return InputEvent{K::KeyRelease, {}, key, Clock::now()};
+}
+
+// Two buttons side by side, as a frame would have registered them.
+struct Screen {
+  ClickState a, b;
+  InputState in;
+  Screen() {
+    Ops ops;
+    Add(ops, OpInputArea{&a, 0, 0, 50, 20});
+    Add(ops, OpInputArea{&b, 60, 0, 110, 20});
+    CollectAreas(in, ops);
+  }
+  void Send(const InputEvent& e) { Route(in, e); }
+};
+
+TEST(Routing, PressAndReleaseOverTheButtonIsOneClick) {
+  struct Case {
+    const char* name;
+    float px, py, rx, ry;
+    int clicksA, clicksB;
+  };
+  const Case cases[] = {
+      {"inside", 10, 10, 40, 5, 1, 0},
+      {"released outside", 10, 10, 55, 5, 0, 0},
+      {"released on the other button", 10, 10, 70, 5, 0, 0},
+      {"pressed outside, released inside", 55, 10, 10, 10, 0, 0},
+      {"edge is exclusive", 50, 10, 50, 10, 0, 0},
+      {"second button", 60, 0, 109, 19, 0, 1},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    s.Send(Pointer(K::PointerPress, c.px, c.py));
+    s.Send(Pointer(K::PointerRelease, c.rx, c.ry));
+    EXPECT_EQ(s.a.PendingClicks, c.clicksA) << c.name;
+    EXPECT_EQ(s.b.PendingClicks, c.clicksB) << c.name;
+    EXPECT_FALSE(s.a.Pressed || s.b.Pressed) << c.name;
+  }
+}
+
+TEST(Routing, PressIsRecordedRelativeToTheButtonForTheRipple) {
+  Screen s;
+  s.Send(Pointer(K::PointerPress, 70, 8));
+  ASSERT_EQ(s.b.Presses.size(), 1u);
+  EXPECT_EQ(s.b.Presses[0].Pos.X, 10);
+  EXPECT_EQ(s.b.Presses[0].Pos.Y, 8);
+  EXPECT_TRUE(s.b.Pressed);
+  EXPECT_FALSE(s.b.Presses[0].End);
+  s.Send(Pointer(K::PointerRelease, 70, 8));
+  EXPECT_TRUE(s.b.Presses[0].End);
+  EXPECT_TRUE(s.b.Presses[0].Clicked);
+}
+
+TEST(Routing, MousePressTakesFocusAndReturnOrSpaceReleasedClicks) {
+  Screen s;
+  s.Send(KeyUp(Key::Return));
+  EXPECT_EQ(s.a.PendingClicks + s.b.PendingClicks, 0) << "no focus yet";
+
+  s.Send(Pointer(K::PointerPress, 5, 5));
+  s.Send(Pointer(K::PointerRelease, 5, 5));
+  EXPECT_TRUE(s.a.Focused);
+  s.Send(KeyUp(Key::Return));
+  s.Send(KeyUp(Key::Space));
+  s.Send(KeyUp(Key::Other));
+  s.Send(InputEvent{K::KeyPress, {}, Key::Return, Clock::now()});
+  EXPECT_EQ(s.a.PendingClicks, 3);
+
+  s.Send(Pointer(K::PointerPress, 80, 5));
+  EXPECT_FALSE(s.a.Focused);
+  EXPECT_TRUE(s.b.Focused);
+  s.Send(Pointer(K::PointerRelease, 200, 5));  // released off the button: no click, focus stays
+  s.Send(KeyUp(Key::Space));
+  EXPECT_EQ(s.b.PendingClicks, 1);
+
+  s.Send(Pointer(K::PointerPress, 300, 300));  // pressing nothing drops the focus
+  EXPECT_FALSE(s.b.Focused);
+}
+
+TEST(Routing, HoverFollowsThePointer) {
+  Screen s;
+  s.Send(Pointer(K::PointerMove, 5, 5));
+  EXPECT_TRUE(s.a.Hovered);
+  EXPECT_FALSE(s.b.Hovered);
+  s.Send(Pointer(K::PointerMove, 65, 5));
+  EXPECT_FALSE(s.a.Hovered);
+  EXPECT_TRUE(s.b.Hovered);
+  s.Send(Pointer(K::PointerLeave, 0, 0));
+  EXPECT_FALSE(s.b.Hovered);
+}
+
+TEST(Routing, AButtonThatIsNoLongerDrawnLosesItsPressWithoutAClick) {
+  Screen s;
+  s.Send(Pointer(K::PointerPress, 5, 5));
+  Ops next;
+  Add(next, OpInputArea{&s.b, 60, 0, 110, 20});
+  CollectAreas(s.in, next);
+  EXPECT_FALSE(s.a.Pressed);
+  s.Send(Pointer(K::PointerRelease, 5, 5));
+  EXPECT_EQ(s.a.PendingClicks, 0);
+}
+
+TEST(Ops, TranslateMovesOnlyWhatWasAddedSinceTheMark) {
+  Ops ops;
+  Add(ops, OpFillRect{0, 0, 1, 1, {}});
+  const size_t mark = Mark(ops);
+  Add(ops, OpFillRect{1, 2, 3, 4, {}});
+  Add(ops, OpStrokePath{{{1, 1}, {2, 2}}, false, 1, {}});
+  ClickState c;
+  Add(ops, OpInputArea{&c, 0, 0, 5, 5});
+  Translate(ops, mark, 10, 20);
+  EXPECT_EQ(std::get<OpFillRect>(ops.List[0]).X0, 0);
+  const auto& r = std::get<OpFillRect>(ops.List[1]);
+  EXPECT_EQ(r.X0, 11);
+  EXPECT_EQ(r.Y1, 24);
+  EXPECT_EQ(std::get<OpStrokePath>(ops.List[2]).Points[1].Y, 22);
+  EXPECT_EQ(std::get<OpInputArea>(ops.List[3]).X1, 15);
+  const size_t cap = ops.List.capacity();
+  Reset(ops);
+  EXPECT_TRUE(ops.List.empty());
+  EXPECT_EQ(ops.List.capacity(), cap) << "the list keeps its storage between frames";
+}
+
+}  // namespace
+}  // namespace toolkit
