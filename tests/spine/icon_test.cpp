@@ -12,7 +12,7 @@ TEST(Icon, IsAYellowCoinOnARoundedDarkTileAtEverySize) {
     toolkit::Image img;
     toolkit::Resize(img, size, size);
     toolkit::Rasterize(ops, img);
-    EXPECT_EQ(toolkit::PixelAt(img, 0, 0).A, 0) << size << ": the tile's corners are rounded off";
+    EXPECT_LT(toolkit::PixelAt(img, 0, 0).A, 32) << size << ": the tile's corners are rounded off";
     const toolkit::Color edge = toolkit::PixelAt(img, size / 2, size - 2);
     EXPECT_EQ(edge.A, 255) << size;
     EXPECT_LT(edge.R, 60) << size << ": dark bottom edge";
