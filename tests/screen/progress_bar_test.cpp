@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "ravo/utilities/progress_bar.h"
+#include "toolkit/raster.h"
+
+namespace ravo::utilities {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using toolkit::OpFillRoundRect;
+
+struct Bar {
+  toolkit::LayoutSize size;
+  OpFillRoundRect track, fill;
+  double minElapsed, maxElapsed;  // the clock is read inside the call, between these
+};
+
+Bar Draw(int maxW, float scale, double secondsAgo) {
+  AppState s;
+  toolkit::Ops ops;
+  toolkit::LayoutContext ctx{{0, 0, maxW, 500}, {scale, scale}, {}, &ops, nullptr};
+  const auto before = Clock::now();
+  s.IsLoadingStart = before - std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(secondsAgo));
+  Bar b;
+  b.size = DrawProgressBar(ctx, s);
+  const auto after = Clock::now();
+  b.minElapsed = std::chrono::duration<double>(before - s.IsLoadingStart).count();
+  b.maxElapsed = std::chrono::duration<double>(after - s.IsLoadingStart).count();
+  EXPECT_EQ(ops.List.size(), 2u);
+  b.track = std::get<OpFillRoundRect>(ops.List.at(0));
+  b.fill = std::get<OpFillRoundRect>(ops.List.at(1));
+  return b;
+}
+
+TEST(ProgressBar, GeometryFollowsTheScaleAndTheWidth) {
+  struct Case {
+    int maxW;
+    float scale;
+    int margin, barHeight, maxWidth;
+  };
+  const Case cases[] = {
+      {400, 1, 15, 12, 370},  {400, 1.5f, 23, 18, 354}, {400, 2, 30, 24, 340},
+      {400, 0, 15, 12, 370},  {31, 1, 15, 12, 1},       {30, 1, 15, 12, 1},
+      {10, 1, 15, 12, 1},     {0, 1, 15, 12, 1},
+  };
+  for (const Case& c : cases) {
+    const Bar b = Draw(c.maxW, c.scale, 1.0);
+    EXPECT_EQ(b.size, (toolkit::LayoutSize{c.maxW, c.barHeight + c.margin, 0})) << c.maxW;
+    EXPECT_EQ(b.track.X0, c.margin);
+    EXPECT_EQ(b.track.X1, c.margin + c.maxWidth) << c.maxW << " at " << c.scale;
+    EXPECT_EQ(b.track.Y0, 0);
+    EXPECT_EQ(b.track.Y1, c.barHeight);
+    EXPECT_EQ(b.track.Radius, c.barHeight / 2);
+    EXPECT_EQ(b.track.C, (toolkit::Color{50, 50, 50, 200}));
+    EXPECT_EQ(b.fill.Radius, c.barHeight / 2);
+  }
+}
+
+// The fill's width and alpha as the bar computes them, in 32-bit floats.
+int FillWidth(int maxWidth, double elapsed) {
+  const float p = std::min(1.0f, static_cast<float>(elapsed) / 0.6f);
+  return static_cast<int>(static_cast<float>(maxWidth) * p);
+}
+int Alpha(double elapsed) {
+  const float p = std::min(1.0f, static_cast<float>(elapsed) / 0.6f);
+  return p < 0.3f ? static_cast<int>(p / 0.3f * 255.0f) : 255;
+}
+
+TEST(ProgressBar, FillGrowsOverSixTenthsOfASecondAndFadesInFirst) {
+  struct Case {
+    double ago;
+    int roughWidth, roughAlpha;  // at exactly `ago` seconds
+  };
+  const Case cases[] = {{0.0, 0, 0},     {0.09, 55, 127},  {0.18, 111, 255},
+                        {0.3, 185, 255}, {0.6, 370, 255}, {5.0, 370, 255}};
+  for (const Case& c : cases) {
+    const Bar b = Draw(400, 1, c.ago);
+    const int width = static_cast<int>(b.fill.X1 - b.fill.X0);
+    EXPECT_EQ(b.fill.X0, 15);
+    EXPECT_GE(width, FillWidth(370, b.minElapsed)) << c.ago;
+    EXPECT_LE(width, FillWidth(370, b.maxElapsed)) << c.ago;
+    EXPECT_GE(b.fill.C.A, Alpha(b.minElapsed)) << c.ago;
+    EXPECT_LE(b.fill.C.A, Alpha(b.maxElapsed)) << c.ago;
+    EXPECT_EQ(b.fill.C.R, 255);
+    EXPECT_EQ(b.fill.C.G, 255);
+    EXPECT_EQ(b.fill.C.B, 0);
+    // The rough figures hold unless the machine stalled for several milliseconds mid-call.
+    if (b.maxElapsed - b.minElapsed < 0.002) {
+      EXPECT_NEAR(width, c.roughWidth, 2) << c.ago;
+      EXPECT_NEAR(b.fill.C.A, c.roughAlpha, 2) << c.ago;
+    }
+  }
+  EXPECT_EQ(FillWidth(370, 0.3), 185) << "half way: half the track";
+  EXPECT_EQ(Alpha(0.18), 255) << "opaque from 30 %";
+}
+
+TEST(ProgressBar, PaintsTheTrackAndTheFillOverIt) {
+  AppState s;
+  s.IsLoadingStart = Clock::now() - std::chrono::seconds(1);
+  toolkit::Ops ops;
+  toolkit::Add(ops, toolkit::OpFillRect{0, 0, 400, 27, {0, 0, 0, 255}});
+  toolkit::LayoutContext ctx{{0, 0, 400, 27}, {1, 1}, {}, &ops, nullptr};
+  DrawProgressBar(ctx, s);
+  toolkit::Image img;
+  toolkit::Resize(img, 400, 27);
+  toolkit::Rasterize(ops, img);
+  EXPECT_EQ(toolkit::PixelAt(img, 200, 6), (toolkit::Color{255, 255, 0, 255}));
+  EXPECT_EQ(toolkit::PixelAt(img, 5, 6), (toolkit::Color{0, 0, 0, 255})) << "left margin";
+  EXPECT_EQ(toolkit::PixelAt(img, 395, 6), (toolkit::Color{0, 0, 0, 255})) << "right margin";
+  EXPECT_EQ(toolkit::PixelAt(img, 200, 20), (toolkit::Color{0, 0, 0, 255})) << "margin below";
+}
+
+}  // namespace
+}  // namespace ravo::utilities
