@@ -42,9 +42,8 @@ TEST(ProgressBar, GeometryFollowsTheScaleAndTheWidth) {
     int margin, barHeight, maxWidth;
   };
   const Case cases[] = {
-      {400, 1, 15, 12, 370},  {400, 1.5f, 23, 18, 354}, {400, 2, 30, 24, 340},
-      {400, 0, 15, 12, 370},  {31, 1, 15, 12, 1},       {30, 1, 15, 12, 1},
-      {10, 1, 15, 12, 1},     {0, 1, 15, 12, 1},
+      {400, 1, 15, 12, 370}, {400, 1.5f, 23, 18, 354}, {400, 2, 30, 24, 340}, {400, 0, 15, 12, 370},
+      {31, 1, 15, 12, 1},    {30, 1, 15, 12, 1},       {10, 1, 15, 12, 1},    {0, 1, 15, 12, 1},
   };
   for (const Case& c : cases) {
     const Bar b = Draw(c.maxW, c.scale, 1.0);
@@ -74,7 +73,7 @@ TEST(ProgressBar, FillGrowsOverSixTenthsOfASecondAndFadesInFirst) {
     double ago;
     int roughWidth, roughAlpha;  // at exactly `ago` seconds
   };
-  const Case cases[] = {{0.0, 0, 0},     {0.09, 55, 127},  {0.18, 111, 255},
+  const Case cases[] = {{0.0, 0, 0},     {0.09, 55, 127}, {0.18, 111, 255},
                         {0.3, 185, 255}, {0.6, 370, 255}, {5.0, 370, 255}};
   for (const Case& c : cases) {
     const Bar b = Draw(400, 1, c.ago);

@@ -15,10 +15,14 @@ struct Deadline {
   std::shared_ptr<std::atomic<bool>> Released = std::make_shared<std::atomic<bool>>(false);
 };
 
-inline Deadline NewDeadline(Clock::duration in) { return Deadline{Clock::now() + in}; }
+inline Deadline NewDeadline(Clock::duration in) {
+  return Deadline{Clock::now() + in};
+}
 
 // Ends the deadline now: work bound to it stops as if its time had run out.
-inline void ReleaseDeadline(const Deadline& d) { d.Released->store(true); }
+inline void ReleaseDeadline(const Deadline& d) {
+  d.Released->store(true);
+}
 
 inline bool DeadlinePassed(const Deadline& d, Clock::time_point now = Clock::now()) {
   return d.Released->load() || now >= d.At;

@@ -16,7 +16,9 @@ struct Failure {
 };
 
 // A failure with the given text and no cause.
-inline Failure NewFailure(std::string text) { return Failure{std::move(text), nullptr}; }
+inline Failure NewFailure(std::string text) {
+  return Failure{std::move(text), nullptr};
+}
 
 // Wraps `cause` with `format`, in which the first "%w" stands for the cause's text.
 inline Failure WrapFailure(std::string_view format, Failure cause) {

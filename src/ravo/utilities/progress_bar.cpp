@@ -19,17 +19,20 @@ toolkit::LayoutSize DrawProgressBar(toolkit::LayoutContext& ctx, const AppState&
 
   const auto x0 = static_cast<float>(margin), h = static_cast<float>(barHeight);
   const auto r = static_cast<float>(bgRadius);
-  toolkit::Add(*ctx.O, toolkit::OpFillRoundRect{x0, 0, x0 + static_cast<float>(maxWidth), h, r,
-                                                {50, 50, 50, 200}});
+  toolkit::Add(*ctx.O, toolkit::OpFillRoundRect{
+                           x0, 0, x0 + static_cast<float>(maxWidth), h, r, {50, 50, 50, 200}});
 
   const int fillWidth = static_cast<int>(static_cast<float>(maxWidth) * progress);
   int alpha = 255;
   if (progress < 0.3f) alpha = static_cast<int>(progress / 0.3f * 255.0f);
   // A start time in the future would make both negative; such a bar is simply not drawn.
   alpha = std::clamp(alpha, 0, 255);
-  toolkit::Add(*ctx.O,
-               toolkit::OpFillRoundRect{x0, 0, x0 + static_cast<float>(fillWidth), h, r,
-                                        {255, 255, 0, static_cast<uint8_t>(alpha)}});
+  toolkit::Add(*ctx.O, toolkit::OpFillRoundRect{x0,
+                                                0,
+                                                x0 + static_cast<float>(fillWidth),
+                                                h,
+                                                r,
+                                                {255, 255, 0, static_cast<uint8_t>(alpha)}});
 
   return {ctx.C.MaxW, barHeight + margin, 0};
 }

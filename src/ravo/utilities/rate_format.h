@@ -1,0 +1,24 @@
+// Reading rate texts as numbers and writing them with three decimals.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ravo/utilities/failure.h"
+
+namespace ravo::utilities {
+
+// Reads a plain decimal number: an optional sign, digits with at most one decimal point (at
+// least one digit in all), an optional exponent. Nothing else, not even white space around it.
+// None for anything else, and for values beyond the range of a 64-bit float.
+std::optional<double> ParseDecimal(std::string_view text);
+
+// The number with exactly three decimals, correctly rounded, no grouping.
+std::string ThreeDecimals(double value);
+
+// A rate quoted per 100 units, as a per-unit text with three decimals: "421.50" -> "4.215".
+// Fails with a text that starts "Upss: " when `rate` is no number.
+Result<std::string> FormatRate(std::string_view rate);
+
+}  // namespace ravo::utilities
