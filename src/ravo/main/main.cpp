@@ -7,9 +7,15 @@
 #include "ravo/main/log.h"
 #include "ravo/main/run.h"
 #include "ravo/utilities/icon.h"
+#include "ravo/utilities/offices.h"
 #include "toolkit/window.h"
 
 int main() {
+  // The office addresses are fixed for the whole run; a bad host setting stops the start.
+  const ravo::Result<ravo::utilities::OfficeUrls> offices =
+      ravo::utilities::BuildOfficeUrls([](const char* name) { return std::getenv(name); });
+  if (!offices.Ok()) ravo::main::Fatal(offices.Error->Text);
+
   std::string error;
   toolkit::Window* window = toolkit::NewWindow(&error);
   if (!window) ravo::main::Fatal(error);

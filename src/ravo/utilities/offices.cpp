@@ -1,0 +1,104 @@
+#include "ravo/utilities/offices.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ravo::utilities {
+
+namespace {
+
+// Placeholders under the reserved .invalid domain: they can never reach somebody else's server.
+constexpr const char* kDefaultTadek = "kantor-tadek.invalid";
+constexpr const char* kDefaultKwadrat = "kantor-kwadrat.invalid";
+constexpr const char* kDefaultSupersam = "kantor-supersam.invalid";
+
+bool IsAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A DNS name (letters, digits and hyphens in dot-separated labels of 1 to 63 characters, no
+// label starting or ending with a hyphen) or a dotted IPv4 address, which has the same shape.
+bool ValidName(std::string_view h) {
+  if (h.empty() || h.size() > 253) return false;
+  if (h.back() == '.') h.remove_suffix(1);  // a fully qualified name may end with a dot
+  size_t start = 0;
+  while (start <= h.size()) {
+    const size_t dot = std::min(h.find('.', start), h.size());
+    const std::string_view label = h.substr(start, dot - start);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
+      return false;
+    }
+    for (char c : label) {
+      if (!IsAlnum(c) && c != '-') return false;
+    }
+    start = dot + 1;
+  }
+  return true;
+}
+
+bool ValidIPv6(std::string_view h) {
+  if (h.size() < 2) return false;
+  int colons = 0;
+  for (char c : h) {
+    if (c == ':')
+      ++colons;
+    else if (!IsHex(c) && c != '.')
+      return false;
+  }
+  return colons >= 2;
+}
+
+bool ValidPort(std::string_view p) {
+  if (p.empty() || p.size() > 5) return false;
+  int v = 0;
+  for (char c : p) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  return v >= 1 && v <= 65535;
+}
+
+}  // namespace
+
+bool ValidHostPort(std::string_view host) {
+  if (!host.empty() && host.front() == '[') {
+    const size_t close = host.find(']');
+    if (close == std::string_view::npos || !ValidIPv6(host.substr(1, close - 1))) return false;
+    const std::string_view rest = host.substr(close + 1);
+    return rest.empty() || (rest.front() == ':' && ValidPort(rest.substr(1)));
+  }
+  const size_t colon = host.find(':');
+  if (colon == std::string_view::npos) return ValidName(host);
+  return ValidName(host.substr(0, colon)) && ValidPort(host.substr(colon + 1));
+}
+
+Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>& lookup) {
+  std::string hosts[3];
+  const char* names[3] = {"RAVO_TADEK_HOST", "RAVO_KWADRAT_HOST", "RAVO_SUPERSAM_HOST"};
+  const char* defaults[3] = {kDefaultTadek, kDefaultKwadrat, kDefaultSupersam};
+  for (int i = 0; i < 3; ++i) {
+    const char* v = lookup(names[i]);
+    hosts[i] = (v && *v) ? v : defaults[i];
+    if (!ValidHostPort(hosts[i])) {
+      return {{},
+              NewFailure(std::string(names[i]) + ": \"" + hosts[i] +
+                         "\" is not a host name or address with an optional port")};
+    }
+  }
+  return {
+      {"https://" + hosts[0], "https://" + hosts[1] + "/tabela.htm", "http://" + hosts[2] + "/"},
+      std::nullopt};
+}
+
+const OfficeUrls& Offices() {
+  static const OfficeUrls urls = [] {
+    Result<OfficeUrls> r = BuildOfficeUrls([](const char* name) { return std::getenv(name); });
+    return r.Ok() ? r.Value : OfficeUrls{};
+  }();
+  return urls;
+}
+
+}  // namespace ravo::utilities

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "ravo/utilities/offices.h"
+
+namespace ravo::utilities {
+namespace {
+
+TEST(OfficeUrls, HostSettingsFillTheFixedSchemesAndPaths) {
+  std::map<std::string, std::string> env = {{"RAVO_TADEK_HOST", "127.0.0.1:8443"},
+                                            {"RAVO_KWADRAT_HOST", "kwadrat.example"},
+                                            {"RAVO_SUPERSAM_HOST", "[::1]:8080"}};
+  auto lookup = [&](const char* n) -> const char* {
+    auto it = env.find(n);
+    return it == env.end() ? nullptr : it->second.c_str();
+  };
+  Result<OfficeUrls> r = BuildOfficeUrls(lookup);
+  ASSERT_TRUE(r.Ok()) << r.Error->Text;
+  EXPECT_EQ(r.Value.TadekUrl, "https://127.0.0.1:8443");
+  EXPECT_EQ(r.Value.KwadratUrl, "https://kwadrat.example/tabela.htm");
+  EXPECT_EQ(r.Value.SupersamUrl, "http://[::1]:8080/");
+
+  env.clear();
+  r = BuildOfficeUrls(lookup);
+  ASSERT_TRUE(r.Ok());
+  for (const std::string& url : {r.Value.TadekUrl, r.Value.KwadratUrl, r.Value.SupersamUrl}) {
+    EXPECT_NE(url.find(".invalid"), std::string::npos) << url << ": defaults are placeholders";
+  }
+
+  env = {{"RAVO_KWADRAT_HOST", "evil.example/path?x"}};
+  r = BuildOfficeUrls(lookup);
+  ASSERT_FALSE(r.Ok());
+  EXPECT_EQ(r.Error->Text.rfind("RAVO_KWADRAT_HOST: ", 0), 0u) << r.Error->Text;
+}
+
+TEST(OfficeUrls, OnlyHostsWithAnOptionalPortAreValid) {
+  struct Case {
+    const char* host;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"localhost", true},    {"kantor-tadek.pl", true},
+      {"a.b.c:1", true},      {"127.0.0.1:65535", true},
+      {"[::1]", true},        {"[fe80::1]:443", true},
+      {"example.com.", true}, {"", false},
+      {"a:0", false},         {"a:65536", false},
+      {"a:", false},          {":80", false},
+      {"-a.com", false},      {"a-.com", false},
+      {"a..com", false},      {"a b", false},
+      {"a/b", false},         {"user@host", false},
+      {"host:80:90", false},  {"[::1", false},
+      {"[zz::1]", false},     {"http://host", false},
+      {"host#frag", false},   {"a\n.com", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValidHostPort(c.host), c.valid) << '"' << c.host << '"';
+}
+
+}  // namespace
+}  // namespace ravo::utilities
