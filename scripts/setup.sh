@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libcairo2-dev libfreetype-dev libharfbuzz-dev libunibreak-dev
   libcurl4-openssl-dev libgumbo-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev nghttp2-server openssl curl
+  libcpp-httplib-dev nghttp2-server nghttp2-proxy openssl curl
   xvfb xdotool imagemagick x11-utils
   python3 python3-fonttools python3-brotli
 )

@@ -1,0 +1,53 @@
+#include "ravo/main/fetch_tasks.h"
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "ravo/fetching_data/fetchers.h"
+#include "ravo/utilities/offices.h"
+
+namespace ravo::main {
+
+using namespace std::chrono_literals;
+
+std::optional<OfficeTask> TaskOf(std::string_view key) {
+  const utilities::OfficeUrls& urls = utilities::Offices();
+  if (key == "tadek") return OfficeTask{urls.TadekUrl, 10s, fetching_data::FetchRatesC1};
+  if (key == "kwadrat") return OfficeTask{urls.KwadratUrl, 60s, fetching_data::FetchRatesC2};
+  if (key == "supersam") return OfficeTask{urls.SupersamUrl, 10s, fetching_data::FetchRatesC3};
+  return std::nullopt;
+}
+
+void RunFetchTask(utilities::AppState& state, const std::function<void()>& requestFrame,
+                  const OfficeTask& task, const std::string& currency) {
+  const Deadline deadline = NewDeadline(task.Timeout);
+  Result<utilities::ExchangeRates> result = task.Read(deadline, task.Url, currency);
+
+  auto entry = std::make_shared<utilities::CantorEntry>();
+  entry->URL = task.Url;
+  if (result.Ok()) {
+    entry->Rate = std::move(result.Value);
+  } else {
+    entry->Error = result.Error->Text;  // the rates of a failed read are ignored
+  }
+  {
+    std::lock_guard lock(state.Vault->Mu);
+    state.IsLoading.store(false);
+    state.Vault->LastEntry = std::move(entry);
+    if (requestFrame) requestFrame();
+  }
+  ReleaseDeadline(deadline);
+}
+
+void StartFetchTask(utilities::AppState& state, std::function<void()> requestFrame,
+                    std::string_view key, std::string currency) {
+  std::optional<OfficeTask> task = TaskOf(key);
+  if (!task) return;
+  std::thread([&state, requestFrame = std::move(requestFrame), task = std::move(*task),
+               currency = std::move(currency)] {
+    RunFetchTask(state, requestFrame, task, currency);
+  }).detach();
+}
+
+}  // namespace ravo::main

@@ -1,0 +1,327 @@
+// ravo-demo-offices: three local exchange offices for trying Ravo without the real ones.
+//
+// Tadek and Kwadrat answer over HTTPS with HTTP/2 (nghttpx in front, with a certificate from a
+// certificate authority that the demo makes), SuperSam over plain HTTP, all on loopback. The
+// rates move a little from request to request. Each office can be switched at run time:
+//   ok       normal pages
+//   slow     answers after 3 s (the loading bars show a while)
+//   fail     an HTTP 500 error page (the reader finds no rate table)
+//   missing  the page lacks the GBP row
+//   down     the office stops listening (connections are refused)
+// by `curl 'http://127.0.0.1:CONTROL/mode?office=tadek&set=slow'` or `--mode tadek=slow`.
+//
+// Usage: ravo-demo-offices [--state-dir DIR] [--base-port N] [--mode OFFICE=MODE]...
+// With --base-port 0 it picks free ports. When ready it prints one line of shell settings that
+// point Ravo at it, then "ready".
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pages.h"
+
+namespace {
+
+enum class Mode { Ok, Slow, Fail, Missing, Down };
+
+std::optional<Mode> ModeOf(const std::string& s) {
+  static const std::map<std::string, Mode> modes = {{"ok", Mode::Ok},
+                                                    {"slow", Mode::Slow},
+                                                    {"fail", Mode::Fail},
+                                                    {"missing", Mode::Missing},
+                                                    {"down", Mode::Down}};
+  const auto it = modes.find(s);
+  if (it == modes.end()) return std::nullopt;
+  return it->second;
+}
+
+// Runs a program with arguments (no shell), waits, and returns its exit status.
+int Run(std::vector<std::string> argv) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    freopen("/dev/null", "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// A certificate authority and a server certificate for localhost, made once in `dir`.
+bool MakeCertificates(const std::string& dir) {
+  const std::string ca = dir + "/ca.pem", key = dir + "/server.key", crt = dir + "/server.pem";
+  if (access(ca.c_str(), R_OK) == 0 && access(crt.c_str(), R_OK) == 0) return true;
+  const std::string ext = dir + "/server.ext";
+  if (FILE* f = std::fopen(ext.c_str(), "w")) {
+    std::fputs("subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1\n", f);
+    std::fclose(f);
+  }
+  return Run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+              "-nodes", "-days", "3650", "-subj", "/CN=Ravo demo offices CA", "-keyout",
+              dir + "/ca.key", "-out", ca}) == 0 &&
+         Run({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+              "-subj", "/CN=localhost", "-keyout", key, "-out", dir + "/server.csr"}) == 0 &&
+         Run({"openssl", "x509", "-req", "-in", dir + "/server.csr", "-CA", ca, "-CAkey",
+              dir + "/ca.key", "-CAcreateserial", "-days", "3650", "-extfile", ext, "-out", crt}) ==
+             0;
+}
+
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+struct Office {
+  std::string Key;
+  bool Tls = false;
+  int Port = 0;  // the public port
+  std::atomic<Mode> M{Mode::Ok};
+  // Backend: plain HTTP on loopback (behind nghttpx for TLS offices, public for SuperSam).
+  std::unique_ptr<httplib::Server> Server;
+  int BackendPort = 0;
+  std::thread ServerThread;
+  pid_t Front = -1;  // nghttpx
+};
+
+std::mutex g_rngMu;
+std::mt19937 g_rng{std::random_device{}()};
+
+// Today's rates with a little noise, different on every request.
+std::vector<demo::CurrencyRate> CurrentRates(bool withGbp) {
+  std::lock_guard lock(g_rngMu);
+  std::uniform_real_distribution<double> wiggle(-0.004, 0.004);
+  std::vector<demo::CurrencyRate> rates = {
+      {"USD", "dolar", 3.98, 4.04}, {"EUR", "euro", 4.26, 4.31}, {"CHF", "frank", 4.52, 4.61}};
+  if (withGbp) rates.push_back({"GBP", "funt", 4.95, 5.06});
+  for (demo::CurrencyRate& r : rates) {
+    const double d = wiggle(g_rng);
+    r.Buy += d;
+    r.Sell += d;
+  }
+  return rates;
+}
+
+std::string PageOf(const std::string& key, bool withGbp) {
+  const auto rates = CurrentRates(withGbp);
+  if (key == "tadek") return demo::TadekPage(rates);
+  if (key == "kwadrat") return demo::KwadratPage(rates);
+  return demo::SupersamPage(rates);
+}
+
+void StartBackend(Office& o) {
+  o.Server = std::make_unique<httplib::Server>();
+  Office* office = &o;
+  o.Server->Get(".*", [office](const httplib::Request&, httplib::Response& res) {
+    const Mode m = office->M.load();
+    if (m == Mode::Slow) std::this_thread::sleep_for(std::chrono::seconds(3));
+    if (m == Mode::Fail) {
+      res.status = 500;
+      res.set_content("<html><body><h1>500 Internal Server Error</h1></body></html>",
+                      "text/html; charset=utf-8");
+      return;
+    }
+    res.set_content(PageOf(office->Key, m != Mode::Missing), "text/html; charset=utf-8");
+  });
+  const int want = o.Tls ? 0 : o.Port;
+  if (want == 0) {
+    o.BackendPort = o.Server->bind_to_any_port("127.0.0.1");
+  } else {
+    o.BackendPort = o.Server->bind_to_port("127.0.0.1", want) ? want : -1;
+  }
+  httplib::Server* s = o.Server.get();
+  o.ServerThread = std::thread([s] { s->listen_after_bind(); });
+}
+
+void StopBackend(Office& o) {
+  if (!o.Server) return;
+  o.Server->stop();
+  if (o.ServerThread.joinable()) o.ServerThread.join();
+  o.Server.reset();
+}
+
+void StartFront(Office& o, const std::string& dir) {
+  o.Front = fork();
+  if (o.Front == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    freopen("/dev/null", "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    const std::string front = "--frontend=127.0.0.1," + std::to_string(o.Port);
+    const std::string backH1 = "--backend=127.0.0.1," + std::to_string(o.BackendPort);
+    const std::string key = dir + "/server.key", crt = dir + "/server.pem";
+    execlp("nghttpx", "nghttpx", "--conf=/dev/null", front.c_str(), backH1.c_str(), "--workers=1",
+           "--no-ocsp", "--errorlog-file=/dev/null", key.c_str(), crt.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+void StopFront(Office& o) {
+  if (o.Front <= 0) return;
+  kill(o.Front, SIGTERM);
+  waitpid(o.Front, nullptr, 0);
+  o.Front = -1;
+}
+
+// Brings the office's public listener in line with its mode.
+void Apply(Office& o, const std::string& dir) {
+  const bool down = o.M.load() == Mode::Down;
+  if (o.Tls) {
+    if (down)
+      StopFront(o);
+    else if (o.Front <= 0)
+      StartFront(o, dir);
+  } else {
+    if (down)
+      StopBackend(o);
+    else if (!o.Server)
+      StartBackend(o);
+  }
+}
+
+bool WaitForPort(int port) {
+  for (int i = 0; i < 200; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    if (ok) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+volatile sig_atomic_t g_stop = 0;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir = "/tmp/ravo-demo-offices";
+  int base = 8441;
+  std::vector<std::pair<std::string, Mode>> modes;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--state-dir" && hasValue) {
+      dir = argv[++i];
+    } else if (a == "--base-port" && hasValue) {
+      base = std::atoi(argv[++i]);
+    } else if (a == "--mode" && hasValue) {
+      const std::string v = argv[++i];
+      const size_t eq = v.find('=');
+      std::optional<Mode> m;
+      if (eq != std::string::npos) m = ModeOf(v.substr(eq + 1));
+      if (!m) {
+        std::fprintf(stderr,
+                     "ravo-demo-offices: bad --mode %s (OFFICE=ok|slow|fail|missing|down)\n",
+                     v.c_str());
+        return 2;
+      }
+      modes.emplace_back(v.substr(0, eq), *m);
+    } else {
+      std::fprintf(stderr,
+                   "usage: ravo-demo-offices [--state-dir DIR] [--base-port N] "
+                   "[--mode OFFICE=MODE]...\n");
+      return 2;
+    }
+  }
+  mkdir(dir.c_str(), 0700);
+  if (!MakeCertificates(dir)) {
+    std::fprintf(stderr, "ravo-demo-offices: cannot make the certificates in %s\n", dir.c_str());
+    return 1;
+  }
+
+  Office offices[3];
+  offices[0].Key = "tadek", offices[0].Tls = true;
+  offices[1].Key = "kwadrat", offices[1].Tls = true;
+  offices[2].Key = "supersam";
+  for (int i = 0; i < 3; ++i) offices[i].Port = base == 0 ? FreePort() : base + i;
+  for (auto& [key, m] : modes) {
+    for (Office& o : offices) {
+      if (o.Key == key) o.M = m;
+    }
+  }
+  for (Office& o : offices) {
+    if (o.Tls) StartBackend(o);  // the TLS front forwards to it
+    Apply(o, dir);
+    if (o.M.load() != Mode::Down && !WaitForPort(o.Port)) {
+      std::fprintf(stderr, "ravo-demo-offices: %s did not start on port %d\n", o.Key.c_str(),
+                   o.Port);
+      std::_Exit(1);  // the fronts end with us (parent-death signal); no threads to join
+    }
+  }
+
+  httplib::Server control;
+  std::mutex applyMu;
+  control.Get("/mode", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string key = req.get_param_value("office");
+    const auto m = ModeOf(req.get_param_value("set"));
+    for (Office& o : offices) {
+      if (o.Key != key || !m) continue;
+      std::lock_guard lock(applyMu);
+      o.M = *m;
+      Apply(o, dir);
+      if (*m != Mode::Down) WaitForPort(o.Port);
+      res.set_content("ok\n", "text/plain");
+      return;
+    }
+    res.status = 400;
+    res.set_content("usage: /mode?office=tadek|kwadrat|supersam&set=ok|slow|fail|missing|down\n",
+                    "text/plain");
+  });
+  const int controlPort = base == 0 ? control.bind_to_any_port("127.0.0.1")
+                                    : (control.bind_to_port("127.0.0.1", base + 3) ? base + 3 : -1);
+  if (controlPort < 0) {
+    std::fprintf(stderr, "ravo-demo-offices: cannot listen for control on port %d\n", base + 3);
+    std::_Exit(1);
+  }
+  std::thread controlThread([&] { control.listen_after_bind(); });
+
+  std::printf(
+      "export RAVO_TADEK_HOST=localhost:%d RAVO_KWADRAT_HOST=localhost:%d "
+      "RAVO_SUPERSAM_HOST=localhost:%d SSL_CERT_FILE=%s/ca.pem RAVO_DEMO_CONTROL=%d\n",
+      offices[0].Port, offices[1].Port, offices[2].Port, dir.c_str(), controlPort);
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  signal(SIGINT, [](int) { g_stop = 1; });
+  signal(SIGTERM, [](int) { g_stop = 1; });
+  while (!g_stop) pause();
+  control.stop();
+  controlThread.join();
+  for (Office& o : offices) {
+    StopFront(o);
+    StopBackend(o);
+  }
+  return 0;
+}
