@@ -1,0 +1,142 @@
+#include "ravo/utilities/main_screen.h"
+
+#include "ravo/utilities/colors.h"
+#include "ravo/utilities/language_buttons.h"
+#include "ravo/utilities/progress_bar.h"
+#include "ravo/utilities/rate_panel.h"
+#include "ravo/utilities/translations.h"
+#include "toolkit/button.h"
+#include "toolkit/containers.h"
+#include "toolkit/label.h"
+
+namespace ravo::utilities {
+
+namespace {
+
+using toolkit::LayoutContext;
+using toolkit::LayoutSize;
+using toolkit::Widget;
+
+LayoutSize LanguageRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state) {
+  using Layout = LayoutSize (*)(LayoutContext&, const toolkit::UiTheme&, AppState&);
+  // The buttons are at least 50 dp wide, even where that is more than the row has left.
+  auto button = [&](Layout layout) -> Widget {
+    return [&theme, &state, layout](LayoutContext& c) {
+      c.C.MinW = toolkit::Dp(c.M, 50);
+      return layout(c, theme, state);
+    };
+  };
+  auto gap = [](LayoutContext& c) { return toolkit::Gap(c, 10, 0); };
+  return toolkit::Stack(
+      ctx, {toolkit::Axis::Horizontal, toolkit::Spacing::Sides, toolkit::CrossAlign::Middle},
+      {button(EnButtonLayout), gap, button(PlButtonLayout), gap, button(DeButtonLayout)});
+}
+
+LayoutSize CurrencyRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state) {
+  struct Currency {
+    const char* Text;
+    const char* Code;
+    toolkit::ClickState* Click;
+    toolkit::Color Selected;
+  };
+  const Currency currencies[] = {{"EUR €", "EUR", &state.EurButton, AppColors.Accent1},
+                                 {"USD $", "USD", &state.UsdButton, AppColors.Accent2},
+                                 {"GBP £", "GBP", &state.GbpButton, AppColors.Accent3}};
+  toolkit::ButtonStyle styles[3];
+  for (int i = 0; i < 3; ++i) {
+    const Currency& c = currencies[i];
+    styles[i] = toolkit::TextButton(theme, *c.Click, c.Text);
+    styles[i].TextSizeSp = 16;
+    styles[i].Background = AppColors.Dark;
+    if (state.Currency == c.Code) {
+      styles[i].Background = c.Selected;
+      styles[i].TextColor = AppColors.Dark;
+    }
+  }
+  auto button = [](const toolkit::ButtonStyle& s) -> Widget {
+    return [&s](LayoutContext& c) { return toolkit::LayoutButton(c, s); };
+  };
+  return toolkit::Stack(
+      ctx, {toolkit::Axis::Horizontal, toolkit::Spacing::Between, toolkit::CrossAlign::Baseline},
+      {button(styles[0]), button(styles[1]), button(styles[2])});
+}
+
+LayoutSize CentredLabel(LayoutContext& ctx, const toolkit::UiTheme& theme, float sizeSp,
+                        std::string text, int weight, toolkit::Color colour) {
+  toolkit::LabelStyle l = weight == toolkit::weight::Bold
+                              ? toolkit::Headline(theme, std::move(text))
+                              : toolkit::MakeLabel(theme, sizeSp, std::move(text));
+  l.TextSizeSp = sizeSp;
+  l.Font.Weight = weight;
+  l.C = colour;
+  l.Alignment = toolkit::TextAlign::Middle;
+  return toolkit::LayoutLabel(ctx, l);
+}
+
+struct Office {
+  const char* Text;
+  const char* Key;
+  toolkit::ClickState AppState::*Click;
+  toolkit::Color Background;
+  toolkit::Color Outline;
+};
+
+LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state,
+                     const Office& office) {
+  if (state.IsLoading.load()) return DrawProgressBar(ctx, state);
+  toolkit::ButtonStyle b = toolkit::TextButton(theme, state.*office.Click, office.Text);
+  b.TextSizeSp = 16;
+  b.TextColor = AppColors.Text;
+  b.Padding = toolkit::UniformInset(2);
+  b.Background = office.Background;
+  const Widget button = [&b](LayoutContext& c) { return toolkit::LayoutButton(c, b); };
+  const bool selected = state.SelectedCantor == office.Key;
+  return toolkit::Pad(ctx, {0, 10, 0, 0}, [&](LayoutContext& c) {
+    if (!selected) return button(c);
+    return toolkit::Border(c, {office.Outline, 4, 2}, button);
+  });
+}
+
+}  // namespace
+
+void LayoutUI(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state) {
+  const LanguageTable& t = LanguageOf(state.Language);
+  static const Office offices[3] = {
+      {"Kantor Tadek (Stalowa Wola / Rzeszów)", "tadek", &AppState::TadekButton, {0, 0, 0, 255},
+       AppColors.Accent1},
+      {"Kantor Kwadrat (Rzeszów)", "kwadrat", &AppState::KwadratButton, {5, 5, 5, 255},
+       AppColors.Accent2},
+      {"Kantor SuperSam (Rzeszów)", "supersam", &AppState::SupersamButton, {10, 10, 10, 255},
+       AppColors.Accent3},
+  };
+  auto office = [&](int i) -> Widget {
+    return [&, i](LayoutContext& c) { return OfficeRow(c, theme, state, offices[i]); };
+  };
+  toolkit::Stack(
+      ctx, {toolkit::Axis::Vertical, toolkit::Spacing::End, toolkit::CrossAlign::Start},
+      {[&](LayoutContext& c) {
+         return toolkit::Pad(c, {10, 10, 0, 0},
+                             [&](LayoutContext& r) { return LanguageRow(r, theme, state); });
+       },
+       [&](LayoutContext& c) {
+         return toolkit::Pad(c, {15, 15, 10, 10},
+                             [&](LayoutContext& r) { return CurrencyRow(r, theme, state); });
+       },
+       [&](LayoutContext& c) {
+         return toolkit::Pad(c, {100, 15, 10, 10}, [&](LayoutContext& r) {
+           return CentredLabel(r, theme, 90, TextOf(t, "title"), toolkit::weight::Bold,
+                               AppColors.Title);
+         });
+       },
+       [&](LayoutContext& c) {
+         return CentredLabel(c, theme, 18, TextOf(t, "subtitle"), toolkit::weight::Normal,
+                             AppColors.Text);
+       },
+       [&](LayoutContext& c) {
+         return CentredLabel(c, theme, 22, "\n", toolkit::weight::Normal, AppColors.Text);
+       },
+       office(0), office(1), office(2),
+       [&](LayoutContext& c) { return LayoutVaultLinks(c, theme, state); }});
+}
+
+}  // namespace ravo::utilities

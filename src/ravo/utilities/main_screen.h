@@ -1,0 +1,15 @@
+// The main screen: nine rows stacked from the top of the window.
+#pragma once
+
+#include "ravo/utilities/app_state.h"
+#include "toolkit/layout.h"
+#include "toolkit/theme.h"
+
+namespace ravo::utilities {
+
+// Language buttons, currency buttons, title, subtitle, a spacer line, the three office buttons
+// (loading bars while a fetch runs) and the rate panel. Reads the state, changes nothing in it;
+// the buttons record their clicks for the next frame's poll.
+void LayoutUI(toolkit::LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state);
+
+}  // namespace ravo::utilities

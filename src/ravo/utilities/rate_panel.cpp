@@ -1,0 +1,96 @@
+#include "ravo/utilities/rate_panel.h"
+
+#include <mutex>
+
+#include "ravo/utilities/colors.h"
+#include "ravo/utilities/offices.h"
+#include "ravo/utilities/rate_format.h"
+#include "ravo/utilities/translations.h"
+#include "toolkit/containers.h"
+#include "toolkit/label.h"
+
+namespace ravo::utilities {
+
+namespace {
+
+// The rate text with its first decimal comma made a point, as a number.
+std::optional<double> ReadRate(std::string text) {
+  const size_t comma = text.find(',');
+  if (comma != std::string::npos) text[comma] = '.';
+  return ParseDecimal(text);
+}
+
+std::string Unreadable(std::string_view which, std::string_view rate) {
+  return "the " + std::string(which) + " rate \"" + std::string(rate) +
+         "\" cannot be read as a number";
+}
+
+}  // namespace
+
+PanelText PanelTextOf(const CantorEntry& entry, std::string_view language) {
+  const LanguageTable& t = LanguageOf(language);
+  PanelText out;
+  auto fail = [&](const std::string& why) {
+    out.Failed = true;
+    out.FailureLine = TextOf(t, "errorPrefix") + ": " + why;
+    return out;
+  };
+  if (!entry.Error.empty()) return fail(entry.Error);
+
+  std::string buy = entry.Rate.BuyRate, sell = entry.Rate.SellRate;
+  const OfficeUrls& urls = Offices();
+  if (entry.URL != urls.KwadratUrl && entry.URL != urls.SupersamUrl) {
+    // Tadek quotes per 100 units.
+    Result<std::string> b = FormatRate(buy), s = FormatRate(sell);
+    if (!b.Ok()) return fail(Unreadable("buy", entry.Rate.BuyRate));
+    if (!s.Ok()) return fail(Unreadable("sell", entry.Rate.SellRate));
+    buy = std::move(b.Value), sell = std::move(s.Value);
+  }
+  const std::optional<double> buyValue = ReadRate(buy), sellValue = ReadRate(sell);
+  if (!buyValue) return fail(Unreadable("buy", entry.Rate.BuyRate));
+  if (!sellValue) return fail(Unreadable("sell", entry.Rate.SellRate));
+  out.BuyLine = TextOf(t, "buyLabel") + ": " + ThreeDecimals(*buyValue) + " PLN";
+  out.SellLine = TextOf(t, "sellLabel") + ": " + ThreeDecimals(*sellValue) + " PLN";
+  return out;
+}
+
+toolkit::LayoutSize LayoutVaultLinks(toolkit::LayoutContext& ctx, const toolkit::UiTheme& theme,
+                                     AppState& state) {
+  std::lock_guard lock(state.Vault->Mu);
+  const std::shared_ptr<const CantorEntry> entry = state.Vault->LastEntry;
+  if (!entry) return {};
+  const PanelText text = PanelTextOf(*entry, state.Language);
+
+  auto label = [&](std::string s, float sizeSp, toolkit::Color c) {
+    toolkit::LabelStyle l = toolkit::MakeLabel(theme, sizeSp, std::move(s));
+    l.C = c;
+    l.Alignment = toolkit::TextAlign::Middle;
+    return l;
+  };
+  const toolkit::LabelStyle blank = label("", 18, AppColors.Accent1);
+
+  toolkit::Widget block;
+  if (text.Failed) {
+    toolkit::LabelStyle failure = label(text.FailureLine, 16, AppColors.Error);
+    block = [failure](toolkit::LayoutContext& c) { return toolkit::LayoutLabel(c, failure); };
+  } else {
+    toolkit::LabelStyle buy = label(text.BuyLine, 28, AppColors.Success);
+    toolkit::LabelStyle sell = label(text.SellLine, 28, AppColors.Error);
+    block = [buy, sell](toolkit::LayoutContext& c) {
+      return toolkit::Stack(
+          c, {toolkit::Axis::Vertical, toolkit::Spacing::End, toolkit::CrossAlign::Start},
+          {[](toolkit::LayoutContext& g) { return toolkit::Gap(g, 0, 50); },
+           [&buy](toolkit::LayoutContext& g) { return toolkit::LayoutLabel(g, buy); },
+           [&sell](toolkit::LayoutContext& g) { return toolkit::LayoutLabel(g, sell); }});
+    };
+  }
+  return toolkit::Stack(
+      ctx, {toolkit::Axis::Vertical, toolkit::Spacing::End, toolkit::CrossAlign::Middle},
+      {[&](toolkit::LayoutContext& c) {
+         return toolkit::Centre(
+             c, [&](toolkit::LayoutContext& l) { return toolkit::LayoutLabel(l, blank); });
+       },
+       [&](toolkit::LayoutContext& c) { return toolkit::Centre(c, block); }});
+}
+
+}  // namespace ravo::utilities

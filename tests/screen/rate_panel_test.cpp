@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "ravo/utilities/offices.h"
+#include "ravo/utilities/rate_panel.h"
+
+namespace ravo::utilities {
+namespace {
+
+TEST(RatePanelText, ShowsRatesPerOfficeAndLanguage) {
+  const OfficeUrls& u = Offices();
+  std::string upperKwadrat = u.KwadratUrl;
+  for (char& c : upperKwadrat) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  struct Case {
+    std::string url, buy, sell, lang, wantBuy, wantSell;
+  };
+  const Case cases[] = {
+      {u.KwadratUrl, "4,2150", "4,3050", "EN", "Buy: 4.215 PLN", "Sell: 4.305 PLN"},
+      {u.SupersamUrl, "4.2600", "4.3100", "PL", "Kupno: 4.260 PLN", "Sprzedaż: 4.310 PLN"},
+      {u.TadekUrl, "421.50", "436.90", "PL", "Kupno: 4.215 PLN", "Sprzedaż: 4.369 PLN"},
+      {u.TadekUrl, "398.5", "406.10", "DE", "Kaufen: 3.985 PLN", "Verkaufen: 4.061 PLN"},
+      // Any address but Kwadrat's and SuperSam's, even one differing only in case, is Tadek's.
+      {upperKwadrat, "425", "430", "EN", "Buy: 4.250 PLN", "Sell: 4.300 PLN"},
+      {u.KwadratUrl, "-1", "1e2", "EN", "Buy: -1.000 PLN", "Sell: 100.000 PLN"},
+      {u.KwadratUrl, "4.2150", "4.3050", "FR", ": 4.215 PLN", ": 4.305 PLN"},
+  };
+  for (const Case& c : cases) {
+    const PanelText p = PanelTextOf(CantorEntry{c.url, {c.buy, c.sell}, ""}, c.lang);
+    EXPECT_FALSE(p.Failed) << c.url << " " << c.buy << ": " << p.FailureLine;
+    EXPECT_EQ(p.BuyLine, c.wantBuy) << c.url;
+    EXPECT_EQ(p.SellLine, c.wantSell) << c.url;
+  }
+}
+
+TEST(RatePanelText, FailuresAndUnreadableRatesBecomeTheFailureLine) {
+  const OfficeUrls& u = Offices();
+  struct Case {
+    CantorEntry entry;
+    std::string lang, want;
+  };
+  const Case cases[] = {
+      {{u.KwadratUrl, {}, "currency EUR not found"}, "DE", "Fehler: currency EUR not found"},
+      {{u.TadekUrl, {}, "Error with fetching: x"}, "PL", "Błąd: Error with fetching: x"},
+      {{u.SupersamUrl, {}, "boom"}, "EN", "Error: boom"},
+      {{u.SupersamUrl, {}, "boom"}, "XX", ": boom"},
+      // A failed entry's rates are not read, whatever they hold.
+      {{u.KwadratUrl, {"4.1", "4.2"}, "boom"}, "EN", "Error: boom"},
+      // Only the first comma becomes a point: "1.234,5" is no number.
+      {{u.SupersamUrl, {"1,234,5", "4.3"}, ""},
+       "EN",
+       "Error: the buy rate \"1,234,5\" cannot be read as a number"},
+      {{u.TadekUrl, {"421,50", "436.90"}, ""},
+       "EN",
+       "Error: the buy rate \"421,50\" cannot be read as a number"},
+      {{u.TadekUrl, {"421.50", "n/a"}, ""},
+       "PL",
+       "Błąd: the sell rate \"n/a\" cannot be read as a number"},
+      {{u.KwadratUrl, {"", ""}, ""}, "EN", "Error: the buy rate \"\" cannot be read as a number"},
+  };
+  for (const Case& c : cases) {
+    const PanelText p = PanelTextOf(c.entry, c.lang);
+    EXPECT_TRUE(p.Failed) << c.want;
+    EXPECT_EQ(p.FailureLine, c.want);
+    EXPECT_EQ(p.BuyLine, "");
+  }
+}
+
+}  // namespace
+}  // namespace ravo::utilities
