@@ -39,6 +39,13 @@ std::string FtErrorText(FT_Error e) {
     case FT_Err_Array_Too_Large:
     case FT_Err_Table_Missing:
       return "the font data is damaged or incomplete (FreeType error " + std::to_string(e) + ")";
+    case FT_Err_Invalid_Stream_Seek:
+    case FT_Err_Invalid_Stream_Skip:
+    case FT_Err_Invalid_Stream_Read:
+    case FT_Err_Invalid_Stream_Operation:
+    case FT_Err_Invalid_Frame_Operation:
+    case FT_Err_Invalid_Frame_Read:
+      return "the data ends before a font's tables do: it is cut short or not a font";
     case FT_Err_Out_Of_Memory:
       return "out of memory";
     default:
