@@ -68,7 +68,7 @@ LayoutSize Stack(LayoutContext& ctx, const StackStyle& s, std::span<const Widget
       break;
   }
 
-  int resultBaseline = 0;
+  int resultBaseline = 0, prevDx = 0, prevDy = 0;
   for (int i = 0; i < n; ++i) {
     const LayoutSize& sz = placed[i].Size;
     int off = 0;
@@ -86,7 +86,10 @@ LayoutSize Stack(LayoutContext& ctx, const StackStyle& s, std::span<const Widget
         break;
     }
     const int dx = horiz ? pos : off, dy = horiz ? off : pos;
-    Translate(*ctx.O, placed[i].Mark, dx, dy);
+    // Translate moves everything from the mark on, later children too: move by the difference
+    // from the previous child's offset so that each ends up at its own.
+    Translate(*ctx.O, placed[i].Mark, dx - prevDx, dy - prevDy);
+    prevDx = dx, prevDy = dy;
     if (resultBaseline == 0 && sz.Baseline > 0) resultBaseline = dy + sz.Height - sz.Baseline;
     pos += Main(sz, s.Direction) + (i + 1 < n ? between : 0);
   }

@@ -23,7 +23,8 @@ using Clock = std::chrono::steady_clock;
 bool ReadAll(int fd, std::string& out, Clock::time_point deadline, bool untilNewline = false) {
   char buf[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -54,7 +55,8 @@ struct Xvfb {
     }
     close(fds[1]);
     std::string number;
-    const bool got = Pid > 0 && ReadAll(fds[0], number, Clock::now() + std::chrono::seconds(20), true);
+    const bool got =
+        Pid > 0 && ReadAll(fds[0], number, Clock::now() + std::chrono::seconds(20), true);
     close(fds[0]);
     if (!got || number.empty() || number[0] < '0' || number[0] > '9') return false;
     Display = ":" + number.substr(0, number.find('\n'));

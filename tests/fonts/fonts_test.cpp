@@ -62,10 +62,18 @@ TEST_F(Collection, KanitNormalThenRubikScribbleBold) {
 
 // Every character the program shows must come from both faces, never as a missing-glyph box.
 TEST_F(Collection, BothFacesCoverEveryTextOfTheProgram) {
-  std::vector<std::string> texts = {"EUR €", "USD $", "GBP £", "EN", "PL", "DE",
+  std::vector<std::string> texts = {"EUR €",
+                                    "USD $",
+                                    "GBP £",
+                                    "EN",
+                                    "PL",
+                                    "DE",
                                     "Kantor Tadek (Stalowa Wola / Rzeszów)",
-                                    "Kantor Kwadrat (Rzeszów)", "Kantor SuperSam (Rzeszów)",
-                                    "PLN", "0123456789", ".:,- "};
+                                    "Kantor Kwadrat (Rzeszów)",
+                                    "Kantor SuperSam (Rzeszów)",
+                                    "PLN",
+                                    "0123456789",
+                                    ".:,- "};
   for (const auto& [lang, table] : ravo::utilities::translations) {
     for (const auto& [key, text] : table) texts.push_back(text);
   }
