@@ -64,6 +64,16 @@ size_t TrimBreakChars(std::string_view t) {
   }
 }
 
+// Whether a mandatory line break follows byte i: after LF, VT, FF, CR (not in CR LF), NEL, LS
+// and PS, as the Unicode line breaking rules have it.
+bool EndsParagraph(std::string_view t, size_t i) {
+  const char c = t[i];
+  if (c == '\n' || c == '\v' || c == '\f') return true;
+  if (c == '\r') return i + 1 >= t.size() || t[i + 1] != '\n';
+  if (i >= 1 && t.substr(i - 1, 2) == "\xC2\x85") return true;
+  return i >= 2 && (t.substr(i - 2, 3) == "\xE2\x80\xA8" || t.substr(i - 2, 3) == "\xE2\x80\xA9");
+}
+
 bool IsBlank(std::string_view t) {
   return std::all_of(t.begin(), t.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
@@ -226,13 +236,10 @@ TextLayout LayoutText(TextShaper& s, std::string_view text, const TextParams& p)
   const float maxW = static_cast<float>(std::max(0, p.MaxWidth));
 
   // Paragraphs end at mandatory breaks; a break at the very end starts no new line.
-  std::vector<char> brk(text.size());
-  set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(text.data()), text.size(), nullptr,
-                      brk.data());
   size_t begin = 0;
   float widest = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (brk[i] != LINEBREAK_MUSTBREAK && i + 1 != text.size()) continue;
+    if (!EndsParagraph(text, i) && i + 1 != text.size()) continue;
     const std::string_view para = text.substr(begin, i + 1 - begin);
     const std::string_view body = para.substr(0, TrimBreakChars(para));
     const size_t base = begin;
