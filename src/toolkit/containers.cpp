@@ -139,7 +139,8 @@ LayoutSize Gap(LayoutContext& ctx, float widthDp, float heightDp) {
 LayoutSize Border(LayoutContext& ctx, const BorderStyle& s, const Widget& child) {
   const LayoutSize sz = LayoutChild(ctx, child, ctx.C);
   const int width = Dp(ctx.M, s.WidthDp);
-  const float inset = static_cast<float>((width + 1) / 2);
+  const int insetPx = (width + 1) / 2;  // whole pixels, so the stroke stays inside
+  const float inset = static_cast<float>(insetPx);
   Add(*ctx.O, OpStrokeRoundRect{inset, inset, static_cast<float>(sz.Width) - inset,
                                 static_cast<float>(sz.Height) - inset,
                                 static_cast<float>(Dp(ctx.M, s.CornerRadiusDp)),
