@@ -53,10 +53,18 @@ void Run(benchmark::State& state, const LabelStyle& style, bool cold) {
   }
 }
 
-void BM_TitleCold(benchmark::State& s) { Run(s, Title(), true); }
-void BM_TitleCached(benchmark::State& s) { Run(s, Title(), false); }
-void BM_SubtitleCold(benchmark::State& s) { Run(s, Subtitle(), true); }
-void BM_SubtitleCached(benchmark::State& s) { Run(s, Subtitle(), false); }
+void BM_TitleCold(benchmark::State& s) {
+  Run(s, Title(), true);
+}
+void BM_TitleCached(benchmark::State& s) {
+  Run(s, Title(), false);
+}
+void BM_SubtitleCold(benchmark::State& s) {
+  Run(s, Subtitle(), true);
+}
+void BM_SubtitleCached(benchmark::State& s) {
+  Run(s, Subtitle(), false);
+}
 
 void BM_LoadFontCollectionAndTheme(benchmark::State& state) {
   for (auto _ : state) {
