@@ -2,14 +2,23 @@
 
 #include <variant>
 
+#include "ravo/main/fonts.h"
 #include "ravo/main/frame.h"
+#include "ravo/main/log.h"
 #include "ravo/utilities/app_state.h"
+#include "toolkit/theme.h"
 
 namespace ravo::main {
 
 std::optional<Failure> run(toolkit::Window& window) {
   toolkit::Ops ops;
   utilities::AppState state;
+
+  Result<toolkit::FontCollection> faces = loadFontCollection();
+  if (!faces.Ok()) Fatal(faces.Error->Text);
+  // The shaper sees only these faces, never the system's fonts.
+  toolkit::UiTheme theme = toolkit::NewTheme(toolkit::NewShaper(std::move(faces.Value)));
+  theme.FingerSizeDp = 45;
 
   FrameHooks hooks;
   hooks.RequestFrame = [&window] { toolkit::Invalidate(window); };

@@ -1,0 +1,32 @@
+#include "ravo/main/fonts.h"
+
+#include <string>
+
+#include "ravo/main/log.h"
+#include "ravo/reading_data/readers.h"
+
+namespace ravo::main {
+
+namespace {
+
+// Reads and parses one file; a store failure ends the process.
+Result<toolkit::FontFace> loadFace(std::string_view path) {
+  Result<std::vector<uint8_t>> bytes = reading_data::GetFont(path);
+  if (!bytes.Ok()) Fatal("Error reading font: " + bytes.Error->Text);
+  return toolkit::ParseFace(std::move(bytes.Value));
+}
+
+}  // namespace
+
+Result<toolkit::FontCollection> loadFontCollection() {
+  Result<toolkit::FontFace> kanit = loadFace("fonts/Kanit-Regular.ttf");
+  if (!kanit.Ok()) return {{}, std::move(kanit.Error)};
+  Result<toolkit::FontFace> rubik = loadFace("fonts/RubikScribble-Regular.ttf");
+  if (!rubik.Ok()) return {{}, std::move(rubik.Error)};
+  toolkit::FontCollection faces;
+  faces.push_back({{"", toolkit::FontStyle::Regular, toolkit::weight::Normal}, kanit.Value});
+  faces.push_back({{"", toolkit::FontStyle::Regular, toolkit::weight::Bold}, rubik.Value});
+  return {std::move(faces), {}};
+}
+
+}  // namespace ravo::main

@@ -1,0 +1,52 @@
+// Text buttons: a rounded background, hover/focus shade, press ripples and centred text.
+#pragma once
+
+#include <string>
+
+#include "toolkit/click.h"
+#include "toolkit/color.h"
+#include "toolkit/containers.h"
+#include "toolkit/font.h"
+#include "toolkit/theme.h"
+
+namespace toolkit {
+
+struct ButtonStyle {
+  std::string Text;
+  Color TextColor;
+  Color Background;
+  float TextSizeSp = 14;
+  float CornerRadiusDp = 4;
+  Inset Padding{10, 10, 12, 12};
+  FontDescriptor Font;
+  TextShaper* Shaper = nullptr;
+  ClickState* Click = nullptr;
+};
+
+// A button from the theme: contrast colours, 14/16 of the theme's text size, corner radius
+// 4 dp, padding 10 dp above and below and 12 dp at the sides, the theme's face, regular, normal.
+ButtonStyle TextButton(const UiTheme& theme, ClickState& click, std::string text);
+
+// Size per axis: the larger of text plus padding and the incoming minimum, with the content
+// centred by integer halves. Registers the whole rectangle for input, drops the clicks nobody
+// polled this frame, and asks for frames while a ripple shows.
+LayoutSize LayoutButton(LayoutContext& ctx, const ButtonStyle& s);
+
+// The background under the pointer or with keyboard focus.
+Color Shade(Color c);
+
+// One ripple at a time: `t` seconds since the press, `e` from press to release (t while still
+// pressed), `r` since the release (0 while pressed).
+struct RippleTimes {
+  double T = 0, E = 0, R = 0;
+  bool Released = false;
+  bool Clicked = false;
+};
+struct Ripple {
+  bool Visible = false;
+  uint8_t Alpha = 0;
+  int Diameter = 0;
+};
+Ripple RippleAt(const RippleTimes& times, int width, int height);
+
+}  // namespace toolkit

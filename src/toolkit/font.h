@@ -1,0 +1,77 @@
+// Font descriptors, parsed faces and the ordered collection that the text shaper draws from.
+//
+// A face is parsed from bytes in memory (never from the system's fonts). The bytes, FreeType's
+// face, HarfBuzz's font and cairo's font face are kept together and freed when the last user of
+// any of them lets go: cairo may keep its face in its own caches past our last reference.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ravo/utilities/failure.h"
+
+struct _cairo_font_face;
+struct hb_font_t;
+
+namespace toolkit {
+
+enum class FontStyle { Regular = 0, Italic = 1 };
+
+// Weights on the toolkit's scale: the CSS weight minus 400.
+namespace weight {
+inline constexpr int Thin = -300;
+inline constexpr int ExtraLight = -200;
+inline constexpr int Light = -100;
+inline constexpr int Normal = 0;
+inline constexpr int Medium = 100;
+inline constexpr int SemiBold = 200;
+inline constexpr int Bold = 300;
+inline constexpr int ExtraBold = 400;
+inline constexpr int Black = 500;
+}  // namespace weight
+
+struct FontDescriptor {
+  std::string Typeface;  // empty: any typeface
+  FontStyle Style = FontStyle::Regular;
+  int Weight = weight::Normal;
+  friend bool operator==(const FontDescriptor&, const FontDescriptor&) = default;
+};
+
+struct FaceData;
+
+// A parsed face; cheap to copy (shared).
+struct FontFace {
+  std::shared_ptr<const FaceData> Data;
+};
+
+struct FontEntry {
+  FontDescriptor Font;
+  FontFace Face;
+};
+
+// The faces a shaper may use, in order; the first one also measures empty text.
+using FontCollection = std::vector<FontEntry>;
+
+// Vertical metrics in pixels for a text size in pixels; Descent is positive (below the baseline).
+struct FaceMetrics {
+  float Ascent = 0, Descent = 0, LineGap = 0;
+};
+
+// Parses one font face (the first in the data) with FreeType. Fails with a text that says what
+// was wrong: not a font, damaged, no outlines, no Unicode character map.
+ravo::Result<FontFace> ParseFace(std::vector<uint8_t> bytes);
+
+// The face's glyph for a character, 0 when the face lacks it.
+uint32_t GlyphIndex(const FontFace& face, char32_t c);
+FaceMetrics MetricsAt(const FontFace& face, float sizePx);
+int UnitsPerEm(const FontFace& face);
+// The face's family name as the font names it.
+std::string FamilyName(const FontFace& face);
+
+// What the shaper and the rasteriser use.
+hb_font_t* HbFont(const FontFace& face);  // scaled to font units (units per em)
+std::shared_ptr<_cairo_font_face> CairoFace(const FontFace& face);
+
+}  // namespace toolkit

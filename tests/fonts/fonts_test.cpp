@@ -1,0 +1,142 @@
+// The embedded store and the program's two-face collection.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ravo/main/fonts.h"
+#include "ravo/reading_data/readers.h"
+#include "ravo/utilities/translations.h"
+#include "toolkit/label.h"
+#include "toolkit/theme.h"
+
+namespace {
+
+using ravo::reading_data::GetFont;
+
+TEST(GetFont, ReturnsWholeFilesByExactPath) {
+  const auto poppins = GetFont("fonts/Poppins-Regular.ttf");
+  ASSERT_TRUE(poppins.Ok()) << poppins.Error->Text;
+  EXPECT_EQ(poppins.Value.size(), 158240u);
+  const auto kanit = GetFont("fonts/Kanit-Regular.ttf");
+  ASSERT_TRUE(kanit.Ok());
+  EXPECT_EQ(kanit.Value.size(), 169744u);
+  // TrueType outlines start with the version 1.0 tag.
+  EXPECT_EQ(std::vector<uint8_t>(kanit.Value.begin(), kanit.Value.begin() + 4),
+            (std::vector<uint8_t>{0, 1, 0, 0}));
+}
+
+TEST(GetFont, MissingPathsFailWithThePathAndTheStoresReason) {
+  for (const std::string path : {"fonts/kanit-regular.ttf", "/fonts/Kanit-Regular.ttf",
+                                 "fonts/Nope.ttf", "", "fonts/%w.ttf"}) {
+    const auto r = GetFont(path);
+    ASSERT_FALSE(r.Ok()) << path;
+    EXPECT_TRUE(r.Value.empty());
+    EXPECT_EQ(r.Error->Text, "\nFailed to read font file at path: '" + path +
+                                 "': no such file in the embedded font store");
+    ASSERT_NE(r.Error->Cause, nullptr);
+    EXPECT_EQ(r.Error->Cause->Text, "no such file in the embedded font store");
+  }
+}
+
+struct Collection : ::testing::Test {
+  static void SetUpTestSuite() {
+    auto r = ravo::main::loadFontCollection();
+    ASSERT_TRUE(r.Ok()) << r.Error->Text;
+    faces = new toolkit::FontCollection(std::move(r.Value));
+  }
+  static void TearDownTestSuite() { delete faces; }
+  static toolkit::FontCollection* faces;
+};
+toolkit::FontCollection* Collection::faces = nullptr;
+
+TEST_F(Collection, KanitNormalThenRubikScribbleBold) {
+  ASSERT_EQ(faces->size(), 2u);
+  const toolkit::FontDescriptor normal{"", toolkit::FontStyle::Regular, 0};
+  const toolkit::FontDescriptor bold{"", toolkit::FontStyle::Regular, 300};
+  EXPECT_EQ((*faces)[0].Font, normal);
+  EXPECT_EQ((*faces)[1].Font, bold);
+  EXPECT_EQ(toolkit::FamilyName((*faces)[0].Face), "Kanit");
+  EXPECT_EQ(toolkit::FamilyName((*faces)[1].Face), "Rubik Scribble");
+}
+
+// Every character the program shows must come from both faces, never as a missing-glyph box.
+TEST_F(Collection, BothFacesCoverEveryTextOfTheProgram) {
+  std::vector<std::string> texts = {"EUR €",
+                                    "USD $",
+                                    "GBP £",
+                                    "EN",
+                                    "PL",
+                                    "DE",
+                                    "Kantor Tadek (Stalowa Wola / Rzeszów)",
+                                    "Kantor Kwadrat (Rzeszów)",
+                                    "Kantor SuperSam (Rzeszów)",
+                                    "PLN",
+                                    "0123456789",
+                                    ".:,- "};
+  for (const auto& [lang, table] : ravo::utilities::translations) {
+    for (const auto& [key, text] : table) texts.push_back(text);
+  }
+  ASSERT_GT(texts.size(), 12u + 3 * 6 - 1);
+  for (const toolkit::FontEntry& e : *faces) {
+    for (const std::string& text : texts) {
+      // Decode UTF-8 (the texts are well formed).
+      for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = n == 1 ? b : b & (0x7F >> n);
+        for (int k = 1; k < n; ++k) c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += n;
+        EXPECT_NE(toolkit::GlyphIndex(e.Face, c), 0u)
+            << toolkit::FamilyName(e.Face) << " lacks U+" << std::hex << static_cast<uint32_t>(c)
+            << " of \"" << text << "\"";
+      }
+    }
+  }
+}
+
+TEST_F(Collection, BoldAndNormalTextsAreDrawnWithDifferentFaces) {
+  toolkit::UiTheme theme = toolkit::NewTheme(toolkit::NewShaper(*faces));
+  toolkit::Ops ops;
+  toolkit::LayoutContext ctx{{0, 0, 1000, 1000}, {}, {}, &ops, nullptr};
+  toolkit::LabelStyle title = toolkit::Headline(theme, "Ravo");
+  title.Font.Weight = toolkit::weight::Bold;
+  title.TextSizeSp = 90;
+  toolkit::LayoutLabel(ctx, title);
+  toolkit::LayoutLabel(ctx, toolkit::Body(theme, "Ravo"));
+  ASSERT_EQ(ops.List.size(), 2u);
+  const auto& bold = std::get<toolkit::OpGlyphs>(ops.List[0]);
+  const auto& normal = std::get<toolkit::OpGlyphs>(ops.List[1]);
+  EXPECT_EQ(bold.Face, toolkit::CairoFace((*faces)[1].Face));
+  EXPECT_EQ(normal.Face, toolkit::CairoFace((*faces)[0].Face));
+  // The faces map the same letters to their own glyphs.
+  ASSERT_EQ(bold.Glyphs.size(), 4u);
+  ASSERT_EQ(normal.Glyphs.size(), 4u);
+  EXPECT_EQ(bold.Glyphs[0].Id, toolkit::GlyphIndex((*faces)[1].Face, U'R'));
+  EXPECT_EQ(normal.Glyphs[0].Id, toolkit::GlyphIndex((*faces)[0].Face, U'R'));
+}
+
+TEST(ParseFace, RejectsWhatIsNotAFont) {
+  const struct {
+    std::vector<uint8_t> Bytes;
+    const char* Text;
+  } cases[] = {
+      {{}, "Failed to parse font: the font data is empty"},
+      {{'h', 'e', 'l', 'l', 'o'},
+       "Failed to parse font: the data ends before a font's tables do: it is cut short or not a "
+       "font"},
+  };
+  for (const auto& c : cases) {
+    const auto r = toolkit::ParseFace(c.Bytes);
+    ASSERT_FALSE(r.Ok());
+    EXPECT_EQ(r.Error->Text, c.Text);
+  }
+  // A real font cut short is damaged, not unknown.
+  auto kanit = GetFont("fonts/Kanit-Regular.ttf").Value;
+  kanit.resize(64);
+  const auto r = toolkit::ParseFace(kanit);
+  ASSERT_FALSE(r.Ok());
+  EXPECT_NE(r.Error->Text.find("Failed to parse font: "), std::string::npos);
+}
+
+}  // namespace
