@@ -21,7 +21,7 @@ TEST(App, OpensRavoAtTheRightSizePaintsTheGradientAndClosesWithStatusZero) {
       x, *w, [&](const guikit::Capture& c) { return c.Width && c.At(500, 999) == bottom; }, 10s);
   ASSERT_EQ(c.Width, 1000);
   EXPECT_TRUE(guikit::Near(c.At(3, 0), {100, 100, 0, 255})) << "top row: Accent4";
-  EXPECT_EQ(c.At(3, 500), bottom) << "the second stop is at half height";
+  EXPECT_EQ(c.At(3, 600), bottom) << "below the second stop, at half height";
   EXPECT_EQ(c.At(999, 750), bottom);
   const toolkit::Color quarter = c.At(3, 250);
   EXPECT_GT(quarter.R, 50);

@@ -6,6 +6,7 @@
 #include "ravo/main/frame.h"
 #include "ravo/main/log.h"
 #include "ravo/utilities/app_state.h"
+#include "ravo/utilities/main_screen.h"
 #include "toolkit/theme.h"
 
 namespace ravo::main {
@@ -22,6 +23,9 @@ std::optional<Failure> run(toolkit::Window& window) {
 
   FrameHooks hooks;
   hooks.RequestFrame = [&window] { toolkit::Invalidate(window); };
+  hooks.Layout = [&theme](toolkit::LayoutContext& ctx, utilities::AppState& st) {
+    utilities::LayoutUI(ctx, theme, st);
+  };
 
   for (;;) {
     toolkit::WindowEvent event = toolkit::NextEvent(window);
