@@ -10,7 +10,8 @@
 //   down     the office stops listening (connections are refused)
 // by `curl 'http://127.0.0.1:CONTROL/mode?office=tadek&set=slow'` or `--mode tadek=slow`.
 //
-// Usage: ravo-demo-offices [--state-dir DIR] [--base-port N] [--mode OFFICE=MODE]...
+// Usage: ravo-demo-offices [--state-dir DIR] [--base-port N] [--mode OFFICE=MODE]... [--steady]
+// --steady keeps the rates fixed (for tests and screenshots).
 // With --base-port 0 it picks free ports. When ready it prints one line of shell settings that
 // point Ravo at it, then "ready".
 #include <httplib.h>
@@ -111,6 +112,7 @@ struct Office {
   pid_t Front = -1;  // nghttpx
 };
 
+std::atomic<bool> g_steady{false};
 std::mutex g_rngMu;
 std::mt19937 g_rng{std::random_device{}()};
 
@@ -122,7 +124,7 @@ std::vector<demo::CurrencyRate> CurrentRates(bool withGbp) {
       {"USD", "dolar", 3.98, 4.04}, {"EUR", "euro", 4.26, 4.31}, {"CHF", "frank", 4.52, 4.61}};
   if (withGbp) rates.push_back({"GBP", "funt", 4.95, 5.06});
   for (demo::CurrencyRate& r : rates) {
-    const double d = wiggle(g_rng);
+    const double d = g_steady ? 0.0 : wiggle(g_rng);
     r.Buy += d;
     r.Sell += d;
   }
@@ -232,7 +234,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (a == "--state-dir" && hasValue) {
+    if (a == "--steady") {
+      g_steady = true;
+    } else if (a == "--state-dir" && hasValue) {
       dir = argv[++i];
     } else if (a == "--base-port" && hasValue) {
       base = std::atoi(argv[++i]);
@@ -251,7 +255,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: ravo-demo-offices [--state-dir DIR] [--base-port N] "
-                   "[--mode OFFICE=MODE]...\n");
+                   "[--mode OFFICE=MODE]... [--steady]\n");
       return 2;
     }
   }

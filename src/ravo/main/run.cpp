@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "ravo/main/fetch_tasks.h"
 #include "ravo/main/fonts.h"
 #include "ravo/main/frame.h"
 #include "ravo/main/log.h"
@@ -23,6 +24,9 @@ std::optional<Failure> run(toolkit::Window& window) {
 
   FrameHooks hooks;
   hooks.RequestFrame = [&window] { toolkit::Invalidate(window); };
+  hooks.StartFetch = [&state, &window](std::string_view key, std::string currency) {
+    StartFetchTask(state, [&window] { toolkit::Invalidate(window); }, key, std::move(currency));
+  };
   hooks.Layout = [&theme](toolkit::LayoutContext& ctx, utilities::AppState& st) {
     utilities::LayoutUI(ctx, theme, st);
   };

@@ -1,0 +1,258 @@
+// The whole program end to end: the real binary under a private Xvfb, fetching from the demo
+// offices on loopback. What the window shows is compared with the same screen laid out here,
+// in-process, from what the readers return for the same pages.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui_kit.h"
+#include "ravo/fetching_data/fetchers.h"
+#include "ravo/main/fonts.h"
+#include "ravo/main/frame.h"
+#include "ravo/utilities/main_screen.h"
+#include "ravo/utilities/offices.h"
+#include "toolkit/raster.h"
+#include "toolkit/shaper.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ravo::utilities::AppState;
+
+// The demo offices, with fixed rates, as a child process.
+struct DemoOffices {
+  pid_t Pid = -1;
+  std::vector<std::string> Env;  // NAME=value settings that point the program at them
+  int Control = 0;
+
+  DemoOffices() {
+    char dir[] = "/tmp/ravo-e2e-demo-XXXXXX";
+    mkdtemp(dir);
+    int out[2];
+    pipe(out);
+    Pid = fork();
+    if (Pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      dup2(out[1], 1);
+      close(out[0]);
+      execl(DEMO_BINARY, DEMO_BINARY, "--base-port", "0", "--state-dir", dir, "--steady",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* f = fdopen(out[0], "r");
+    char line[1024];
+    std::string settings;
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::string(line) == "ready\n") break;
+      settings = line;
+    }
+    std::fclose(f);
+    std::istringstream words(settings);
+    std::string w;
+    while (words >> w) {
+      if (w == "export") continue;
+      if (w.rfind("RAVO_DEMO_CONTROL=", 0) == 0) Control = std::stoi(w.substr(18));
+      else Env.push_back(w);
+    }
+  }
+  ~DemoOffices() {
+    kill(Pid, SIGTERM);
+    waitpid(Pid, nullptr, 0);
+  }
+  void SetMode(const char* office, const char* mode) {
+    httplib::Client c("127.0.0.1", Control);
+    const auto r = c.Get(std::string("/mode?office=") + office + "&set=" + mode);
+    ASSERT_TRUE(r && r->status == 200);
+  }
+};
+
+struct Rect {
+  int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  int Cx() const { return (X0 + X1) / 2; }
+  int Cy() const { return (Y0 + Y1) / 2; }
+};
+
+// The main screen laid out here at 1000 × 1000 px, 1 px per dp, as the program draws it.
+struct Screen {
+  toolkit::UiTheme Theme;
+  AppState State;
+  toolkit::Ops Ops;
+  toolkit::Image Img;
+
+  Screen() {
+    auto faces = ravo::main::loadFontCollection();
+    EXPECT_TRUE(faces.Ok());
+    Theme = toolkit::NewTheme(toolkit::NewShaper(std::move(faces.Value)));
+  }
+  void Render() {
+    toolkit::Reset(Ops);
+    toolkit::LayoutContext ctx{toolkit::Exact(1000, 1000), {1, 1}, toolkit::Clock::now(), &Ops,
+                               nullptr};
+    ravo::main::PaintBackground(ctx);
+    ravo::utilities::LayoutUI(ctx, Theme, State);
+    toolkit::Resize(Img, 1000, 1000);
+    toolkit::Rasterize(Ops, Img);
+  }
+  Rect AreaOf(const toolkit::ClickState& c) const {
+    for (const toolkit::Op& op : Ops.List) {
+      if (const auto* a = std::get_if<toolkit::OpInputArea>(&op); a && a->Target == &c) {
+        return {a->X0, a->Y0, a->X1, a->Y1};
+      }
+    }
+    ADD_FAILURE() << "no input area";
+    return {};
+  }
+  // The rate panel: everything below the last office row.
+  int PanelTop() const { return AreaOf(State.SupersamButton).Y1 + 10; }
+};
+
+// Pixels of the capture that differ from the expected image within rows [y0, y1).
+int Differences(const guikit::Capture& got, const toolkit::Image& want, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = 0; x < 1000; ++x) n += !guikit::Near(got.At(x, y), toolkit::PixelAt(want, x, y), 2);
+  }
+  return n;
+}
+
+void Save(const guikit::Capture& c, const char* name) {
+  if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR")) {
+    guikit::SavePng(c, std::string(dir) + "/" + name);
+  }
+}
+
+struct E2E : testing::Test {
+  DemoOffices Demo;
+  Screen Expected;
+  std::unique_ptr<guikit::Session> App;
+  guikit::WindowInfo Win;
+
+  void SetUp() override {
+    ASSERT_FALSE(Demo.Env.empty()) << "the demo offices did not start";
+    // The in-process readers and the panel use the same addresses as the program.
+    for (const std::string& kv : Demo.Env) putenv(strdup(kv.c_str()));
+    App = std::make_unique<guikit::Session>(std::vector<std::string>{RAVO_BINARY}, Demo.Env);
+    const auto w = guikit::FindWindow(App->X, "Ravo", 10s);
+    ASSERT_TRUE(w) << guikit::ReadStderr(App->App);
+    Win = *w;
+    Expected.Render();
+    Park();
+  }
+  // Keeps the pointer off the buttons so no hover shade disturbs the colours.
+  void Park() {
+    const std::string cmd = "DISPLAY=" + App->X.Display + " xdotool mousemove " +
+                            std::to_string(Win.X + 5) + " " + std::to_string(Win.Y + 995);
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  void Click(const toolkit::ClickState& c) {
+    const Rect r = Expected.AreaOf(c);
+    guikit::ClickAt(App->X, Win, r.Cx(), r.Cy());
+    Park();
+  }
+  // Waits until the program's panel matches the expected screen's; returns the last capture.
+  guikit::Capture WaitForPanel(int* differences) {
+    Expected.Render();
+    const int top = Expected.PanelTop();
+    guikit::Capture c = guikit::CaptureWhen(
+        App->X, Win,
+        [&](const guikit::Capture& c) { return c.Width && Differences(c, Expected.Img, top, 1000) == 0; },
+        15s);
+    *differences = c.Width ? Differences(c, Expected.Img, top, 1000) : -1;
+    return c;
+  }
+  void ExpectEntry(const std::string& url, ravo::Result<ravo::utilities::ExchangeRates> r) {
+    auto e = std::make_shared<ravo::utilities::CantorEntry>();
+    e->URL = url;
+    if (r.Ok()) e->Rate = r.Value;
+    else e->Error = r.Error->Text;
+    Expected.State.Vault->LastEntry = e;
+  }
+};
+
+TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
+  const ravo::utilities::OfficeUrls& urls = ravo::utilities::Offices();
+  Save(guikit::CaptureWindow(App->X, Win), "start.png");
+
+  // Kwadrat, slow this time: the loading bars stand in for the office buttons meanwhile.
+  Demo.SetMode("kwadrat", "slow");
+  Click(Expected.State.UsdButton);
+  Expected.State.Currency = "USD";
+  Click(Expected.State.KwadratButton);
+  Expected.State.SelectedCantor = "kwadrat";
+  const Rect tadek = Expected.AreaOf(Expected.State.TadekButton);
+  const guikit::Capture loading = guikit::CaptureWhen(
+      App->X, Win,
+      [&](const guikit::Capture& c) {
+        return c.Width && c.At(500, tadek.Y0 + 6) == toolkit::Color{255, 255, 0, 255};
+      },
+      3s);
+  EXPECT_EQ(loading.At(500, tadek.Y0 + 6), (toolkit::Color{255, 255, 0, 255}))
+      << "a full loading bar where the Tadek button was";
+  Demo.SetMode("kwadrat", "ok");
+  ExpectEntry(urls.KwadratUrl,
+              ravo::fetching_data::FetchRatesC2(ravo::NewDeadline(10s), urls.KwadratUrl, "USD"));
+  ASSERT_TRUE(Expected.State.Vault->LastEntry->Error.empty())
+      << Expected.State.Vault->LastEntry->Error;
+  int diff = 0;
+  guikit::Capture shown = WaitForPanel(&diff);
+  EXPECT_EQ(diff, 0) << "Kwadrat USD rates in English";
+
+  // Polish, then Tadek (quoted per 100 units) in euro.
+  Click(Expected.State.PlButton);
+  Expected.State.Language = "PL";
+  Click(Expected.State.EurButton);
+  Expected.State.Currency = "EUR";
+  Expected.Render();
+  Click(Expected.State.TadekButton);
+  Expected.State.SelectedCantor = "tadek";
+  ExpectEntry(urls.TadekUrl,
+              ravo::fetching_data::FetchRatesC1(ravo::NewDeadline(10s), urls.TadekUrl, "EUR"));
+  shown = WaitForPanel(&diff);
+  EXPECT_EQ(diff, 0) << "Tadek EUR rates in Polish";
+  Save(shown, "rates.png");
+
+  // A change of language relabels the rates at once.
+  Click(Expected.State.DeButton);
+  Expected.State.Language = "DE";
+  shown = WaitForPanel(&diff);
+  EXPECT_EQ(diff, 0) << "the same rates in German";
+
+  // SuperSam stops answering: the failure line.
+  Demo.SetMode("supersam", "down");
+  Click(Expected.State.EnButton);
+  Expected.State.Language = "EN";
+  Expected.Render();
+  Click(Expected.State.SupersamButton);
+  Expected.State.SelectedCantor = "supersam";
+  ExpectEntry(urls.SupersamUrl,
+              ravo::fetching_data::FetchRatesC3(ravo::NewDeadline(10s), urls.SupersamUrl, "EUR"));
+  ASSERT_FALSE(Expected.State.Vault->LastEntry->Error.empty());
+  shown = WaitForPanel(&diff);
+  EXPECT_EQ(diff, 0) << "the failure line for " << Expected.State.Vault->LastEntry->Error;
+  Save(shown, "failure.png");
+
+  guikit::CloseWindow(App->X, Win);
+  EXPECT_EQ(guikit::WaitExit(App->App, 5s), 0);
+}
+
+TEST_F(E2E, ClosingDuringAFetchExitsAtOnceWithStatusZero) {
+  Demo.SetMode("kwadrat", "slow");
+  Click(Expected.State.KwadratButton);
+  std::this_thread::sleep_for(300ms);  // the task is now waiting for the slow office
+  const auto start = std::chrono::steady_clock::now();
+  guikit::CloseWindow(App->X, Win);
+  EXPECT_EQ(guikit::WaitExit(App->App, 5s), 0) << guikit::ReadStderr(App->App);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
+}  // namespace
