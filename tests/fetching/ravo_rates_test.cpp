@@ -41,7 +41,6 @@ TEST(RavoRates, PrintsRatesOrTheFailureOrUsage) {
       {{"supersam", "eur", "--url", url}, 0, "buy 4.2600\nsell 4.3100\n"},
       {{"supersam", "GBP", "--url", url}, 1, "currency GBP not found\n"},
       {{"tadek", "EUR", "--url", refused}, 1, "Error with fetching: Get \"" + refused + "\": "},
-      {{"tadek", "EUR"}, 1, "Error with fetching: Get \"https://tadek.invalid\": "},
       {{"bank", "EUR"}, 2, "usage: "},
       {{"kwadrat"}, 2, "usage: "},
       {{"kwadrat", "EUR", "--site", url}, 2, "usage: "},

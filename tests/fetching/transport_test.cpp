@@ -257,7 +257,8 @@ TEST_F(ReaderCalls, FailToFetchWithTheRequestAndItsUrlNamed) {
       {"certificate from an unknown CA", BaseUrl(*unknownCa) + "/"},
       {"certificate for another host", BaseUrl(*wrongHost) + "/"},
       {"connection refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/"},
-      {"unknown host", "http://rates.invalid/"},
+      // A label over 63 characters: the resolver refuses it without sending a query anywhere.
+      {"unknown host", "http://" + std::string(64, 'r') + ".invalid/"},
       {"scheme other than http(s)", "file:///etc/hostname"},
   };
   for (const auto& c : cases) {
