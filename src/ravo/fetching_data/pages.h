@@ -29,9 +29,12 @@ const ReaderFormats& FormatsOf(Office office);
 
 // Finds `currency` in the office's rate table of a parsed page: forms the office's target code,
 // walks the rows its selector picks in document order and applies its row rule. Fails with the
-// office's not-found text when no row gives both a buy and a sell text.
-ravo::Result<utilities::ExchangeRates> WalkRateTable(Office office, const html::Document& document,
-                                                     std::string_view currency);
+// office's not-found text when no row gives both a buy and a sell text. A walk still running at
+// `deadline` (a page of thousands of tables nested in each other's cells, whose rows each hold
+// the rest of the page) stops and fails with the office's parse text.
+ravo::Result<utilities::ExchangeRates> WalkRateTable(
+    Office office, const html::Document& document, std::string_view currency,
+    ravo::Clock::time_point deadline = ravo::Clock::time_point::max());
 
 // Parses `body` (abandoned once `deadline` passes, which fails with the office's parse text
 // wrapping the reason) and walks it as WalkRateTable does.
