@@ -34,7 +34,7 @@ struct Office {
     });
     port = server.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server.listen_after_bind(); });
-    server.wait_until_ready();
+    // Bound and listening already: connections wait in the backlog until the loop runs.
   }
   ~Office() {
     server.stop();

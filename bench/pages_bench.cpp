@@ -1,0 +1,126 @@
+// Parsing and walking office pages held in memory: a page of the usual size (about 100 KB) and a
+// large one (about 5 MB), each made up here like a real office page: head with styles and
+// scripts, navigation, news paragraphs with links, and the rate table among them.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "html/document.h"
+#include "ravo/fetching_data/pages.h"
+
+namespace {
+
+using ravo::fetching_data::Office;
+
+std::string filler(int block) {
+  std::string out =
+      "<div class=\"news\"><h3>Aktualności " + std::to_string(block) +
+      "</h3><p>Zapraszamy do kantoru od poniedziałku do piątku w godzinach 9&ndash;17, "
+      "w soboty 9&ndash;13. <a href=\"/o-nas.html?id=" +
+      std::to_string(block) +
+      "\">Więcej</a> informacji o <b>kursach</b> walut i <i>przelewach</i>.</p>"
+      "<ul><li><a href=\"/a\">Kursy</a></li><li><a href=\"/b\">Kontakt</a></li>"
+      "<li><a href=\"/c\">Mapa</a></li></ul><!-- blok " +
+      std::to_string(block) + " --></div>\n";
+  return out;
+}
+
+std::string rateTable(Office office, int rows) {
+  static const char* const kCodes[] = {"USD", "EUR", "GBP", "CHF", "CZK", "NOK", "SEK", "DKK"};
+  std::string out;
+  switch (office) {
+    case Office::Tadek:
+      out =
+          "<table class=\"kursy_walut main\"><tr><th></th><th>Kod</th><th>Nazwa</th><th>Kupno</th>"
+          "<th>Sprzedaż</th></tr>";
+      break;
+    case Office::Kwadrat:
+      out =
+          "<table "
+          "id=\"AutoNumber2\"><tr><td>Waluta</td><td>Kod</td><td>Kupno</td><td>Sprzedaż</td></tr>";
+      break;
+    case Office::Supersam:
+      out =
+          "<div><table class=\"mceItemTable cellPadding=4 width=90%\"><tr><td>Waluta</td>"
+          "<td>Jedn.</td><td>Kupno</td><td>Sprzedaż</td></tr>";
+      break;
+  }
+  for (int i = 0; i < rows; ++i) {
+    // The wanted code (GBP) comes last, so every walk visits every row.
+    const std::string code = i == rows - 1 ? "GBP" : kCodes[i % 8] + std::to_string(i);
+    const std::string buy = std::to_string(400 + i) + ".10";
+    const std::string sell = std::to_string(410 + i) + ".90";
+    switch (office) {
+      case Office::Tadek:
+        out += "<tr><td><img src=\"f.png\"></td><td> " + code + " </td><td>waluta</td><td>" + buy +
+               "</td><td>" + sell + "</td></tr>";
+        break;
+      case Office::Kwadrat:
+        out += "<tr><td><img src=\"f.gif\"></td><td><font><b>1 " + code +
+               "</b></font></td><td><b>" + buy + "</b></td><td><b>" + sell + "</b></td></tr>";
+        break;
+      case Office::Supersam:
+        out += "<tr><td><span style=\"FONT-SIZE: medium\">" + code +
+               " (waluta)</span></td><td>1</td><td>" + buy + "</td><td>" + sell + "</td></tr>";
+        break;
+    }
+  }
+  out += office == Office::Supersam ? "</table></div>" : "</table>";
+  return out;
+}
+
+std::string makePage(Office office, size_t bytes, int rows) {
+  std::string page =
+      "<!DOCTYPE html><html lang=\"pl\"><head><meta charset=\"utf-8\"><title>Kantor</title>"
+      "<style>body{font-family:sans-serif}.news{margin:1em}</style>"
+      "<script>var rates = {loaded: true}; function show(x) { return x < 3 && x > 1; }</script>"
+      "</head><body><div id=\"menu\"><a href=\"/\">Start</a> | <a href=\"/kursy\">Kursy</a></div>";
+  int block = 0;
+  while (page.size() < bytes / 2) page += filler(block++);
+  page += rateTable(office, rows);
+  while (page.size() < bytes) page += filler(block++);
+  page += "</body></html>";
+  return page;
+}
+
+void readPage(benchmark::State& state, Office office, size_t bytes, int rows) {
+  const std::string page = makePage(office, bytes, rows);
+  for (auto _ : state) {
+    const auto result = ravo::fetching_data::ReadRatePage(
+        office, page, ravo::Clock::now() + std::chrono::seconds(60), "GBP");
+    if (!result.Ok()) state.SkipWithError(result.Error->Text.c_str());
+    benchmark::DoNotOptimize(result.Value.BuyRate.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+  state.counters["page_bytes"] = static_cast<double>(page.size());
+}
+
+void parseOnly(benchmark::State& state, size_t bytes) {
+  const std::string page = makePage(Office::Tadek, bytes, 40);
+  for (auto _ : state) {
+    auto parsed = html::Parse(page, ravo::Clock::now() + std::chrono::seconds(60));
+    benchmark::DoNotOptimize(parsed.Value.get());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
+constexpr size_t kSmall = 100 * 1000;
+constexpr size_t kLarge = 5 * 1000 * 1000;
+
+BENCHMARK_CAPTURE(readPage, tadek_100KB, Office::Tadek, kSmall, 40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readPage, kwadrat_100KB, Office::Kwadrat, kSmall, 40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readPage, supersam_100KB, Office::Supersam, kSmall, 40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readPage, tadek_5MB, Office::Tadek, kLarge, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readPage, kwadrat_5MB, Office::Kwadrat, kLarge, 2000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readPage, supersam_5MB, Office::Supersam, kLarge, 2000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(parseOnly, parse_100KB, kSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(parseOnly, parse_5MB, kLarge)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,47 @@
+// The memory that gumbo parses into. Every allocation of one parse comes from one arena, so the
+// finished tree is freed at once (no walk over the tree, however deep), and a parse that runs
+// past its deadline or out of memory can be abandoned midway: the arena jumps back to the code
+// that started the parse and everything gumbo had allocated goes with the arena.
+#pragma once
+
+#include <csetjmp>
+#include <cstddef>
+
+#include "ravo/utilities/deadline.h"
+
+namespace html {
+
+// Why a parse was abandoned; the value that the arena passes to longjmp.
+enum class ArenaStop : int { None = 0, TimeUp = 1, OutOfMemory = 2 };
+
+struct ArenaBlock;
+struct ArenaLarge;
+
+// Small allocations are carved from big blocks and recycled through free lists by size class;
+// large ones get their own malloc'd piece, released as soon as gumbo frees them.
+struct Arena {
+  static constexpr size_t kClasses = 24;
+
+  ArenaBlock* Blocks = nullptr;  // singly linked, newest first
+  char* Cursor = nullptr;        // free space of the newest block
+  char* End = nullptr;
+  size_t NextBlockSize = 64 * 1024;
+  void* FreeLists[kClasses] = {};
+  ArenaLarge* Large = nullptr;  // doubly linked
+
+  ravo::Clock::time_point Deadline = ravo::Clock::time_point::max();
+  unsigned Countdown = 1;          // calls left until the next look at the clock
+  std::jmp_buf* Escape = nullptr;  // where to jump when the parse must stop; null: never
+  size_t Bytes = 0;                // bytes held from malloc, for benchmarks and tests
+
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena();
+};
+
+// gumbo's allocator and deallocator; `userdata` is the Arena.
+extern "C" void* ArenaAllocate(void* userdata, size_t size);
+extern "C" void ArenaFree(void* userdata, void* pointer);
+
+}  // namespace html

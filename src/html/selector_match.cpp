@@ -1,0 +1,369 @@
+// Matching compiled selectors against gumbo's tree. Compounds are matched right to left; the
+// combinators walk parents and earlier siblings with an explicit stack, and a failure that no
+// other candidate can repair (no ancestor left, no sibling left) ends the search at once, so a
+// match costs at most the depth of the tree per combinator instead of growing with every
+// possible pairing.
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <unordered_map>
+
+#include "html/selector.h"
+
+namespace html {
+
+namespace {
+
+char lowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// White space between the words of a class attribute or of an [a~=v] value.
+bool isWordSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool containsWord(std::string_view list, std::string_view word) {
+  if (word.empty()) return false;
+  for (char c : word) {
+    if (isWordSpace(c)) return false;
+  }
+  size_t at = 0;
+  while (at < list.size()) {
+    while (at < list.size() && isWordSpace(list[at])) ++at;
+    const size_t begin = at;
+    while (at < list.size() && !isWordSpace(list[at])) ++at;
+    if (list.substr(begin, at - begin) == word) return true;
+  }
+  return false;
+}
+
+Element parentElement(Element e) {
+  return IsElement(e->parent) ? e->parent : nullptr;
+}
+
+Element siblingElement(Element e, int step) {
+  const GumboNode* parent = e->parent;
+  if (parent == nullptr) return nullptr;
+  const GumboVector& siblings = ChildrenOf(parent);
+  for (size_t i = e->index_within_parent + step; i < siblings.length; i += step) {
+    const auto* node = static_cast<const GumboNode*>(siblings.data[i]);
+    if (IsElement(node)) return node;
+  }
+  return nullptr;  // walking back past index 0 wraps to a huge index and also ends here
+}
+
+bool sameType(Element a, Element b) {
+  if (a->v.element.tag != b->v.element.tag) return false;
+  if (a->v.element.tag_namespace != b->v.element.tag_namespace) return false;
+  return a->v.element.tag != GUMBO_TAG_UNKNOWN ||
+         equalsIgnoringAsciiCase(ElementName(a), ElementName(b));
+}
+
+// 1-based position among the element siblings (of the same type when `of_type`), counted from
+// the first (step -1 counts the ones before) or from the last (step +1).
+// Counting stops past `enough`: :first-child needs to know only whether any sibling comes first.
+int64_t position(Element e, int step, bool of_type, int64_t enough) {
+  int64_t count = 1;
+  for (Element s = siblingElement(e, step); s != nullptr && count <= enough;
+       s = siblingElement(s, step)) {
+    if (!of_type || sameType(s, e)) ++count;
+  }
+  return count;
+}
+
+// The count that decides an+b: with a = 0 only whether the position is b, so one past b will do.
+int64_t enoughFor(int64_t a, int64_t b) {
+  return a == 0 ? b : std::numeric_limits<int64_t>::max();
+}
+
+bool nth(int64_t a, int64_t b, int64_t p) {
+  if (a == 0) return p == b;
+  const int64_t diff = p - b;
+  return diff % a == 0 && diff / a >= 0;
+}
+
+bool attributeMatches(const char* raw, AttributeOp op, std::string_view want) {
+  if (raw == nullptr) return false;
+  const std::string_view value(raw);
+  switch (op) {
+    case AttributeOp::Exists:
+      return true;
+    case AttributeOp::Equals:
+      return value == want;
+    case AttributeOp::Includes:
+      return containsWord(value, want);
+    case AttributeOp::DashMatch:
+      return value == want || (value.size() > want.size() && value.substr(0, want.size()) == want &&
+                               value[want.size()] == '-');
+    case AttributeOp::Prefix:
+      return !want.empty() && value.substr(0, want.size()) == want;
+    case AttributeOp::Suffix:
+      return !want.empty() && value.size() >= want.size() &&
+             value.substr(value.size() - want.size()) == want;
+    case AttributeOp::Substring:
+      return !want.empty() && value.find(want) != std::string_view::npos;
+  }
+  return false;
+}
+
+bool isEmpty(Element e) {
+  const GumboVector& children = ChildrenOf(e);
+  for (unsigned i = 0; i < children.length; ++i) {
+    const auto* child = static_cast<const GumboNode*>(children.data[i]);
+    if (IsElement(child)) return false;
+    if ((child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE ||
+         child->type == GUMBO_NODE_CDATA) &&
+        child->v.text.text[0] != '\0') {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool langMatches(Element e, std::string_view range) {
+  for (; e != nullptr; e = parentElement(e)) {
+    const char* lang = AttributeValue(e, "lang");
+    if (lang == nullptr) lang = AttributeValue(e, "xml:lang");
+    if (lang == nullptr) continue;
+    const std::string_view value(lang);
+    return equalsIgnoringAsciiCase(value, range) ||
+           (value.size() > range.size() &&
+            equalsIgnoringAsciiCase(value.substr(0, range.size()), range) &&
+            value[range.size()] == '-');
+  }
+  return false;
+}
+
+bool holds(Element e, const SimpleSelector& s) {
+  switch (s.Kind) {
+    case Test::Type:
+      if (s.Name.empty()) return true;
+      if (s.Tag != GUMBO_TAG_UNKNOWN) return e->v.element.tag == s.Tag;
+      return e->v.element.tag == GUMBO_TAG_UNKNOWN &&
+             equalsIgnoringAsciiCase(ElementName(e), s.Name);
+    case Test::NoNamespace:
+      return false;
+    case Test::Id: {
+      const char* id = AttributeValue(e, "id");
+      return id != nullptr && s.Value == id;
+    }
+    case Test::Class: {
+      const char* classes = AttributeValue(e, "class");
+      return classes != nullptr && containsWord(classes, s.Value);
+    }
+    case Test::Attribute:
+      return attributeMatches(AttributeValue(e, s.Name), s.Op, s.Value);
+    case Test::Root:
+      return e->parent != nullptr && e->parent->type == GUMBO_NODE_DOCUMENT;
+    case Test::Empty:
+      return isEmpty(e);
+    case Test::Lang:
+      return langMatches(e, s.Value);
+    case Test::Never:
+      return false;
+    default:
+      break;
+  }
+  // The structural tests count element siblings; an element without a parent element (the
+  // root) is nobody's child and has no position.
+  if (parentElement(e) == nullptr) return false;
+  switch (s.Kind) {
+    case Test::NthChild:
+      return nth(s.A, s.B, position(e, -1, false, enoughFor(s.A, s.B)));
+    case Test::NthLastChild:
+      return nth(s.A, s.B, position(e, +1, false, enoughFor(s.A, s.B)));
+    case Test::NthOfType:
+      return nth(s.A, s.B, position(e, -1, true, enoughFor(s.A, s.B)));
+    case Test::NthLastOfType:
+      return nth(s.A, s.B, position(e, +1, true, enoughFor(s.A, s.B)));
+    case Test::OnlyChild:
+      return siblingElement(e, -1) == nullptr && siblingElement(e, +1) == nullptr;
+    case Test::OnlyOfType:
+      return position(e, -1, true, 1) == 1 && position(e, +1, true, 1) == 1;
+    default:
+      return false;
+  }
+}
+
+bool compoundMatches(Element e, const Compound& compound) {
+  for (const SimpleSelector& s : compound.Tests) {
+    if (holds(e, s) == s.Negated) return false;
+  }
+  return true;
+}
+
+enum class Outcome : uint8_t { Matches, FailsLocally, FailsAllSiblings, FailsCompletely };
+
+struct Frame {
+  Element At;      // the element matched against Parts[Part]
+  Element Cursor;  // the candidate now tried for Parts[Part - 1]
+  size_t Part;
+  size_t VisitedFrom;  // this frame's candidates start here in Scratch::Visited
+};
+
+struct LoopKey {
+  Element Candidate;
+  size_t Part;
+  bool operator==(const LoopKey&) const = default;
+};
+
+struct LoopKeyHash {
+  size_t operator()(const LoopKey& k) const {
+    return std::hash<const void*>()(k.Candidate) * 31 + k.Part;
+  }
+};
+
+// What one query reuses between the elements it tests. A search along ancestors (or earlier
+// siblings) for Parts[Part - 1], starting at a given candidate, always ends the same way, so its
+// outcome is kept for every candidate it passed: the next search that reaches one of them stops
+// there. Without this, a tree of nested tables costs a walk to the top for every row.
+struct Scratch {
+  const ComplexSelector* Complex = nullptr;
+  std::vector<Frame> Stack;
+  std::vector<Element> Visited;
+  std::unordered_map<LoopKey, Outcome, LoopKeyHash> Loops;
+};
+
+// The step from an element to its first candidate for the compound on the left, or from one
+// candidate to the next: parents for the ancestor combinators, earlier siblings for the others.
+Element step(Element e, Combinator c) {
+  return (c == Combinator::Child || c == Combinator::Descendant) ? parentElement(e)
+                                                                 : siblingElement(e, -1);
+}
+
+Outcome noCandidate(Combinator c) {
+  return (c == Combinator::Child || c == Combinator::Descendant) ? Outcome::FailsCompletely
+                                                                 : Outcome::FailsAllSiblings;
+}
+
+bool loops(Combinator c) {
+  return c == Combinator::Descendant || c == Combinator::Sibling;
+}
+
+// Whether an outcome for a candidate ends the search over further candidates.
+bool ends(Combinator c, Outcome outcome) {
+  if (c == Combinator::Descendant) {
+    return outcome == Outcome::Matches || outcome == Outcome::FailsCompletely;
+  }
+  if (c == Combinator::Sibling) return outcome != Outcome::FailsLocally;
+  return true;
+}
+
+bool complexMatches(Element e, const ComplexSelector& complex, Scratch& scratch) {
+  if (scratch.Complex != &complex) {
+    scratch.Complex = &complex;
+    scratch.Loops.clear();
+  }
+  const std::vector<Compound>& parts = complex.Parts;
+  std::vector<Frame>& stack = scratch.Stack;
+  std::vector<Element>& visited = scratch.Visited;
+  stack.clear();
+  visited.clear();
+  Outcome outcome = Outcome::FailsLocally;
+  bool fresh = true;  // the top frame has not been looked at yet
+  stack.push_back({e, nullptr, parts.size() - 1, 0});
+
+  // Tries `candidate` for the compound left of the top frame; returns false when the outcome
+  // is already known (then in `outcome`).
+  auto tryCandidate = [&](Element candidate) {
+    Frame& top = stack.back();
+    const Combinator c = parts[top.Part].Before;
+    if (loops(c)) {
+      const auto known = scratch.Loops.find({candidate, top.Part});
+      if (known != scratch.Loops.end()) {
+        outcome = known->second;
+        return false;
+      }
+      visited.push_back(candidate);
+    }
+    top.Cursor = candidate;
+    const size_t part = top.Part - 1;
+    stack.push_back({candidate, nullptr, part, visited.size()});
+    return true;
+  };
+
+  for (;;) {
+    Frame& top = stack.back();
+    if (fresh) {
+      if (!compoundMatches(top.At, parts[top.Part])) {
+        outcome = Outcome::FailsLocally;
+      } else if (top.Part == 0) {
+        outcome = Outcome::Matches;
+      } else {
+        const Combinator c = parts[top.Part].Before;
+        const Element next = step(top.At, c);
+        if (next == nullptr) {
+          outcome = noCandidate(c);
+        } else if (tryCandidate(next)) {
+          continue;
+        }
+      }
+    } else {
+      // The frame above this one finished with `outcome`: decide, or try the next candidate.
+      const Combinator c = parts[top.Part].Before;
+      if (!ends(c, outcome)) {
+        const Element next = step(top.Cursor, c);
+        if (next == nullptr) {
+          outcome = noCandidate(c);
+        } else if (tryCandidate(next)) {
+          fresh = true;
+          continue;
+        }
+      }
+    }
+    // The top frame is finished with `outcome`.
+    Frame& done = stack.back();
+    if (done.Part > 0 && loops(parts[done.Part].Before)) {
+      for (size_t i = done.VisitedFrom; i < visited.size(); ++i) {
+        scratch.Loops.emplace(LoopKey{visited[i], done.Part}, outcome);
+      }
+    }
+    visited.resize(done.VisitedFrom);
+    stack.pop_back();
+    fresh = false;
+    if (stack.empty()) return outcome == Outcome::Matches;
+  }
+}
+
+bool matchesAny(Element e, const Selector& selector, Scratch& scratch) {
+  for (const ComplexSelector& complex : selector.Group) {
+    if (complexMatches(e, complex, scratch)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Matches(Element element, const Selector& selector) {
+  if (!IsElement(element)) return false;
+  Scratch scratch;
+  return matchesAny(element, selector, scratch);
+}
+
+std::vector<Element> Query(const GumboNode* start, const Selector& selector) {
+  std::vector<Element> found;
+  if (start == nullptr) return found;
+  // One scratch per complex selector of the group, so each keeps what it learned.
+  std::vector<Scratch> scratch(selector.Group.size());
+  for (const GumboNode* at = NextInside(start, start); at != nullptr; at = NextInside(at, start)) {
+    if (!IsElement(at)) continue;
+    for (size_t i = 0; i < selector.Group.size(); ++i) {
+      if (complexMatches(at, selector.Group[i], scratch[i])) {
+        found.push_back(at);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace html

@@ -1,0 +1,49 @@
+// Reading gumbo's tree: element names and attributes, walks in document order, texts and the
+// cells of table rows. Every walk is a loop over parent links, never a recursion, so the depth of
+// a page costs no stack.
+#pragma once
+
+#include <gumbo.h>
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace html {
+
+using Element = const GumboNode*;
+
+inline bool IsElement(const GumboNode* node) {
+  return node != nullptr && (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE);
+}
+
+// The node's children; empty for text-like nodes.
+const GumboVector& ChildrenOf(const GumboNode* node);
+
+// The node after `node` in document order that lies inside `scope` (null when there is none).
+// Starting from `scope` itself walks its whole subtree.
+const GumboNode* NextInside(const GumboNode* node, const GumboNode* scope);
+
+// The element's tag name as the parser gives it (lower case for HTML elements).
+std::string_view ElementName(Element element);
+
+// The value of the attribute named `name` (compared without regard to ASCII case), or null.
+const char* AttributeValue(Element element, std::string_view name);
+
+// The character data of all text nodes under `node`, in document order. Comments add nothing.
+std::string TextOf(const GumboNode* node);
+
+// The texts of the elements one after another. An element inside another one of the list
+// counts twice.
+std::string Text(std::span<const Element> elements);
+
+// The `td` elements inside `row` at any depth, in document order, a nested table's cells too;
+// only the first `limit` of them, for callers that read no further.
+std::vector<Element> Cells(Element row, size_t limit = static_cast<size_t>(-1));
+
+// Cell `k` of `row`, counted from 0, or null when the row has fewer cells.
+Element Cell(Element row, size_t k);
+
+}  // namespace html

@@ -1,0 +1,27 @@
+// The three office readers. Each sends one GET for the office's rate page through the shared
+// client, reads the whole body within the time bound and cuts the buy and sell texts of one
+// currency out of the page's rate table, or fails with the office's texts.
+#pragma once
+
+#include <string_view>
+
+#include "ravo/utilities/deadline.h"
+#include "ravo/utilities/failure.h"
+#include "ravo/utilities/records.h"
+
+namespace ravo::fetching_data {
+
+// The Tadek office's page.
+ravo::Result<utilities::ExchangeRates> FetchRatesC1(const ravo::Deadline& deadline,
+                                                    std::string_view url,
+                                                    std::string_view currency);
+// The Kwadrat office's page.
+ravo::Result<utilities::ExchangeRates> FetchRatesC2(const ravo::Deadline& deadline,
+                                                    std::string_view url,
+                                                    std::string_view currency);
+// The SuperSam office's page.
+ravo::Result<utilities::ExchangeRates> FetchRatesC3(const ravo::Deadline& deadline,
+                                                    std::string_view url,
+                                                    std::string_view currency);
+
+}  // namespace ravo::fetching_data

@@ -1,0 +1,45 @@
+// httpClient: the one HTTP client of the process, shared by the three office readers.
+//
+// All transfers go through one libcurl multi handle that a thread of its own drives, so the
+// connection pool is touched by that thread alone; a reader hands over its request and blocks
+// until the exchange has ended. The client is made on first use and lives until the process exits.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ravo/utilities/deadline.h"
+#include "ravo/utilities/failure.h"
+
+namespace ravo::fetching_data {
+
+// The client's own limit on one exchange: connecting, TLS, redirects, headers and body.
+inline constexpr Clock::duration exchangeLimit = std::chrono::seconds(10);
+
+// A body longer than this is not read on; the exchange fails instead.
+inline constexpr size_t maxBodyBytes = size_t{16} << 20;
+
+// How one GET ended.
+struct httpOutcome {
+  // The final response's headers arrived (redirects are not final). When they did, a failure
+  // happened while the body was being read; when they did not, no response came back at all.
+  bool GotHeaders = false;
+  std::string Body;  // the whole body, exactly as sent, when there is no failure
+  // Text `Get "URL": reason`, URL being the request that failed (the last redirect target).
+  std::optional<Failure> Error;
+};
+
+// Checks that `url` parses as a URL. The failure's text is `parse "URL": reason`.
+std::optional<Failure> checkUrl(std::string_view url);
+
+// Sends one GET for `url` and reads the whole body. The exchange is abandoned at `until` or when
+// `deadline` is released, whichever comes first. Safe to call from any number of threads.
+httpOutcome httpGet(std::string_view url, const Deadline& deadline, Clock::time_point until);
+
+// Quotes a URL for a failure text: double quotes around it, with quotes, backslashes and control
+// bytes escaped, since a redirect target comes from the server.
+std::string quoteUrl(std::string_view url);
+
+}  // namespace ravo::fetching_data

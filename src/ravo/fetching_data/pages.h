@@ -1,0 +1,45 @@
+// The page-reading half of the three office readers: given an office and its rate page, find the
+// row of one currency and cut out its buy and sell texts. The HTTP half lives beside it and hands
+// the body it read to ReadRatePage.
+#pragma once
+
+#include <string_view>
+
+#include "ravo/utilities/deadline.h"
+#include "ravo/utilities/failure.h"
+#include "ravo/utilities/records.h"
+
+namespace html {
+struct Document;
+}
+
+namespace ravo::fetching_data {
+
+enum class Office { Tadek, Kwadrat, Supersam };
+
+// An office's failure texts. `Fetch` and `Parse` wrap a cause ("%w"); `NotFound` names the
+// currency as the caller passed it ("%s").
+struct ReaderFormats {
+  std::string_view Fetch;
+  std::string_view Parse;
+  std::string_view NotFound;
+};
+
+const ReaderFormats& FormatsOf(Office office);
+
+// Finds `currency` in the office's rate table of a parsed page: forms the office's target code,
+// walks the rows its selector picks in document order and applies its row rule. Fails with the
+// office's not-found text when no row gives both a buy and a sell text. A walk still running at
+// `deadline` (a page of thousands of tables nested in each other's cells, whose rows each hold
+// the rest of the page) stops and fails with the office's parse text.
+ravo::Result<utilities::ExchangeRates> WalkRateTable(
+    Office office, const html::Document& document, std::string_view currency,
+    ravo::Clock::time_point deadline = ravo::Clock::time_point::max());
+
+// Parses `body` (abandoned once `deadline` passes, which fails with the office's parse text
+// wrapping the reason) and walks it as WalkRateTable does.
+ravo::Result<utilities::ExchangeRates> ReadRatePage(Office office, std::string_view body,
+                                                    ravo::Clock::time_point deadline,
+                                                    std::string_view currency);
+
+}  // namespace ravo::fetching_data

@@ -1,0 +1,353 @@
+// The readers against real servers on loopback: what the request carries, redirects, cookies,
+// proxies, TLS, HTTP/2, connection reuse, compression, body size and the failure texts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "fetching/readers.h"
+#include "support/http_server.h"
+#include "support/process.h"
+#include "support/raw_server.h"
+#include "support/test_ca.h"
+
+namespace ravo::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// What one server saw of the requests it got.
+struct SeenRequest {
+  std::string Path;
+  std::string Version;
+  std::multimap<std::string, std::string> Headers;
+  int RemotePort = 0;
+};
+
+struct Recorder {
+  std::mutex Mu;
+  std::vector<SeenRequest> Requests;
+
+  void Add(const httplib::Request& req) {
+    SeenRequest seen{req.path, req.version, {}, req.remote_port};
+    for (const auto& [name, value] : req.headers) {
+      // cpp-httplib adds the peer's and its own address as pseudo headers.
+      if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" &&
+          name != "LOCAL_PORT") {
+        seen.Headers.emplace(name, value);
+      }
+    }
+    std::lock_guard lock(Mu);
+    Requests.push_back(std::move(seen));
+  }
+  void Clear() {
+    std::lock_guard lock(Mu);
+    Requests.clear();
+  }
+  std::vector<SeenRequest> Seen() {
+    std::lock_guard lock(Mu);
+    return Requests;
+  }
+};
+
+// Serves the three sample pages, redirect chains under /hop/N, a page that sets a cookie, and
+// error pages, recording every request.
+void addRoutes(httplib::Server& s, Recorder& rec) {
+  for (const ReaderCase& r : Readers) {
+    s.Get(r.Path, [&rec, page = r.Page](const httplib::Request& req, httplib::Response& res) {
+      rec.Add(req);
+      res.set_content(page, "text/html");
+    });
+  }
+  s.Get(R"(/hop/(\d+))", [&rec](const httplib::Request& req, httplib::Response& res) {
+    rec.Add(req);
+    const int left = std::stoi(req.matches[1]);
+    if (left == 0) return res.set_content(TadekPage, "text/html");
+    res.set_redirect("/hop/" + std::to_string(left - 1), 302);
+  });
+  s.Get("/cookie", [&rec](const httplib::Request& req, httplib::Response& res) {
+    rec.Add(req);
+    res.set_header("Set-Cookie", "session=abc; Path=/");
+    res.set_redirect("/tadek", 302);
+  });
+  s.Get(R"(/status/(\d+))", [&rec](const httplib::Request& req, httplib::Response& res) {
+    rec.Add(req);
+    res.status = std::stoi(req.matches[1]);
+    res.set_content("<html><body><h1>Something went wrong</h1></body></html>", "text/html");
+  });
+}
+
+// Certificates for the whole run. SSL_CERT_FILE must name the trusted test CA before the client
+// is first used, since the client reads its settings once.
+struct Certificates {
+  std::string Dir;
+  TestCa Trusted, Stranger;
+  ServerCert Good;       // trusted, for 127.0.0.1 and localhost
+  ServerCert WrongHost;  // trusted, for another host name only
+  ServerCert Unknown;    // for 127.0.0.1, from a CA nobody trusts
+};
+Certificates* certs = nullptr;
+
+// One plain and one TLS server for the whole run, since a server that a client still holds an
+// idle connection to takes a while to stop.
+struct Servers {
+  Recorder Seen;
+  std::unique_ptr<HttpServer> Plain;
+  std::unique_ptr<HttpServer> Tls;
+};
+Servers* servers = nullptr;
+
+std::unique_ptr<HttpServer> startQuickToStop(std::unique_ptr<httplib::Server> s) {
+  s->set_keep_alive_timeout(1);
+  return StartHttpServer(std::move(s));
+}
+
+struct Environment : ::testing::Environment {
+  void SetUp() override {
+    certs = new Certificates;
+    certs->Dir = MakeTempDir("ravo-fetch-tls-");
+    certs->Trusted = MakeTestCa(certs->Dir, "trusted-ca");
+    certs->Stranger = MakeTestCa(certs->Dir, "stranger-ca");
+    certs->Good =
+        IssueServerCert(certs->Trusted, certs->Dir, "good", {"DNS:localhost", "IP:127.0.0.1"});
+    certs->WrongHost =
+        IssueServerCert(certs->Trusted, certs->Dir, "wrong-host", {"DNS:rates.example.invalid"});
+    certs->Unknown = IssueServerCert(certs->Stranger, certs->Dir, "unknown", {"IP:127.0.0.1"});
+    setenv("SSL_CERT_FILE", certs->Trusted.CertFile.c_str(), 1);
+
+    servers = new Servers;
+    auto plain = std::make_unique<httplib::Server>();
+    addRoutes(*plain, servers->Seen);
+    servers->Plain = startQuickToStop(std::move(plain));
+    auto tls = std::make_unique<httplib::SSLServer>(certs->Good.CertFile.c_str(),
+                                                    certs->Good.KeyFile.c_str());
+    addRoutes(*tls, servers->Seen);
+    servers->Tls = startQuickToStop(std::move(tls));
+  }
+  void TearDown() override {
+    StopHttpServer(*servers->Plain);
+    StopHttpServer(*servers->Tls);
+    delete servers;
+    RemoveTree(certs->Dir);
+    delete certs;
+  }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+// Each test starts with an empty record of requests.
+class ReaderCalls : public ::testing::Test {
+ protected:
+  void SetUp() override { servers->Seen.Clear(); }
+};
+
+TEST_F(ReaderCalls, ReadTheirPagesOverPlainHttpAndTlsSendingNoHeaderOfTheirOwn) {
+  for (const ReaderCase& r : Readers) {
+    for (const std::string& base :
+         {BaseUrl(*servers->Plain), BaseUrl(*servers->Tls, "localhost")}) {
+      SCOPED_TRACE(std::string(r.Name) + " at " + base);
+      const auto got = FetchEur(r, base + r.Path);
+      ASSERT_TRUE(got.Ok()) << ErrorText(got);
+      EXPECT_EQ(got.Value.BuyRate, r.Buy);
+      EXPECT_EQ(got.Value.SellRate, r.Sell);
+    }
+  }
+  const auto seen = servers->Seen.Seen();
+  ASSERT_EQ(seen.size(), 6u);
+  for (const SeenRequest& req : seen) {
+    EXPECT_EQ(req.Version, "HTTP/1.1");
+    std::set<std::string> names;
+    for (const auto& [name, value] : req.Headers) names.insert(name);
+    // Only what the client adds by itself; in particular no Accept-Encoding and no Cookie.
+    EXPECT_EQ(names, (std::set<std::string>{"Accept", "Host", "User-Agent"}));
+    EXPECT_EQ(req.Headers.find("User-Agent")->second, "ravo/0.1");
+  }
+}
+
+TEST_F(ReaderCalls, FollowARedirectChainOfTenRequestsButNotEleven) {
+  const std::string base = BaseUrl(*servers->Plain);
+  const auto ten = FetchEur(Tadek(), base + "/hop/9");
+  ASSERT_TRUE(ten.Ok()) << ErrorText(ten);
+  EXPECT_EQ(ten.Value.BuyRate, "428.40");
+  EXPECT_EQ(servers->Seen.Seen().size(), 10u);
+
+  const auto eleven = FetchEur(Tadek(), base + "/hop/10");
+  // The failing request is the tenth, whose answer would need an eleventh.
+  EXPECT_EQ(ErrorText(eleven).rfind("Error with fetching: Get \"" + base + "/hop/1\": ", 0), 0u)
+      << ErrorText(eleven);
+  EXPECT_TRUE(eleven.Value.BuyRate.empty() && eleven.Value.SellRate.empty());
+  EXPECT_EQ(servers->Seen.Seen().size(), 20u);
+}
+
+TEST_F(ReaderCalls, NeverSendCookiesBack) {
+  const std::string base = BaseUrl(*servers->Plain);
+  ASSERT_TRUE(FetchEur(Tadek(), base + "/cookie").Ok());  // cookie set, then redirected
+  ASSERT_TRUE(FetchEur(Tadek(), base + "/cookie").Ok());  // a second call to the same host
+  const auto seen = servers->Seen.Seen();
+  ASSERT_EQ(seen.size(), 4u);
+  for (const SeenRequest& req : seen) EXPECT_EQ(req.Headers.count("Cookie"), 0u) << req.Path;
+}
+
+TEST_F(ReaderCalls, IgnoreProxiesNamedInTheEnvironment) {
+  auto proxy = StartRawServer([](RawServer&, int fd) {
+    SendAll(fd, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
+  });
+  const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxy->Port);
+  const char* names[] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                         "HTTPS_PROXY", "ALL_PROXY",  "all_proxy"};
+  for (const char* name : names) setenv(name, proxyUrl.c_str(), 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+
+  const auto plain = FetchEur(Supersam(), BaseUrl(*servers->Plain) + "/");
+  const auto tls = FetchEur(Supersam(), BaseUrl(*servers->Tls) + "/");
+
+  for (const char* name : names) unsetenv(name);
+  StopRawServer(*proxy);
+  EXPECT_TRUE(plain.Ok()) << ErrorText(plain);
+  EXPECT_TRUE(tls.Ok()) << ErrorText(tls);
+  EXPECT_EQ(proxy->Accepted.load(), 0);
+  EXPECT_EQ(servers->Seen.Seen().size(), 2u);
+}
+
+TEST_F(ReaderCalls, SpeakHttp2WithAServerThatOnlySpeaksHttp2) {
+  const std::string docroot = MakeTempDir("ravo-h2-");
+  WriteFile(docroot + "/tabela.htm", KwadratPage);
+  Nghttpd h2 =
+      StartNghttpd(docroot, certs->Good.CertFile, certs->Good.KeyFile, certs->Dir + "/nghttpd.log");
+  ASSERT_GT(h2.Pid, 0) << ReadFile(certs->Dir + "/nghttpd.log");
+  const auto got =
+      FetchEur(Kwadrat(), "https://127.0.0.1:" + std::to_string(h2.Port) + "/tabela.htm");
+  StopNghttpd(h2);
+  RemoveTree(docroot);
+  ASSERT_TRUE(got.Ok()) << ErrorText(got);
+  EXPECT_EQ(got.Value.BuyRate, "4.2500");
+  EXPECT_EQ(got.Value.SellRate, "4.3200");
+}
+
+TEST_F(ReaderCalls, ReuseTheConnectionForTheNextCallToTheSameHost) {
+  for (const std::string& base : {BaseUrl(*servers->Plain), BaseUrl(*servers->Tls)}) {
+    ASSERT_TRUE(FetchEur(Kwadrat(), base + "/tabela.htm").Ok());
+    ASSERT_TRUE(FetchEur(Kwadrat(), base + "/tabela.htm").Ok());
+  }
+  const auto seen = servers->Seen.Seen();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].RemotePort, seen[1].RemotePort) << "plain http opened a second connection";
+  EXPECT_EQ(seen[2].RemotePort, seen[3].RemotePort) << "https opened a second connection";
+}
+
+// Failures before any response: the fetch text wrapping `Get "URL": reason`.
+TEST_F(ReaderCalls, FailToFetchWithTheRequestAndItsUrlNamed) {
+  auto trust = [](const ServerCert& cert) {
+    auto s = std::make_unique<httplib::SSLServer>(cert.CertFile.c_str(), cert.KeyFile.c_str());
+    s->Get("/", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(SupersamPage, "text/html");
+    });
+    return startQuickToStop(std::move(s));
+  };
+  auto unknownCa = trust(certs->Unknown);
+  auto wrongHost = trust(certs->WrongHost);
+  const struct {
+    const char* What;
+    std::string Url;
+  } cases[] = {
+      {"certificate from an unknown CA", BaseUrl(*unknownCa) + "/"},
+      {"certificate for another host", BaseUrl(*wrongHost) + "/"},
+      {"connection refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/"},
+      // A label over 63 characters: the resolver refuses it without sending a query anywhere.
+      {"unknown host", "http://" + std::string(64, 'r') + ".invalid/"},
+      {"scheme other than http(s)", "file:///etc/hostname"},
+  };
+  for (const auto& c : cases) {
+    for (const ReaderCase& r : Readers) {
+      SCOPED_TRACE(std::string(c.What) + ", " + r.Name);
+      const auto got = FetchEur(r, c.Url);
+      const std::string prefix = std::string(r.FetchPrefix) + "Get \"" + c.Url + "\": ";
+      ASSERT_FALSE(got.Ok());
+      EXPECT_EQ(got.Error->Text.rfind(prefix, 0), 0u) << got.Error->Text;
+      EXPECT_GT(got.Error->Text.size(), prefix.size()) << "no reason given";
+      EXPECT_TRUE(got.Value.BuyRate.empty() && got.Value.SellRate.empty());
+    }
+  }
+  StopHttpServer(*unknownCa);
+  StopHttpServer(*wrongHost);
+}
+
+TEST_F(ReaderCalls, ReturnAUrlThatDoesNotParseUnwrapped) {
+  for (const ReaderCase& r : Readers) {
+    for (const char* url : {"", "rates page", "http://[::1/"}) {
+      const auto got = r.Fetch(ravo::NewDeadline(seconds(10)), url, "EUR");
+      ASSERT_FALSE(got.Ok());
+      EXPECT_EQ(got.Error->Text.rfind(std::string("parse \"") + url + "\": ", 0), 0u)
+          << got.Error->Text;
+    }
+  }
+}
+
+TEST_F(ReaderCalls, ReadErrorPagesAndCompressedBodiesAsPagesWithoutTheTable) {
+  auto gzipped = std::make_unique<httplib::Server>();
+  const std::string dir = MakeTempDir("ravo-gzip-");
+  WriteFile(dir + "/page.html", KwadratPage);
+  ASSERT_EQ(RunCommand({"gzip", "-n", dir + "/page.html"}), 0);
+  const std::string compressed = ReadFile(dir + "/page.html.gz");
+  RemoveTree(dir);
+  gzipped->Get("/tabela.htm", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(compressed, "text/html");
+  });
+  auto gz = startQuickToStop(std::move(gzipped));
+
+  for (const ReaderCase& r : Readers) {
+    for (const std::string& url :
+         {BaseUrl(*servers->Plain) + "/status/404", BaseUrl(*servers->Plain) + "/status/500",
+          BaseUrl(*gz) + "/tabela.htm"}) {
+      SCOPED_TRACE(std::string(r.Name) + " " + url);
+      EXPECT_EQ(ErrorText(FetchEur(r, url)), r.NotFoundEur);
+    }
+  }
+  StopHttpServer(*gz);
+}
+
+TEST_F(ReaderCalls, StopReadingABodyPastSixteenMebibytes) {
+  auto huge = StartRawServer([](RawServer& s, int fd) {
+    ReadRequestHead(fd);
+    const size_t total = size_t{100} << 20;
+    if (!SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                         std::to_string(total) + "\r\n\r\n")) {
+      return;
+    }
+    const std::string chunk(1 << 16, 'a');
+    for (size_t sent = 0; sent < total && !s.Stopping.load(); sent += chunk.size()) {
+      if (!SendAll(fd, chunk)) return;  // the client stopped reading
+    }
+  });
+  const std::string url = "http://127.0.0.1:" + std::to_string(huge->Port) + "/";
+  for (const ReaderCase& r : Readers) {
+    EXPECT_EQ(ErrorText(FetchEur(r, url)),
+              std::string(r.ParsePrefix) + "Get \"" + url + "\": response body larger than 16 MiB");
+  }
+  StopRawServer(*huge);
+}
+
+TEST_F(ReaderCalls, GiveUpAtOnceWhenTheCallerReleasesTheDeadline) {
+  auto silent = StartRawServer([](RawServer& s, int) { WaitWhileRunning(s, seconds(30)); });
+  const std::string url = "http://127.0.0.1:" + std::to_string(silent->Port) + "/";
+  const ravo::Deadline deadline = ravo::NewDeadline(seconds(60));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(milliseconds(200));
+    ravo::ReleaseDeadline(deadline);
+  });
+  const auto started = ravo::Clock::now();
+  const auto got = fetching_data::FetchRatesC2(deadline, url, "EUR");
+  releaser.join();
+  EXPECT_LT(ravo::Clock::now() - started, seconds(5));
+  EXPECT_EQ(ErrorText(got).rfind("error fetching rates: Get \"" + url + "\": ", 0), 0u)
+      << ErrorText(got);
+  StopRawServer(*silent);
+}
+
+}  // namespace
+}  // namespace ravo::testing

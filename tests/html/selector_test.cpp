@@ -1,0 +1,247 @@
+// The selector engine against small documents: each row names a selector and the ids of the
+// elements that a query from the document must return, in order.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "html/document.h"
+#include "html/selector.h"
+#include "html/tree.h"
+
+namespace {
+
+std::unique_ptr<html::Document> parse(std::string_view page) {
+  auto parsed = html::Parse(page, ravo::Clock::now() + std::chrono::seconds(30));
+  EXPECT_TRUE(parsed.Ok());
+  return std::move(parsed.Value);
+}
+
+// Ids of the elements, joined by spaces; an element without one shows as its tag name.
+std::string ids(const std::vector<html::Element>& elements) {
+  std::string out;
+  for (html::Element e : elements) {
+    if (!out.empty()) out += ' ';
+    const char* id = html::AttributeValue(e, "id");
+    out += id != nullptr ? std::string(id) : std::string(html::ElementName(e));
+  }
+  return out;
+}
+
+std::string query(const html::Document& document, std::string_view selector) {
+  auto compiled = html::CompileSelector(selector);
+  if (!compiled.Ok()) return "FAILED: " + compiled.Error->Text;
+  return ids(html::Query(document, compiled.Value));
+}
+
+const std::string kPage = R"(<!DOCTYPE html>
+<html id=html><head id=head></head><body id=body>
+<div id=d1 class="a b" title="hello world" lang="en-US" data-x="x-y">
+  <p id=p1 class=a>one</p>
+  <p id=p2 class="b">two</p>
+  <span id=s1></span>
+  <p id=p3 data-x="x-y"><em id=e1>x</em></p>
+  <!-- a comment does not separate siblings -->
+  <span id=s2> </span>
+</div>
+<ul id=list><li id=l1></li><li id=l2></li><li id=l3></li><li id=l4></li><li id=l5></li><li id=l6></li><li id=l7></li></ul>
+)"
+                          "<i id=tabbed class=\"x\ty\nz\"></i>"
+                          R"(<x-rate id=u1></x-rate><X-RATE id=u2 class=q></X-RATE>
+</body></html>)";
+
+struct Case {
+  std::string_view Selector;
+  std::string_view Expected;
+};
+
+class SelectorTable : public testing::TestWithParam<Case> {};
+
+TEST_P(SelectorTable, ReturnsMatchesInDocumentOrder) {
+  static const std::unique_ptr<html::Document> document = parse(kPage);
+  EXPECT_EQ(query(*document, GetParam().Selector), GetParam().Expected)
+      << "selector: " << GetParam().Selector;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level3, SelectorTable,
+    testing::Values(
+        // Type, universal, id, class; type names ignore case, ids and classes do not.
+        Case{"p", "p1 p2 p3"}, Case{"P", "p1 p2 p3"}, Case{"x-rate", "u1 u2"},
+        Case{"X-Rate.q", "u2"},
+        Case{"*", "html head body d1 p1 p2 s1 p3 e1 s2 list l1 l2 l3 l4 l5 l6 l7 tabbed u1 u2"},
+        Case{"#p2", "p2"}, Case{"#P2", ""}, Case{".a", "d1 p1"}, Case{".a.b", "d1"}, Case{".A", ""},
+        Case{"*|p", "p1 p2 p3"}, Case{"|p", ""}, Case{"*|*#p1", "p1"},
+        // Class words split at tab and line feed too.
+        Case{".y", "tabbed"}, Case{".z", "tabbed"}, Case{".x", "tabbed"},
+        // Attributes: names ignore case, values do not.
+        Case{"[title]", "d1"}, Case{"[TITLE]", "d1"}, Case{"[title='hello world']", "d1"},
+        Case{"[title=hello]", ""}, Case{"[title='HELLO WORLD']", ""}, Case{"[title~=world]", "d1"},
+        Case{"[title~='hello world']", ""}, Case{"[title~='']", ""}, Case{"[lang|=en]", "d1"},
+        Case{"[lang|=en-US]", "d1"}, Case{"[lang|=e]", ""}, Case{"[data-x^=x-]", "d1 p3"},
+        Case{"[data-x$='-y']", "d1 p3"}, Case{"[data-x*='-']", "d1 p3"}, Case{"[data-x*=\"\"]", ""},
+        Case{"[data-x^='']", ""}, Case{"[ data-x = \"x-y\" ]", "d1 p3"}, Case{"p[data-x]", "p3"},
+        Case{"[*|title]", "d1"},
+        // Structural pseudo-classes.
+        Case{":root", "html"}, Case{"html:first-child", ""}, Case{"p:first-child", "p1"},
+        Case{"li:last-child", "l7"}, Case{"em:only-child", "e1"}, Case{"p:first-of-type", "p1"},
+        Case{"span:last-of-type", "s2"}, Case{"p:last-of-type", "p3"},
+        Case{"#d1 > :only-of-type", ""}, Case{"em:only-of-type", "e1"},
+        Case{"x-rate:first-of-type", "u1"}, Case{"x-rate:last-of-type", "u2"},
+        Case{"li:nth-child(odd)", "l1 l3 l5 l7"}, Case{"li:nth-child(EVEN)", "l2 l4 l6"},
+        Case{"li:nth-child(3n+1)", "l1 l4 l7"}, Case{"li:nth-child(-n+3)", "l1 l2 l3"},
+        Case{"li:nth-child( 2n + 1 )", "l1 l3 l5 l7"}, Case{"li:nth-child(2n- 1)", "l1 l3 l5 l7"},
+        Case{"li:nth-child(+5)", "l5"}, Case{"li:nth-child(0n+2)", "l2"},
+        Case{"li:nth-child(N)", "l1 l2 l3 l4 l5 l6 l7"}, Case{"li:nth-child(-2n+5)", "l1 l3 l5"},
+        Case{"li:nth-child(0)", ""}, Case{"li:nth-child(-3)", ""},
+        Case{"li:nth-last-child(2)", "l6"}, Case{"li:nth-last-child(3n)", "l2 l5"},
+        Case{"span:nth-of-type(2)", "s2"}, Case{"p:nth-last-of-type(1)", "p3"},
+        Case{"#d1 :nth-of-type(2)", "p2 s2"},
+        // :empty counts white space as text but not comments.
+        Case{"span:empty", "s1"}, Case{"ul :empty", "l1 l2 l3 l4 l5 l6 l7"},
+        // :not() with each kind of simple selector.
+        Case{"#d1 > :not(p)", "s1 s2"}, Case{"p:not(.a)", "p2 p3"},
+        Case{"p:not([data-x])", "p1 p2"}, Case{"li:not(:nth-child(odd))", "l2 l4 l6"},
+        Case{"p:not(*)", ""}, Case{"p:not(#p2)", "p1 p3"},
+        Case{"li:not(:hover)", "l1 l2 l3 l4 l5 l6 l7"}, Case{"p:not( span )", "p1 p2 p3"},
+        // :lang() inherits from ancestors.
+        Case{"em:lang(en)", "e1"}, Case{"*:lang(en-us)", "d1 p1 p2 s1 p3 e1 s2"},
+        Case{":lang(de)", ""},
+        // Combinators; a comment between siblings does not count.
+        Case{"div > p", "p1 p2 p3"}, Case{"body > p", ""}, Case{"div em", "e1"},
+        Case{"html em", "e1"}, Case{"#p1 + p", "p2"}, Case{"#p1 ~ span", "s1 s2"},
+        Case{"#p2 + span + p", "p3"}, Case{"#s1 + span", ""}, Case{"p + span", "s1 s2"},
+        Case{"p ~ p", "p2 p3"}, Case{"div>p>em", "e1"}, Case{"body div p ~ p em", "e1"},
+        Case{"li + li + li ~ li:nth-child(odd)", "l5 l7"}, Case{".a .b ~ span", "s1 s2"},
+        Case{"ul > li + li:last-child", "l7"},
+        // Groups: document order, each element once.
+        Case{"#l2, #p1", "p1 l2"}, Case{"p, .a", "d1 p1 p2 p3"}, Case{" p ,em ", "p1 p2 p3 e1"},
+        // User-action and interface states, pseudo-elements: valid, match nothing.
+        Case{"p:hover", ""}, Case{"a:link", ""}, Case{":checked", ""}, Case{"p::before", ""},
+        Case{"p:first-line", ""}, Case{"p::first-letter, #p1", "p1"},
+        // Escapes in names and strings.
+        Case{"#p\\31", "p1"}, Case{"#p\\31 ", "p1"}, Case{".\\61", "d1 p1"},
+        Case{"[title=\"hello\\20world\"]", "d1"}, Case{"[title='hello\\\nworld']", ""},
+        Case{"\\70", "p1 p2 p3"}));
+
+TEST(Selector, RejectsInvalidSelectors) {
+  const std::string_view invalid[] = {"",
+                                      " ",
+                                      ",",
+                                      "p,",
+                                      ",p",
+                                      "p,,em",
+                                      "p >",
+                                      "> p",
+                                      "p + + p",
+                                      "p ~",
+                                      "#",
+                                      ".",
+                                      ".1a",
+                                      "[",
+                                      "[title",
+                                      "[title=",
+                                      "[title=]",
+                                      "[=x]",
+                                      "[title==x]",
+                                      "[title x]",
+                                      "[title='x]",
+                                      "[title='x\ny']",
+                                      "[t i]",
+                                      "[title=x i]",
+                                      "p:",
+                                      ":unknown",
+                                      "::selection",
+                                      "::",
+                                      ":nth-child",
+                                      ":nth-child(",
+                                      ":nth-child()",
+                                      ":nth-child(n+)",
+                                      ":nth-child(+ 2)",
+                                      ":nth-child(2 n)",
+                                      ":nth-child(2n 1)",
+                                      ":nth-child(a)",
+                                      ":nth-child(1.5)",
+                                      ":not()",
+                                      ":not(p span)",
+                                      ":not(:not(p))",
+                                      ":not(::before)",
+                                      ":not(p",
+                                      "p::before span",
+                                      "p::before.a",
+                                      "ns|p",
+                                      "[ns|a]",
+                                      ":lang()",
+                                      "p{",
+                                      "p)",
+                                      "a/**/b",
+                                      "p\\",
+                                      "#a\\\nb",
+                                      "!p",
+                                      "p !",
+                                      "-",
+                                      "--a",
+                                      "-1",
+                                      ":hover(x)",
+                                      ":root()",
+                                      "p:nth-child (2)"};
+  for (std::string_view text : invalid) {
+    const auto compiled = html::CompileSelector(text);
+    EXPECT_FALSE(compiled.Ok()) << "selector: \"" << text << "\"";
+    if (!compiled.Ok()) {
+      EXPECT_NE(compiled.Error->Text.find("invalid selector"), std::string::npos);
+    }
+  }
+}
+
+TEST(Selector, QueryFromAnElementExcludesItAndSeesItsAncestors) {
+  const auto document = parse(kPage);
+  const auto by_id = [&](std::string_view id) {
+    const auto all = html::Query(*document, html::CompileSelector("*").Value);
+    for (html::Element e : all) {
+      const char* value = html::AttributeValue(e, "id");
+      if (value != nullptr && id == value) return e;
+    }
+    return html::Element{nullptr};
+  };
+  const html::Element d1 = by_id("d1");
+  const html::Element p3 = by_id("p3");
+  ASSERT_NE(d1, nullptr);
+  ASSERT_NE(p3, nullptr);
+  EXPECT_EQ(ids(html::Query(d1, html::CompileSelector("div").Value)), "");
+  EXPECT_EQ(ids(html::Query(d1, html::CompileSelector("p").Value)), "p1 p2 p3");
+  EXPECT_EQ(ids(html::Query(p3, html::CompileSelector("body div em").Value)), "e1");
+  EXPECT_EQ(ids(html::Query(p3, html::CompileSelector("p > em").Value)), "e1");
+  EXPECT_EQ(ids(html::Query(nullptr, html::CompileSelector("p").Value)), "");
+  EXPECT_TRUE(html::Matches(p3, html::CompileSelector("#d1 > p:nth-of-type(3)").Value));
+  EXPECT_FALSE(html::Matches(p3, html::CompileSelector("#d1 > p:nth-of-type(2)").Value));
+}
+
+// Implied elements take part like written ones: rows written straight inside a table sit in an
+// implied tbody.
+TEST(Selector, SeesImpliedTableBody) {
+  const auto document = parse(
+      "<table id=t><tr id=r1><td>a</td></tr></table>"
+      "<table><thead><tr id=h><td>x</td></tr></thead></table>");
+  EXPECT_EQ(query(*document, "table tbody tr"), "r1");
+  EXPECT_EQ(query(*document, "#t > tbody > tr"), "r1");
+  EXPECT_EQ(query(*document, "tr"), "r1 h");
+}
+
+// Descendant and sibling combinators on a deep and wide tree: the answers are those of a
+// straightforward reading, and the search does not revisit candidates without end.
+TEST(Selector, CombinatorsOnNestedTables) {
+  std::string page = "<div class=top>";
+  for (int i = 0; i < 2000; ++i) page += "<table><tr><td>";
+  page += "<b id=deep>x</b>";
+  const auto document = parse(page);
+  EXPECT_EQ(query(*document, ".top table table tr td b"), "deep");
+  EXPECT_EQ(query(*document, ".missing table tr td b"), "");
+  EXPECT_EQ(query(*document, "div > table > tbody > tr > td > table td > b"), "deep");
+  EXPECT_EQ(query(*document, "div + table b"), "");
+  EXPECT_EQ(html::Query(*document, html::CompileSelector("table.x tbody tr").Value).size(), 0u);
+  EXPECT_EQ(html::Query(*document, html::CompileSelector("table tbody tr").Value).size(), 2000u);
+}
+
+}  // namespace

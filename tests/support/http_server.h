@@ -1,0 +1,40 @@
+// cpp-httplib servers (HTTP/1.1, plain or TLS) on 127.0.0.1, and nghttpd (HTTP/2 over TLS)
+// serving a folder, started and stopped by tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+
+namespace ravo::testing {
+
+struct HttpServer {
+  std::unique_ptr<httplib::Server> Server;  // an httplib::SSLServer for TLS
+  std::thread Thread;
+  int Port = 0;
+};
+
+// Binds `server` (routes already set) to an ephemeral port of 127.0.0.1 and serves it on a
+// thread until StopHttpServer. Aborts when it cannot bind.
+std::unique_ptr<HttpServer> StartHttpServer(std::unique_ptr<httplib::Server> server);
+void StopHttpServer(HttpServer& server);
+
+// "http://127.0.0.1:PORT" or "https://HOST:PORT".
+std::string BaseUrl(const HttpServer& server, const std::string& host = "127.0.0.1");
+
+struct Nghttpd {
+  pid_t Pid = -1;
+  int Port = 0;
+};
+
+// Starts nghttpd on 127.0.0.1 with TLS, serving the files of `docroot`; waits until it accepts
+// connections. Pid is -1 when it did not come up.
+Nghttpd StartNghttpd(const std::string& docroot, const std::string& certFile,
+                     const std::string& keyFile, const std::string& logFile);
+void StopNghttpd(Nghttpd& server);
+
+}  // namespace ravo::testing

@@ -1,0 +1,58 @@
+// ravo-rates OFFICE CURRENCY [--url URL]: reads one office's rate page the way the program does
+// and prints the currency's buy and sell texts, or the failure's text.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "ravo/fetching_data/fetchers.h"
+
+namespace {
+
+using ravo::fetching_data::FetchRatesC1;
+using ravo::fetching_data::FetchRatesC2;
+using ravo::fetching_data::FetchRatesC3;
+
+struct office {
+  std::string_view Key;
+  std::string_view Url;  // the built-in address
+  std::chrono::seconds Deadline;
+  ravo::Result<ravo::utilities::ExchangeRates> (*Fetch)(const ravo::Deadline&, std::string_view,
+                                                        std::string_view);
+};
+
+constexpr office offices[] = {
+    {"tadek", "https://tadek.invalid", std::chrono::seconds(10), FetchRatesC1},
+    {"kwadrat", "https://kwadrat.invalid/tabela.htm", std::chrono::seconds(60), FetchRatesC2},
+    {"supersam", "http://supersam.invalid/", std::chrono::seconds(10), FetchRatesC3},
+};
+
+int usage() {
+  std::fputs("usage: ravo-rates tadek|kwadrat|supersam CURRENCY [--url URL]\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 5) return usage();
+  const office* chosen = nullptr;
+  for (const office& o : offices) {
+    if (o.Key == argv[1]) chosen = &o;
+  }
+  if (!chosen) return usage();
+  std::string_view url = chosen->Url;
+  if (argc == 5) {
+    if (std::string_view(argv[3]) != "--url") return usage();
+    url = argv[4];
+  }
+
+  const ravo::Deadline deadline = ravo::NewDeadline(chosen->Deadline);
+  const auto got = chosen->Fetch(deadline, url, argv[2]);
+  ravo::ReleaseDeadline(deadline);
+  if (!got.Ok()) {
+    std::fprintf(stderr, "%s\n", got.Error->Text.c_str());
+    return 1;
+  }
+  std::printf("buy %s\nsell %s\n", got.Value.BuyRate.c_str(), got.Value.SellRate.c_str());
+  return 0;
+}
