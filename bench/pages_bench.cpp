@@ -51,20 +51,29 @@ std::string rateTable(Office office, int rows) {
     const std::string code = i == rows - 1 ? "GBP" : kCodes[i % 8] + std::to_string(i);
     const std::string buy = std::to_string(400 + i) + ".10";
     const std::string sell = std::to_string(410 + i) + ".90";
+    // Appended piece by piece: the generator runs once, but stays free of needless temporaries.
+    const char* const* pieces = nullptr;
+    static const char* const kTadek[] = {"<tr><td><img src=\"f.png\"></td><td> ",
+                                         " </td><td>waluta</td><td>", "</td><td>", "</td></tr>"};
+    static const char* const kKwadrat[] = {"<tr><td><img src=\"f.gif\"></td><td><font><b>1 ",
+                                           "</b></font></td><td><b>", "</b></td><td><b>",
+                                           "</b></td></tr>"};
+    static const char* const kSupersam[] = {"<tr><td><span style=\"FONT-SIZE: medium\">",
+                                            " (waluta)</span></td><td>1</td><td>", "</td><td>",
+                                            "</td></tr>"};
     switch (office) {
       case Office::Tadek:
-        out += "<tr><td><img src=\"f.png\"></td><td> " + code + " </td><td>waluta</td><td>" + buy +
-               "</td><td>" + sell + "</td></tr>";
+        pieces = kTadek;
         break;
       case Office::Kwadrat:
-        out += "<tr><td><img src=\"f.gif\"></td><td><font><b>1 " + code +
-               "</b></font></td><td><b>" + buy + "</b></td><td><b>" + sell + "</b></td></tr>";
+        pieces = kKwadrat;
         break;
       case Office::Supersam:
-        out += "<tr><td><span style=\"FONT-SIZE: medium\">" + code +
-               " (waluta)</span></td><td>1</td><td>" + buy + "</td><td>" + sell + "</td></tr>";
+        pieces = kSupersam;
         break;
     }
+    out.append(pieces[0]).append(code).append(pieces[1]).append(buy).append(pieces[2]);
+    out.append(sell).append(pieces[3]);
   }
   out += office == Office::Supersam ? "</table></div>" : "</table>";
   return out;
@@ -77,9 +86,13 @@ std::string makePage(Office office, size_t bytes, int rows) {
       "<script>var rates = {loaded: true}; function show(x) { return x < 3 && x > 1; }</script>"
       "</head><body><div id=\"menu\"><a href=\"/\">Start</a> | <a href=\"/kursy\">Kursy</a></div>";
   int block = 0;
-  while (page.size() < bytes / 2) page += filler(block++);
+  while (page.size() < bytes / 2) {
+    page += filler(block++);
+  }
   page += rateTable(office, rows);
-  while (page.size() < bytes) page += filler(block++);
+  while (page.size() < bytes) {
+    page += filler(block++);
+  }
   page += "</body></html>";
   return page;
 }
@@ -89,7 +102,9 @@ void readPage(benchmark::State& state, Office office, size_t bytes, int rows) {
   for (auto _ : state) {
     const auto result = ravo::fetching_data::ReadRatePage(
         office, page, ravo::Clock::now() + std::chrono::seconds(60), "GBP");
-    if (!result.Ok()) state.SkipWithError(result.Error->Text.c_str());
+    if (!result.Ok()) {
+      state.SkipWithError(result.Error->Text.c_str());
+    }
     benchmark::DoNotOptimize(result.Value.BuyRate.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
@@ -105,8 +120,8 @@ void parseOnly(benchmark::State& state, size_t bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 
-constexpr size_t kSmall = 100 * 1000;
-constexpr size_t kLarge = 5 * 1000 * 1000;
+constexpr size_t kSmall = size_t{100} * 1000;
+constexpr size_t kLarge = size_t{5} * 1000 * 1000;
 
 BENCHMARK_CAPTURE(readPage, tadek_100KB, Office::Tadek, kSmall, 40)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readPage, kwadrat_100KB, Office::Kwadrat, kSmall, 40)

@@ -28,12 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto compiled = html::CompileSelector(text);
   if (!compiled.Ok()) {
-    if (compiled.Error->Text.empty()) std::abort();
+    if (compiled.Error->Text.empty()) {
+      std::abort();
+    }
     return 0;
   }
   const auto found = html::Query(page(), compiled.Value);
   for (html::Element e : found) {
-    if (!html::Matches(e, compiled.Value)) std::abort();
+    if (!html::Matches(e, compiled.Value)) {
+      std::abort();
+    }
   }
   return 0;
 }

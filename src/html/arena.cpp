@@ -13,15 +13,17 @@ namespace {
 constexpr size_t kHeader = 8;
 constexpr size_t kAlign = 8;
 // Size classes: 16, 32, ... 256 in steps of 16 (16 classes), then 512 ... 64 KiB (8 classes).
-constexpr size_t kLargestSmall = 64 * 1024;
+constexpr size_t kLargestSmall = size_t{64} * 1024;
 // Look at the clock once per this many allocator calls: cheap next to gumbo's own work, and
 // frequent enough that even a page whose every tag costs a scan of a very deep element stack is
 // stopped within milliseconds of its deadline.
 constexpr unsigned kClockEvery = 32;
-constexpr size_t kMaxBlock = 4 * 1024 * 1024;
+constexpr size_t kMaxBlock = size_t{4} * 1024 * 1024;
 
 size_t classOf(size_t size) {
-  if (size <= 256) return size == 0 ? 0 : (size - 1) / 16;
+  if (size <= 256) {
+    return size == 0 ? 0 : (size - 1) / 16;
+  }
   size_t cls = 16;
   size_t cap = 512;
   while (cap < size) {
@@ -58,13 +60,17 @@ constexpr size_t kLargeMarker = ~size_t{0};
 // jump skips no C++ cleanup; all that gumbo allocated lives in the arena, which its owner frees.
 [[noreturn]] void stop(Arena* arena, ArenaStop why) {
   std::jmp_buf* escape = arena->Escape;
-  if (escape == nullptr) std::abort();  // allocation after the parse: never happens
+  if (escape == nullptr) {
+    std::abort();  // allocation after the parse: never happens
+  }
   arena->Escape = nullptr;
   std::longjmp(*escape, static_cast<int>(why));  // NOLINT(cert-err52-cpp): see above
 }
 
 void tick(Arena* arena) {
-  if (--arena->Countdown != 0) return;
+  if (--arena->Countdown != 0) {
+    return;
+  }
   arena->Countdown = kClockEvery;
   if (arena->Escape != nullptr && ravo::Clock::now() >= arena->Deadline) {
     stop(arena, ArenaStop::TimeUp);
@@ -72,14 +78,20 @@ void tick(Arena* arena) {
 }
 
 void* allocateLarge(Arena* arena, size_t size) {
-  if (size > SIZE_MAX - sizeof(ArenaLarge)) stop(arena, ArenaStop::OutOfMemory);
+  if (size > SIZE_MAX - sizeof(ArenaLarge)) {
+    stop(arena, ArenaStop::OutOfMemory);
+  }
   auto* piece = static_cast<ArenaLarge*>(std::malloc(sizeof(ArenaLarge) + size));
-  if (piece == nullptr) stop(arena, ArenaStop::OutOfMemory);
+  if (piece == nullptr) {
+    stop(arena, ArenaStop::OutOfMemory);
+  }
   piece->Prev = nullptr;
   piece->Next = arena->Large;
   piece->Size = size;
   piece->Marker = kLargeMarker;
-  if (arena->Large != nullptr) arena->Large->Prev = piece;
+  if (arena->Large != nullptr) {
+    arena->Large->Prev = piece;
+  }
   arena->Large = piece;
   arena->Bytes += sizeof(ArenaLarge) + size;
   return piece + 1;
@@ -88,9 +100,13 @@ void* allocateLarge(Arena* arena, size_t size) {
 char* carve(Arena* arena, size_t bytes) {
   if (static_cast<size_t>(arena->End - arena->Cursor) < bytes) {
     size_t size = arena->NextBlockSize;
-    if (arena->NextBlockSize < kMaxBlock) arena->NextBlockSize *= 2;
+    if (arena->NextBlockSize < kMaxBlock) {
+      arena->NextBlockSize *= 2;
+    }
     auto* block = static_cast<ArenaBlock*>(std::malloc(size));
-    if (block == nullptr) stop(arena, ArenaStop::OutOfMemory);
+    if (block == nullptr) {
+      stop(arena, ArenaStop::OutOfMemory);
+    }
     block->Next = arena->Blocks;
     block->Size = size;
     arena->Blocks = block;
@@ -122,7 +138,9 @@ Arena::~Arena() {
 extern "C" void* ArenaAllocate(void* userdata, size_t size) {
   auto* arena = static_cast<Arena*>(userdata);
   tick(arena);
-  if (size > kLargestSmall) return allocateLarge(arena, size);
+  if (size > kLargestSmall) {
+    return allocateLarge(arena, size);
+  }
   const size_t cls = classOf(size);
   void* head = arena->FreeLists[cls];
   if (head != nullptr) {
@@ -138,17 +156,22 @@ extern "C" void* ArenaAllocate(void* userdata, size_t size) {
 
 extern "C" void ArenaFree(void* userdata, void* pointer) {
   auto* arena = static_cast<Arena*>(userdata);
-  if (pointer == nullptr) return;
+  if (pointer == nullptr) {
+    return;
+  }
   tick(arena);
   size_t header = 0;
   std::memcpy(&header, static_cast<char*>(pointer) - kHeader, sizeof(header));
   if (header == kLargeMarker) {
     ArenaLarge* piece = static_cast<ArenaLarge*>(pointer) - 1;
-    if (piece->Prev != nullptr)
+    if (piece->Prev != nullptr) {
       piece->Prev->Next = piece->Next;
-    else
+    } else {
       arena->Large = piece->Next;
-    if (piece->Next != nullptr) piece->Next->Prev = piece->Prev;
+    }
+    if (piece->Next != nullptr) {
+      piece->Next->Prev = piece->Prev;
+    }
     arena->Bytes -= sizeof(ArenaLarge) + piece->Size;
     std::free(piece);
     return;

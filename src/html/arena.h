@@ -25,7 +25,7 @@ struct Arena {
   ArenaBlock* Blocks = nullptr;  // singly linked, newest first
   char* Cursor = nullptr;        // free space of the newest block
   char* End = nullptr;
-  size_t NextBlockSize = 64 * 1024;
+  size_t NextBlockSize = size_t{64} * 1024;
   void* FreeLists[kClasses] = {};
   ArenaLarge* Large = nullptr;  // doubly linked
 

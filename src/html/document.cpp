@@ -67,7 +67,9 @@ void restoreBytes(GumboNode* root) {
       }
       node = parent;
     }
-    if (node == root) break;
+    if (node == root) {
+      break;
+    }
   }
 }
 
@@ -77,7 +79,9 @@ ravo::Result<std::unique_ptr<Document>> Parse(std::string_view bytes,
                                               ravo::Clock::time_point deadline) {
   auto document = std::make_unique<Document>();
   const bool escaped = EscapeInvalidUtf8(bytes, document->Source);
-  if (!escaped) document->Source.assign(bytes);
+  if (!escaped) {
+    document->Source.assign(bytes);
+  }
 
   GumboOptions options = kGumboDefaultOptions;
   options.allocator = ArenaAllocate;
@@ -96,7 +100,9 @@ ravo::Result<std::unique_ptr<Document>> Parse(std::string_view bytes,
             ravo::NewFailure(why == ArenaStop::TimeUp ? "time limit reached while parsing the page"
                                                       : "out of memory while parsing the page")};
   }
-  if (escaped) restoreBytes(document->Output->document);
+  if (escaped) {
+    restoreBytes(document->Output->document);
+  }
   return {std::move(document), std::nullopt};
 }
 

@@ -19,9 +19,13 @@ char lowerAscii(char c) {
 }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size()) {
+    return false;
+  }
   for (size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) {
+      return false;
+    }
   }
   return true;
 }
@@ -32,16 +36,26 @@ bool isWordSpace(char c) {
 }
 
 bool containsWord(std::string_view list, std::string_view word) {
-  if (word.empty()) return false;
+  if (word.empty()) {
+    return false;
+  }
   for (char c : word) {
-    if (isWordSpace(c)) return false;
+    if (isWordSpace(c)) {
+      return false;
+    }
   }
   size_t at = 0;
   while (at < list.size()) {
-    while (at < list.size() && isWordSpace(list[at])) ++at;
+    while (at < list.size() && isWordSpace(list[at])) {
+      ++at;
+    }
     const size_t begin = at;
-    while (at < list.size() && !isWordSpace(list[at])) ++at;
-    if (list.substr(begin, at - begin) == word) return true;
+    while (at < list.size() && !isWordSpace(list[at])) {
+      ++at;
+    }
+    if (list.substr(begin, at - begin) == word) {
+      return true;
+    }
   }
   return false;
 }
@@ -52,18 +66,26 @@ Element parentElement(Element e) {
 
 Element siblingElement(Element e, int step) {
   const GumboNode* parent = e->parent;
-  if (parent == nullptr) return nullptr;
+  if (parent == nullptr) {
+    return nullptr;
+  }
   const GumboVector& siblings = ChildrenOf(parent);
   for (size_t i = e->index_within_parent + step; i < siblings.length; i += step) {
     const auto* node = static_cast<const GumboNode*>(siblings.data[i]);
-    if (IsElement(node)) return node;
+    if (IsElement(node)) {
+      return node;
+    }
   }
   return nullptr;  // walking back past index 0 wraps to a huge index and also ends here
 }
 
 bool sameType(Element a, Element b) {
-  if (a->v.element.tag != b->v.element.tag) return false;
-  if (a->v.element.tag_namespace != b->v.element.tag_namespace) return false;
+  if (a->v.element.tag != b->v.element.tag) {
+    return false;
+  }
+  if (a->v.element.tag_namespace != b->v.element.tag_namespace) {
+    return false;
+  }
   return a->v.element.tag != GUMBO_TAG_UNKNOWN ||
          equalsIgnoringAsciiCase(ElementName(a), ElementName(b));
 }
@@ -75,7 +97,9 @@ int64_t position(Element e, int step, bool of_type, int64_t enough) {
   int64_t count = 1;
   for (Element s = siblingElement(e, step); s != nullptr && count <= enough;
        s = siblingElement(s, step)) {
-    if (!of_type || sameType(s, e)) ++count;
+    if (!of_type || sameType(s, e)) {
+      ++count;
+    }
   }
   return count;
 }
@@ -86,13 +110,17 @@ int64_t enoughFor(int64_t a, int64_t b) {
 }
 
 bool nth(int64_t a, int64_t b, int64_t p) {
-  if (a == 0) return p == b;
+  if (a == 0) {
+    return p == b;
+  }
   const int64_t diff = p - b;
   return diff % a == 0 && diff / a >= 0;
 }
 
 bool attributeMatches(const char* raw, AttributeOp op, std::string_view want) {
-  if (raw == nullptr) return false;
+  if (raw == nullptr) {
+    return false;
+  }
   const std::string_view value(raw);
   switch (op) {
     case AttributeOp::Exists:
@@ -119,7 +147,9 @@ bool isEmpty(Element e) {
   const GumboVector& children = ChildrenOf(e);
   for (unsigned i = 0; i < children.length; ++i) {
     const auto* child = static_cast<const GumboNode*>(children.data[i]);
-    if (IsElement(child)) return false;
+    if (IsElement(child)) {
+      return false;
+    }
     if ((child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE ||
          child->type == GUMBO_NODE_CDATA) &&
         child->v.text.text[0] != '\0') {
@@ -132,8 +162,12 @@ bool isEmpty(Element e) {
 bool langMatches(Element e, std::string_view range) {
   for (; e != nullptr; e = parentElement(e)) {
     const char* lang = AttributeValue(e, "lang");
-    if (lang == nullptr) lang = AttributeValue(e, "xml:lang");
-    if (lang == nullptr) continue;
+    if (lang == nullptr) {
+      lang = AttributeValue(e, "xml:lang");
+    }
+    if (lang == nullptr) {
+      continue;
+    }
     const std::string_view value(lang);
     return equalsIgnoringAsciiCase(value, range) ||
            (value.size() > range.size() &&
@@ -146,8 +180,12 @@ bool langMatches(Element e, std::string_view range) {
 bool holds(Element e, const SimpleSelector& s) {
   switch (s.Kind) {
     case Test::Type:
-      if (s.Name.empty()) return true;
-      if (s.Tag != GUMBO_TAG_UNKNOWN) return e->v.element.tag == s.Tag;
+      if (s.Name.empty()) {
+        return true;
+      }
+      if (s.Tag != GUMBO_TAG_UNKNOWN) {
+        return e->v.element.tag == s.Tag;
+      }
       return e->v.element.tag == GUMBO_TAG_UNKNOWN &&
              equalsIgnoringAsciiCase(ElementName(e), s.Name);
     case Test::NoNamespace:
@@ -175,7 +213,9 @@ bool holds(Element e, const SimpleSelector& s) {
   }
   // The structural tests count element siblings; an element without a parent element (the
   // root) is nobody's child and has no position.
-  if (parentElement(e) == nullptr) return false;
+  if (parentElement(e) == nullptr) {
+    return false;
+  }
   switch (s.Kind) {
     case Test::NthChild:
       return nth(s.A, s.B, position(e, -1, false, enoughFor(s.A, s.B)));
@@ -196,7 +236,9 @@ bool holds(Element e, const SimpleSelector& s) {
 
 bool compoundMatches(Element e, const Compound& compound) {
   for (const SimpleSelector& s : compound.Tests) {
-    if (holds(e, s) == s.Negated) return false;
+    if (holds(e, s) == s.Negated) {
+      return false;
+    }
   }
   return true;
 }
@@ -254,7 +296,9 @@ bool ends(Combinator c, Outcome outcome) {
   if (c == Combinator::Descendant) {
     return outcome == Outcome::Matches || outcome == Outcome::FailsCompletely;
   }
-  if (c == Combinator::Sibling) return outcome != Outcome::FailsLocally;
+  if (c == Combinator::Sibling) {
+    return outcome != Outcome::FailsLocally;
+  }
   return true;
 }
 
@@ -330,13 +374,17 @@ bool complexMatches(Element e, const ComplexSelector& complex, Scratch& scratch)
     visited.resize(done.VisitedFrom);
     stack.pop_back();
     fresh = false;
-    if (stack.empty()) return outcome == Outcome::Matches;
+    if (stack.empty()) {
+      return outcome == Outcome::Matches;
+    }
   }
 }
 
 bool matchesAny(Element e, const Selector& selector, Scratch& scratch) {
   for (const ComplexSelector& complex : selector.Group) {
-    if (complexMatches(e, complex, scratch)) return true;
+    if (complexMatches(e, complex, scratch)) {
+      return true;
+    }
   }
   return false;
 }
@@ -344,18 +392,24 @@ bool matchesAny(Element e, const Selector& selector, Scratch& scratch) {
 }  // namespace
 
 bool Matches(Element element, const Selector& selector) {
-  if (!IsElement(element)) return false;
+  if (!IsElement(element)) {
+    return false;
+  }
   Scratch scratch;
   return matchesAny(element, selector, scratch);
 }
 
 std::vector<Element> Query(const GumboNode* start, const Selector& selector) {
   std::vector<Element> found;
-  if (start == nullptr) return found;
+  if (start == nullptr) {
+    return found;
+  }
   // One scratch per complex selector of the group, so each keeps what it learned.
   std::vector<Scratch> scratch(selector.Group.size());
   for (const GumboNode* at = NextInside(start, start); at != nullptr; at = NextInside(at, start)) {
-    if (!IsElement(at)) continue;
+    if (!IsElement(at)) {
+      continue;
+    }
     for (size_t i = 0; i < selector.Group.size(); ++i) {
       if (complexMatches(at, selector.Group[i], scratch[i])) {
         found.push_back(at);

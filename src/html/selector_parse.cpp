@@ -36,7 +36,9 @@ bool isNameChar(int c) {
 
 std::string lowerAscii(std::string text) {
   for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c + 32);
+    }
   }
   return text;
 }
@@ -66,7 +68,9 @@ struct Parser {
 
   bool skipSpace() {
     const size_t from = At;
-    while (isSpace(peek())) ++At;
+    while (isSpace(peek())) {
+      ++At;
+    }
     return At != from;
   }
 
@@ -75,7 +79,9 @@ struct Parser {
   }
 
   bool identStartsAt(size_t ahead) const {
-    if (peek(ahead) == '-') ++ahead;
+    if (peek(ahead) == '-') {
+      ++ahead;
+    }
     return isNameStart(peek(ahead)) || escapeAt(ahead);
   }
 
@@ -92,11 +98,14 @@ struct Parser {
       value = value * 16 + static_cast<uint32_t>(isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
       ++At;
     }
-    if (peek() == '\r' && peek(1) == '\n')
+    if (peek() == '\r' && peek(1) == '\n') {
       At += 2;
-    else if (isSpace(peek()))
+    } else if (isSpace(peek())) {
       ++At;
-    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) value = 0xFFFD;
+    }
+    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+      value = 0xFFFD;
+    }
     AppendUtf8(out, value);
   }
 
@@ -104,19 +113,24 @@ struct Parser {
   bool readName(std::string& out) {
     const size_t from = At;
     for (;;) {
-      if (isNameChar(peek()))
+      if (isNameChar(peek())) {
         out.push_back(Text[At++]);
-      else if (escapeAt(0))
+      } else if (escapeAt(0)) {
         readEscape(out);
-      else
+      } else {
         break;
+      }
     }
     return At != from || fail("expected a name");
   }
 
   bool readIdent(std::string& out) {
-    if (!identStartsAt(0)) return fail("expected an identifier");
-    if (peek() == '-') out.push_back(Text[At++]);
+    if (!identStartsAt(0)) {
+      return fail("expected an identifier");
+    }
+    if (peek() == '-') {
+      out.push_back(Text[At++]);
+    }
     return readName(out);
   }
 
@@ -125,15 +139,21 @@ struct Parser {
     ++At;
     for (;;) {
       const int c = peek();
-      if (c == kEnd) return fail("unterminated string");
+      if (c == kEnd) {
+        return fail("unterminated string");
+      }
       if (c == quote) {
         ++At;
         return true;
       }
-      if (isNewline(c)) return fail("line break in a string");
+      if (isNewline(c)) {
+        return fail("line break in a string");
+      }
       if (c == '\\') {
         const int next = peek(1);
-        if (next == kEnd) return fail("unterminated string");
+        if (next == kEnd) {
+          return fail("unterminated string");
+        }
         if (isNewline(next)) {  // an escaped line break continues the string
           At += (next == '\r' && peek(2) == '\n') ? 3 : 2;
           continue;
@@ -157,18 +177,23 @@ struct Parser {
       ++At;
     } else if (identStartsAt(0)) {
       named = true;
-      if (!readIdent(name)) return false;
+      if (!readIdent(name)) {
+        return false;
+      }
     }
     if (peek() == '|' && peek(1) != '=') {
       ++At;
       // No namespaces are declared, so only "*|" (any) and "|" (none) are prefixes.
-      if (named) return fail("undeclared namespace prefix");
+      if (named) {
+        return fail("undeclared namespace prefix");
+      }
       const bool none = !star;
       std::string local;
-      if (peek() == '*')
+      if (peek() == '*') {
         ++At;
-      else if (!readIdent(local))
+      } else if (!readIdent(local)) {
         return false;
+      }
       found = true;
       SimpleSelector test;
       if (none) {
@@ -179,7 +204,9 @@ struct Parser {
       tests.push_back(std::move(test));
       return true;
     }
-    if (!star && !named) return true;
+    if (!star && !named) {
+      return true;
+    }
     found = true;
     SimpleSelector test;
     setType(test, star ? std::string() : std::move(name));
@@ -190,12 +217,17 @@ struct Parser {
   bool readAttribute(SimpleSelector& test) {
     ++At;  // [
     skipSpace();
-    if (peek() == '*' && peek(1) == '|' && peek(2) != '=')
+    if (peek() == '*' && peek(1) == '|' && peek(2) != '=') {
       At += 2;
-    else if (peek() == '|' && peek(1) != '=')
+    } else if (peek() == '|' && peek(1) != '=') {
       ++At;
-    if (!readIdent(test.Name)) return false;
-    if (peek() == '|' && peek(1) != '=') return fail("undeclared namespace prefix");
+    }
+    if (!readIdent(test.Name)) {
+      return false;
+    }
+    if (peek() == '|' && peek(1) != '=') {
+      return fail("undeclared namespace prefix");
+    }
     test.Kind = Test::Attribute;
     test.Name = lowerAscii(std::move(test.Name));
     skipSpace();
@@ -227,18 +259,24 @@ struct Parser {
         return fail("expected an attribute operator or ]");
     }
     if (test.Op != AttributeOp::Equals) {
-      if (peek(1) != '=') return fail("expected an attribute operator");
+      if (peek(1) != '=') {
+        return fail("expected an attribute operator");
+      }
       ++At;
     }
     ++At;
     skipSpace();
     if (peek() == '"' || peek() == '\'') {
-      if (!readString(test.Value)) return false;
+      if (!readString(test.Value)) {
+        return false;
+      }
     } else if (!readIdent(test.Value)) {
       return false;
     }
     skipSpace();
-    if (peek() != ']') return fail("expected ]");
+    if (peek() != ']') {
+      return fail("expected ]");
+    }
     ++At;
     return true;
   }
@@ -246,12 +284,18 @@ struct Parser {
   // The argument of the :nth-*() pseudo-classes: odd, even, or an+b with its optional parts.
   bool readNth(SimpleSelector& test) {
     const size_t close = Text.find(')', At);
-    if (close == std::string_view::npos) return fail("expected )");
+    if (close == std::string_view::npos) {
+      return fail("expected )");
+    }
     std::string arg = lowerAscii(std::string(Text.substr(At, close - At)));
     size_t begin = 0;
     size_t end = arg.size();
-    while (begin < end && isSpace(arg[begin])) ++begin;
-    while (end > begin && isSpace(arg[end - 1])) --end;
+    while (begin < end && isSpace(arg[begin])) {
+      ++begin;
+    }
+    while (end > begin && isSpace(arg[end - 1])) {
+      --end;
+    }
     const std::string_view a(arg.data() + begin, end - begin);
     At = close + 1;
     if (a == "odd") {
@@ -277,23 +321,37 @@ struct Parser {
       return i != from;
     };
     int64_t sign = 1;
-    if (i < a.size() && (a[i] == '+' || a[i] == '-')) sign = a[i++] == '-' ? -1 : 1;
+    if (i < a.size() && (a[i] == '+' || a[i] == '-')) {
+      sign = a[i++] == '-' ? -1 : 1;
+    }
     int64_t value = 0;
     const bool digits = number(value);
     if (i < a.size() && a[i] == 'n') {
       ++i;
       test.A = sign * (digits ? value : 1);
       test.B = 0;
-      while (i < a.size() && isSpace(a[i])) ++i;
-      if (i == a.size()) return true;
-      if (a[i] != '+' && a[i] != '-') return fail("bad an+b argument");
+      while (i < a.size() && isSpace(a[i])) {
+        ++i;
+      }
+      if (i == a.size()) {
+        return true;
+      }
+      if (a[i] != '+' && a[i] != '-') {
+        return fail("bad an+b argument");
+      }
       const int64_t bsign = a[i++] == '-' ? -1 : 1;
-      while (i < a.size() && isSpace(a[i])) ++i;
-      if (!number(value) || i != a.size()) return fail("bad an+b argument");
+      while (i < a.size() && isSpace(a[i])) {
+        ++i;
+      }
+      if (!number(value) || i != a.size()) {
+        return fail("bad an+b argument");
+      }
       test.B = bsign * value;
       return true;
     }
-    if (!digits || i != a.size()) return fail("bad an+b argument");
+    if (!digits || i != a.size()) {
+      return fail("bad an+b argument");
+    }
     test.A = 0;
     test.B = sign * value;
     return true;
@@ -307,44 +365,57 @@ struct Parser {
     if (peek() == ':') {
       ++At;
       std::string name;
-      if (!readIdent(name)) return false;
+      if (!readIdent(name)) {
+        return false;
+      }
       name = lowerAscii(std::move(name));
       if (name != "before" && name != "after" && name != "first-line" && name != "first-letter") {
         return fail("unknown pseudo-element");
       }
-      if (in_not) return fail("pseudo-element inside :not()");
+      if (in_not) {
+        return fail("pseudo-element inside :not()");
+      }
       test.Kind = Test::Never;
       element = true;
       return true;
     }
     std::string name;
-    if (!readIdent(name)) return false;
+    if (!readIdent(name)) {
+      return false;
+    }
     name = lowerAscii(std::move(name));
     if (peek() == '(') {
       ++At;
       if (name == "not") {
-        if (in_not) return fail(":not() inside :not()");
+        if (in_not) {
+          return fail(":not() inside :not()");
+        }
         return readNegation(test);
       }
       if (name == "lang") {
         skipSpace();
         test.Kind = Test::Lang;
-        if (!readIdent(test.Value)) return false;
+        if (!readIdent(test.Value)) {
+          return false;
+        }
         skipSpace();
-        if (peek() != ')') return fail("expected )");
+        if (peek() != ')') {
+          return fail("expected )");
+        }
         ++At;
         return true;
       }
-      if (name == "nth-child")
+      if (name == "nth-child") {
         test.Kind = Test::NthChild;
-      else if (name == "nth-last-child")
+      } else if (name == "nth-last-child") {
         test.Kind = Test::NthLastChild;
-      else if (name == "nth-of-type")
+      } else if (name == "nth-of-type") {
         test.Kind = Test::NthOfType;
-      else if (name == "nth-last-of-type")
+      } else if (name == "nth-last-of-type") {
         test.Kind = Test::NthLastOfType;
-      else
+      } else {
         return fail("unknown pseudo-class function");
+      }
       return readNth(test);
     }
     struct Plain {
@@ -382,7 +453,9 @@ struct Parser {
       }
     }
     if (name == "before" || name == "after" || name == "first-line" || name == "first-letter") {
-      if (in_not) return fail("pseudo-element inside :not()");
+      if (in_not) {
+        return fail("pseudo-element inside :not()");
+      }
       test.Kind = Test::Never;
       element = true;
       return true;
@@ -418,16 +491,24 @@ struct Parser {
     skipSpace();
     std::vector<SimpleSelector> inner;
     bool found = false;
-    if (!readTypeSelector(inner, found)) return false;
+    if (!readTypeSelector(inner, found)) {
+      return false;
+    }
     if (!found) {
       SimpleSelector simple;
       bool element = false;
-      if (!readSimple(simple, true, element, found)) return false;
-      if (!found) return fail("expected a simple selector in :not()");
+      if (!readSimple(simple, true, element, found)) {
+        return false;
+      }
+      if (!found) {
+        return fail("expected a simple selector in :not()");
+      }
       inner.push_back(std::move(simple));
     }
     skipSpace();
-    if (peek() != ')') return fail("expected ) after the simple selector in :not()");
+    if (peek() != ')') {
+      return fail("expected ) after the simple selector in :not()");
+    }
     ++At;
     test = std::move(inner.front());
     test.Negated = true;
@@ -437,16 +518,26 @@ struct Parser {
   bool readCompound(Compound& compound, bool& element) {
     element = false;
     bool found = false;
-    if (!readTypeSelector(compound.Tests, found)) return false;
+    if (!readTypeSelector(compound.Tests, found)) {
+      return false;
+    }
     for (;;) {
       SimpleSelector test;
       bool simple = false;
-      if (!readSimple(test, false, element, simple)) return false;
-      if (!simple) break;
+      if (!readSimple(test, false, element, simple)) {
+        return false;
+      }
+      if (!simple) {
+        break;
+      }
       compound.Tests.push_back(std::move(test));
-      if (element) break;
+      if (element) {
+        break;
+      }
     }
-    if (compound.Tests.empty()) return fail("expected a selector");
+    if (compound.Tests.empty()) {
+      return fail("expected a selector");
+    }
     return true;
   }
 
@@ -456,12 +547,18 @@ struct Parser {
       Compound compound;
       compound.Before = before;
       bool element = false;
-      if (!readCompound(compound, element)) return false;
+      if (!readCompound(compound, element)) {
+        return false;
+      }
       complex.Parts.push_back(std::move(compound));
       const bool space = skipSpace();
       const int c = peek();
-      if (c == kEnd || c == ',') return true;
-      if (element) return fail("a pseudo-element must end the selector");
+      if (c == kEnd || c == ',') {
+        return true;
+      }
+      if (element) {
+        return fail("a pseudo-element must end the selector");
+      }
       if (c == '>' || c == '+' || c == '~') {
         before =
             c == '>' ? Combinator::Child : (c == '+' ? Combinator::Adjacent : Combinator::Sibling);
@@ -479,9 +576,13 @@ struct Parser {
     skipSpace();
     for (;;) {
       ComplexSelector complex;
-      if (!readComplex(complex)) return false;
+      if (!readComplex(complex)) {
+        return false;
+      }
       selector.Group.push_back(std::move(complex));
-      if (peek() == kEnd) return true;
+      if (peek() == kEnd) {
+        return true;
+      }
       ++At;  // ,
       skipSpace();
     }
@@ -494,7 +595,9 @@ ravo::Result<Selector> CompileSelector(std::string_view text) {
   Parser parser;
   parser.Text = text;
   Selector selector;
-  if (!parser.readGroup(selector)) return {{}, ravo::NewFailure(std::move(parser.Error))};
+  if (!parser.readGroup(selector)) {
+    return {{}, ravo::NewFailure(std::move(parser.Error))};
+  }
   return {std::move(selector), std::nullopt};
 }
 

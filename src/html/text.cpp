@@ -5,7 +5,9 @@
 namespace html {
 
 bool IsWhiteSpace(char32_t c) {
-  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+  if (c < 0x80) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+  }
   switch (c) {
     case 0x85:
     case 0xA0:
@@ -40,7 +42,9 @@ size_t trailingSpace(std::string_view text) {
       --start;
     }
     size_t length = 0;
-    if (!spaceAt(text, start, length) || start + length != end) break;
+    if (!spaceAt(text, start, length) || start + length != end) {
+      break;
+    }
     end = start;
   }
   return text.size() - end;
@@ -51,7 +55,9 @@ size_t trailingSpace(std::string_view text) {
 std::string_view Trim(std::string_view text) {
   size_t begin = 0;
   size_t length = 0;
-  while (begin < text.size() && spaceAt(text, begin, length)) begin += length;
+  while (begin < text.size() && spaceAt(text, begin, length)) {
+    begin += length;
+  }
   text.remove_prefix(begin);
   text.remove_suffix(trailingSpace(text));
   return text;
@@ -64,14 +70,18 @@ std::vector<std::string_view> Words(std::string_view text) {
   while (at < text.size()) {
     size_t length = 0;
     if (spaceAt(text, at, length)) {
-      if (word != std::string_view::npos) words.push_back(text.substr(word, at - word));
+      if (word != std::string_view::npos) {
+        words.push_back(text.substr(word, at - word));
+      }
       word = std::string_view::npos;
     } else if (word == std::string_view::npos) {
       word = at;
     }
     at += length;
   }
-  if (word != std::string_view::npos) words.push_back(text.substr(word));
+  if (word != std::string_view::npos) {
+    words.push_back(text.substr(word));
+  }
   return words;
 }
 
@@ -81,10 +91,11 @@ std::string ToUpper(std::string_view text) {
   size_t at = 0;
   while (at < text.size()) {
     const Utf8Step step = DecodeUtf8(text, at);
-    if (step.Valid)
+    if (step.Valid) {
       AppendUtf8(out, SimpleUpper(step.CodePoint));
-    else
+    } else {
       out.push_back(text[at]);
+    }
     at += step.Length;
   }
   return out;

@@ -13,9 +13,13 @@ char lowerAscii(char c) {
 }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size()) {
+    return false;
+  }
   for (size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) {
+      return false;
+    }
   }
   return true;
 }
@@ -36,13 +40,19 @@ const GumboVector& ChildrenOf(const GumboNode* node) {
 
 const GumboNode* NextInside(const GumboNode* node, const GumboNode* scope) {
   const GumboVector& children = ChildrenOf(node);
-  if (children.length > 0) return static_cast<const GumboNode*>(children.data[0]);
+  if (children.length > 0) {
+    return static_cast<const GumboNode*>(children.data[0]);
+  }
   while (node != scope) {
     const GumboNode* parent = node->parent;
-    if (parent == nullptr) return nullptr;
+    if (parent == nullptr) {
+      return nullptr;
+    }
     const GumboVector& siblings = ChildrenOf(parent);
     const size_t next = node->index_within_parent + 1;
-    if (next < siblings.length) return static_cast<const GumboNode*>(siblings.data[next]);
+    if (next < siblings.length) {
+      return static_cast<const GumboNode*>(siblings.data[next]);
+    }
     node = parent;
   }
   return nullptr;
@@ -50,11 +60,15 @@ const GumboNode* NextInside(const GumboNode* node, const GumboNode* scope) {
 
 std::string_view ElementName(Element element) {
   const GumboElement& e = element->v.element;
-  if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
+  if (e.tag != GUMBO_TAG_UNKNOWN) {
+    return gumbo_normalized_tagname(e.tag);
+  }
   // An unknown tag keeps its name only in the source text ("<name ...>"). gumbo lower-cases the
   // tag while tokenizing but not there, so callers compare without regard to ASCII case.
   GumboStringPiece piece = e.original_tag;
-  if (piece.data == nullptr || piece.length == 0) return {};
+  if (piece.data == nullptr || piece.length == 0) {
+    return {};
+  }
   gumbo_tag_from_original_text(&piece);
   return {piece.data, piece.length};
 }
@@ -63,14 +77,18 @@ const char* AttributeValue(Element element, std::string_view name) {
   const GumboVector& attributes = element->v.element.attributes;
   for (unsigned i = 0; i < attributes.length; ++i) {
     const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
-    if (equalsIgnoringAsciiCase(attribute->name, name)) return attribute->value;
+    if (equalsIgnoringAsciiCase(attribute->name, name)) {
+      return attribute->value;
+    }
   }
   return nullptr;
 }
 
 std::string TextOf(const GumboNode* node) {
   std::string text;
-  if (node == nullptr) return text;
+  if (node == nullptr) {
+    return text;
+  }
   for (const GumboNode* at = node; at != nullptr; at = NextInside(at, node)) {
     if (at->type == GUMBO_NODE_TEXT || at->type == GUMBO_NODE_WHITESPACE ||
         at->type == GUMBO_NODE_CDATA) {
@@ -82,24 +100,34 @@ std::string TextOf(const GumboNode* node) {
 
 std::string Text(std::span<const Element> elements) {
   std::string text;
-  for (Element element : elements) text += TextOf(element);
+  for (Element element : elements) {
+    text += TextOf(element);
+  }
   return text;
 }
 
 std::vector<Element> Cells(Element row, size_t limit) {
   std::vector<Element> cells;
-  if (row == nullptr) return cells;
+  if (row == nullptr) {
+    return cells;
+  }
   for (const GumboNode* at = NextInside(row, row); at != nullptr && cells.size() < limit;
        at = NextInside(at, row)) {
-    if (at->type == GUMBO_NODE_ELEMENT && at->v.element.tag == GUMBO_TAG_TD) cells.push_back(at);
+    if (at->type == GUMBO_NODE_ELEMENT && at->v.element.tag == GUMBO_TAG_TD) {
+      cells.push_back(at);
+    }
   }
   return cells;
 }
 
 Element Cell(Element row, size_t k) {
-  if (row == nullptr) return nullptr;
+  if (row == nullptr) {
+    return nullptr;
+  }
   for (const GumboNode* at = NextInside(row, row); at != nullptr; at = NextInside(at, row)) {
-    if (at->type == GUMBO_NODE_ELEMENT && at->v.element.tag == GUMBO_TAG_TD && k-- == 0) return at;
+    if (at->type == GUMBO_NODE_ELEMENT && at->v.element.tag == GUMBO_TAG_TD && k-- == 0) {
+      return at;
+    }
   }
   return nullptr;
 }

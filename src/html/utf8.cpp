@@ -9,24 +9,36 @@ Utf8Step DecodeUtf8(std::string_view text, size_t at) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t left = text.size() - at;
   const unsigned char b0 = s[at];
-  if (b0 < 0x80) return {b0, 1, true};
+  if (b0 < 0x80) {
+    return {b0, 1, true};
+  }
   const Utf8Step bad{b0, 1, false};
   auto cont = [&](size_t i) { return i < left && (s[at + i] & 0xC0) == 0x80; };
   if (b0 >= 0xC2 && b0 <= 0xDF) {
-    if (!cont(1)) return bad;
+    if (!cont(1)) {
+      return bad;
+    }
     return {static_cast<char32_t>(((b0 & 0x1F) << 6) | (s[at + 1] & 0x3F)), 2, true};
   }
   if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (!cont(1) || !cont(2)) return bad;
+    if (!cont(1) || !cont(2)) {
+      return bad;
+    }
     const unsigned char b1 = s[at + 1];
-    if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F)) return bad;  // overlong, surrogate
+    if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F)) {
+      return bad;  // overlong, surrogate
+    }
     return {static_cast<char32_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (s[at + 2] & 0x3F)), 3,
             true};
   }
   if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return bad;
+    if (!cont(1) || !cont(2) || !cont(3)) {
+      return bad;
+    }
     const unsigned char b1 = s[at + 1];
-    if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F)) return bad;  // overlong, too big
+    if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F)) {
+      return bad;  // overlong, too big
+    }
     return {static_cast<char32_t>(((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) |
                                   ((s[at + 2] & 0x3F) << 6) | (s[at + 3] & 0x3F)),
             4, true};
@@ -85,7 +97,9 @@ size_t cleanRun(std::string_view bytes, size_t at) {
       continue;
     }
     const Utf8Step step = DecodeUtf8(bytes, at);
-    if (!step.Valid || (step.CodePoint >= 0x10FE80 && step.CodePoint <= 0x10FEFF)) break;
+    if (!step.Valid || (step.CodePoint >= 0x10FE80 && step.CodePoint <= 0x10FEFF)) {
+      break;
+    }
     at += step.Length;
   }
   return at - start;
@@ -95,15 +109,18 @@ size_t cleanRun(std::string_view bytes, size_t at) {
 
 bool EscapeInvalidUtf8(std::string_view bytes, std::string& out) {
   size_t at = cleanRun(bytes, 0);
-  if (at == bytes.size()) return false;
+  if (at == bytes.size()) {
+    return false;
+  }
   out.clear();
   out.reserve(bytes.size() + bytes.size() / 8 + 16);
   out.append(bytes.substr(0, at));
   while (at < bytes.size()) {
     const Utf8Step step = DecodeUtf8(bytes, at);
     // Invalid bytes, and each byte of a character that looks like an escape, are escaped.
-    for (size_t i = 0; i < step.Length; ++i)
+    for (size_t i = 0; i < step.Length; ++i) {
       appendEscape(out, static_cast<unsigned char>(bytes[at + i]));
+    }
     at += step.Length;
     const size_t run = cleanRun(bytes, at);
     out.append(bytes.substr(at, run));
@@ -119,7 +136,9 @@ bool RestoreEscapedBytes(char* text) {
          !(from[0] == 0xF4 && from[1] != 0 && from[2] != 0 && from[3] != 0 && isEscape(from))) {
     ++from;
   }
-  if (*from == 0) return false;
+  if (*from == 0) {
+    return false;
+  }
   unsigned char* to = from;
   while (*from != 0) {
     if (from[0] == 0xF4 && from[1] != 0 && from[2] != 0 && from[3] != 0 && isEscape(from)) {

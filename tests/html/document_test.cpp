@@ -21,7 +21,9 @@ size_t count(const html::Document& document, std::string_view selector) {
 std::string repeat(std::string_view piece, size_t times) {
   std::string out;
   out.reserve(piece.size() * times);
-  for (size_t i = 0; i < times; ++i) out.append(piece);
+  for (size_t i = 0; i < times; ++i) {
+    out.append(piece);
+  }
   return out;
 }
 
@@ -92,10 +94,11 @@ TEST(Parse, RandomAndTruncatedPages) {
     std::string page;
     const int length = static_cast<int>(random() % 400);
     for (int i = 0; i < length; ++i) {
-      if (random() % 3 == 0)
+      if (random() % 3 == 0) {
         page.push_back(static_cast<char>(random() % 256));
-      else
+      } else {
         page.append(pieces[random() % std::size(pieces)]);
+      }
     }
     const auto parsed = html::Parse(page, ravo::Clock::now() + 10s);
     ASSERT_TRUE(parsed.Ok());

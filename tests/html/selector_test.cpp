@@ -22,7 +22,9 @@ std::unique_ptr<html::Document> parse(std::string_view page) {
 std::string ids(const std::vector<html::Element>& elements) {
   std::string out;
   for (html::Element e : elements) {
-    if (!out.empty()) out += ' ';
+    if (!out.empty()) {
+      out += ' ';
+    }
     const char* id = html::AttributeValue(e, "id");
     out += id != nullptr ? std::string(id) : std::string(html::ElementName(e));
   }
@@ -31,7 +33,9 @@ std::string ids(const std::vector<html::Element>& elements) {
 
 std::string query(const html::Document& document, std::string_view selector) {
   auto compiled = html::CompileSelector(selector);
-  if (!compiled.Ok()) return "FAILED: " + compiled.Error->Text;
+  if (!compiled.Ok()) {
+    return "FAILED: " + compiled.Error->Text;
+  }
   return ids(html::Query(document, compiled.Value));
 }
 
@@ -201,7 +205,9 @@ TEST(Selector, QueryFromAnElementExcludesItAndSeesItsAncestors) {
     const auto all = html::Query(*document, html::CompileSelector("*").Value);
     for (html::Element e : all) {
       const char* value = html::AttributeValue(e, "id");
-      if (value != nullptr && id == value) return e;
+      if (value != nullptr && id == value) {
+        return e;
+      }
     }
     return html::Element{nullptr};
   };
@@ -233,7 +239,9 @@ TEST(Selector, SeesImpliedTableBody) {
 // straightforward reading, and the search does not revisit candidates without end.
 TEST(Selector, CombinatorsOnNestedTables) {
   std::string page = "<div class=top>";
-  for (int i = 0; i < 2000; ++i) page += "<table><tr><td>";
+  for (int i = 0; i < 2000; ++i) {
+    page += "<table><tr><td>";
+  }
   page += "<b id=deep>x</b>";
   const auto document = parse(page);
   EXPECT_EQ(query(*document, ".top table table tr td b"), "deep");

@@ -46,7 +46,9 @@ TEST(Text, TrimsEveryUnicodeWhiteSpace) {
       {" \xe2\x80", "\xe2\x80"},
       {"\x80\x80\x80\x80\x80 ", "\x80\x80\x80\x80\x80"},
   };
-  for (const Case& c : cases) EXPECT_EQ(html::Trim(c.In), c.Out) << c.In;
+  for (const Case& c : cases) {
+    EXPECT_EQ(html::Trim(c.In), c.Out) << c.In;
+  }
 }
 
 TEST(Text, SplitsWords) {

@@ -19,7 +19,9 @@ constexpr Office kOffices[] = {Office::Tadek, Office::Kwadrat, Office::Supersam}
 std::string repeat(std::string_view piece, size_t times) {
   std::string out;
   out.reserve(piece.size() * times);
-  for (size_t i = 0; i < times; ++i) out.append(piece);
+  for (size_t i = 0; i < times; ++i) {
+    out.append(piece);
+  }
   return out;
 }
 
@@ -65,7 +67,9 @@ TEST(BadInput, RandomBytesAndMarkup) {
         default:
           piece = kPages[random() % 3].substr(0, random() % 60);
       }
-      page = page.substr(0, at) + piece + page.substr(at + drop);
+      std::string edited = page.substr(0, at);
+      edited.append(piece).append(page, at + drop);
+      page = std::move(edited);
     }
     for (Office office : kOffices) {
       const std::string outcome = Read(office, page, "EUR");

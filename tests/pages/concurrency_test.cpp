@@ -29,10 +29,14 @@ TEST(Concurrency, TwoWalksAtOnce) {
   std::vector<std::string> first(kRounds);
   std::vector<std::string> second(kRounds);
   std::thread a([&] {
-    for (int i = 0; i < kRounds; ++i) first[i] = Read(Office::Tadek, tadekPage(i), "EUR");
+    for (int i = 0; i < kRounds; ++i) {
+      first[i] = Read(Office::Tadek, tadekPage(i), "EUR");
+    }
   });
   std::thread b([&] {
-    for (int i = 0; i < kRounds; ++i) second[i] = Read(Office::Supersam, supersamPage(i), "usd");
+    for (int i = 0; i < kRounds; ++i) {
+      second[i] = Read(Office::Supersam, supersamPage(i), "usd");
+    }
   });
   a.join();
   b.join();

@@ -78,9 +78,13 @@ Walk walkTadek(const std::vector<html::Element>& rows, std::string_view target,
                ravo::Clock::time_point deadline) {
   Walk walk;
   for (html::Element row : rows) {
-    if (ravo::Clock::now() >= deadline) return {{}, {}, true};
+    if (ravo::Clock::now() >= deadline) {
+      return {{}, {}, true};
+    }
     const std::vector<html::Element> cells = html::Cells(row, 5);
-    if (trimmedText(cellOf(cells, 1)) != target) continue;
+    if (trimmedText(cellOf(cells, 1)) != target) {
+      continue;
+    }
     walk.Buy = trimmedText(cellOf(cells, 3));
     walk.Sell = trimmedText(cellOf(cells, 4));
   }
@@ -98,11 +102,15 @@ std::string kwadratSymbol(html::Element cell) {
 std::string supersamSymbol(html::Element cell) {
   std::string text(html::Trim(html::Text(html::Query(cell, symbolSpanSelector()))));
   for (char& c : text) {
-    if (c == '\n') c = ' ';
+    if (c == '\n') {
+      c = ' ';
+    }
   }
   std::string joined;
   for (std::string_view word : html::Words(text)) {
-    if (!joined.empty()) joined.push_back(' ');
+    if (!joined.empty()) {
+      joined.push_back(' ');
+    }
     joined.append(word);
   }
   std::string_view cut(joined);
@@ -115,14 +123,20 @@ Walk walkFirstMatch(Office office, const std::vector<html::Element>& rows, std::
                     ravo::Clock::time_point deadline) {
   Walk walk;
   for (size_t i = 1; i < rows.size(); ++i) {
-    if (ravo::Clock::now() >= deadline) return {{}, {}, true};
+    if (ravo::Clock::now() >= deadline) {
+      return {{}, {}, true};
+    }
     const std::vector<html::Element> cells = html::Cells(rows[i], 4);
     if (office == Office::Kwadrat) {
-      if (kwadratSymbol(cellOf(cells, 1)) != target) continue;
+      if (kwadratSymbol(cellOf(cells, 1)) != target) {
+        continue;
+      }
       walk.Buy = boldText(cellOf(cells, 2));
       walk.Sell = boldText(cellOf(cells, 3));
     } else {
-      if (supersamSymbol(cellOf(cells, 0)) != target) continue;
+      if (supersamSymbol(cellOf(cells, 0)) != target) {
+        continue;
+      }
       walk.Buy = trimmedText(cellOf(cells, 2));
       walk.Sell = trimmedText(cellOf(cells, 3));
     }
@@ -135,7 +149,9 @@ ravo::Failure notFound(Office office, std::string_view currency) {
   const std::string_view format = FormatsOf(office).NotFound;
   std::string text(format);
   const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, currency);
+  if (at != std::string::npos) {
+    text.replace(at, 2, currency);
+  }
   return ravo::NewFailure(std::move(text));
 }
 
@@ -169,7 +185,9 @@ ravo::Result<utilities::ExchangeRates> WalkRateTable(Office office, const html::
             ravo::WrapFailure(FormatsOf(office).Parse,
                               ravo::NewFailure("time limit reached while reading the page"))};
   }
-  if (walk.Buy.empty() || walk.Sell.empty()) return {{}, notFound(office, currency)};
+  if (walk.Buy.empty() || walk.Sell.empty()) {
+    return {{}, notFound(office, currency)};
+  }
   return {{std::move(walk.Buy), std::move(walk.Sell)}, std::nullopt};
 }
 
@@ -177,7 +195,9 @@ ravo::Result<utilities::ExchangeRates> ReadRatePage(Office office, std::string_v
                                                     ravo::Clock::time_point deadline,
                                                     std::string_view currency) {
   ravo::Result<std::unique_ptr<html::Document>> parsed = html::Parse(body, deadline);
-  if (!parsed.Ok()) return {{}, ravo::WrapFailure(FormatsOf(office).Parse, *parsed.Error)};
+  if (!parsed.Ok()) {
+    return {{}, ravo::WrapFailure(FormatsOf(office).Parse, *parsed.Error)};
+  }
   return WalkRateTable(office, *parsed.Value, currency, deadline);
 }
 
