@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const auto result = ravo::fetching_data::ReadRatePage(
           office, page, ravo::Clock::now() + std::chrono::seconds(5), code);
       const bool empty = result.Value.BuyRate.empty() || result.Value.SellRate.empty();
-      if (result.Ok() == empty) { std::abort();
-}
+      if (result.Ok() == empty) {
+        std::abort();
+      }
     }
   }
   return 0;

@@ -61,8 +61,10 @@ struct DemoOffices {
     std::string w;
     while (words >> w) {
       if (w == "export") continue;
-      if (w.rfind("RAVO_DEMO_CONTROL=", 0) == 0) Control = std::stoi(w.substr(18));
-      else Env.push_back(w);
+      if (w.rfind("RAVO_DEMO_CONTROL=", 0) == 0)
+        Control = std::stoi(w.substr(18));
+      else
+        Env.push_back(w);
     }
   }
   ~DemoOffices() {
@@ -96,8 +98,8 @@ struct Screen {
   }
   void Render() {
     toolkit::Reset(Ops);
-    toolkit::LayoutContext ctx{toolkit::Exact(1000, 1000), {1, 1}, toolkit::Clock::now(), &Ops,
-                               nullptr};
+    toolkit::LayoutContext ctx{
+        toolkit::Exact(1000, 1000), {1, 1}, toolkit::Clock::now(), &Ops, nullptr};
     ravo::main::PaintBackground(ctx);
     ravo::utilities::LayoutUI(ctx, Theme, State);
     toolkit::Resize(Img, 1000, 1000);
@@ -120,14 +122,18 @@ struct Screen {
 int Differences(const guikit::Capture& got, const toolkit::Image& want, int y0, int y1) {
   int n = 0;
   for (int y = y0; y < y1; ++y) {
-    for (int x = 0; x < 1000; ++x) n += !guikit::Near(got.At(x, y), toolkit::PixelAt(want, x, y), 2);
+    for (int x = 0; x < 1000; ++x)
+      n += !guikit::Near(got.At(x, y), toolkit::PixelAt(want, x, y), 2);
   }
   return n;
 }
 
-void Save(const guikit::Capture& c, const char* name) {
+// With RAVO_SCREENSHOT_DIR set, saves the window as the user sees it once the press animation
+// of the last click has faded.
+void Save(const guikit::Xvfb& x, const guikit::WindowInfo& w, const char* name) {
   if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR")) {
-    guikit::SavePng(c, std::string(dir) + "/" + name);
+    std::this_thread::sleep_for(1500ms);
+    guikit::SavePng(guikit::CaptureWindow(x, w), std::string(dir) + "/" + name);
   }
 }
 
@@ -165,7 +171,9 @@ struct E2E : testing::Test {
     const int top = Expected.PanelTop();
     guikit::Capture c = guikit::CaptureWhen(
         App->X, Win,
-        [&](const guikit::Capture& c) { return c.Width && Differences(c, Expected.Img, top, 1000) == 0; },
+        [&](const guikit::Capture& c) {
+          return c.Width && Differences(c, Expected.Img, top, 1000) == 0;
+        },
         15s);
     *differences = c.Width ? Differences(c, Expected.Img, top, 1000) : -1;
     return c;
@@ -173,15 +181,17 @@ struct E2E : testing::Test {
   void ExpectEntry(const std::string& url, ravo::Result<ravo::utilities::ExchangeRates> r) {
     auto e = std::make_shared<ravo::utilities::CantorEntry>();
     e->URL = url;
-    if (r.Ok()) e->Rate = r.Value;
-    else e->Error = r.Error->Text;
+    if (r.Ok())
+      e->Rate = r.Value;
+    else
+      e->Error = r.Error->Text;
     Expected.State.Vault->LastEntry = e;
   }
 };
 
 TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   const ravo::utilities::OfficeUrls& urls = ravo::utilities::Offices();
-  Save(guikit::CaptureWindow(App->X, Win), "start.png");
+  Save(App->X, Win, "start.png");
 
   // Kwadrat, slow this time: the loading bars stand in for the office buttons meanwhile.
   Demo.SetMode("kwadrat", "slow");
@@ -219,7 +229,7 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
               ravo::fetching_data::FetchRatesC1(ravo::NewDeadline(10s), urls.TadekUrl, "EUR"));
   shown = WaitForPanel(&diff);
   EXPECT_EQ(diff, 0) << "Tadek EUR rates in Polish";
-  Save(shown, "rates.png");
+  Save(App->X, Win, "rates.png");
 
   // A change of language relabels the rates at once.
   Click(Expected.State.DeButton);
@@ -239,7 +249,7 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   ASSERT_FALSE(Expected.State.Vault->LastEntry->Error.empty());
   shown = WaitForPanel(&diff);
   EXPECT_EQ(diff, 0) << "the failure line for " << Expected.State.Vault->LastEntry->Error;
-  Save(shown, "failure.png");
+  Save(App->X, Win, "failure.png");
 
   guikit::CloseWindow(App->X, Win);
   EXPECT_EQ(guikit::WaitExit(App->App, 5s), 0);

@@ -32,9 +32,11 @@ struct Office {
                                                {"USD", "dolar", 3.9, 4.0}};
       res.set_content(demo::SupersamPage(rates), "text/html");
     });
+    server.set_keep_alive_timeout(1);  // so stopping does not wait long for pooled connections
     port = server.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server.listen_after_bind(); });
-    // Bound and listening already: connections wait in the backlog until the loop runs.
+    // A stop before the accept loop runs would be lost; wait for it.
+    while (!server.is_running()) std::this_thread::sleep_for(1ms);
   }
   ~Office() {
     server.stop();
@@ -63,7 +65,8 @@ TEST(FetchTask, SuccessStoresTheRatesClearsTheFlagAndAsksForOneFrame) {
   AppState s;
   std::atomic<int> frames = 0;
   s.IsLoading = true;
-  RunFetchTask(s, [&] { ++frames; }, {office.Url(), 10s, fetching_data::FetchRatesC3}, "EUR");
+  RunFetchTask(
+      s, [&] { ++frames; }, {office.Url(), 10s, fetching_data::FetchRatesC3}, "EUR");
   EXPECT_FALSE(s.IsLoading.load());
   EXPECT_EQ(frames, 1);
   ASSERT_NE(s.Vault->LastEntry, nullptr);
@@ -83,7 +86,8 @@ TEST(FetchTask, AnUnreachableOfficeStoresTheReadersFailure) {
   AppState s;
   s.IsLoading = true;
   int frames = 0;
-  RunFetchTask(s, [&] { ++frames; }, {url, 10s, fetching_data::FetchRatesC3}, "EUR");
+  RunFetchTask(
+      s, [&] { ++frames; }, {url, 10s, fetching_data::FetchRatesC3}, "EUR");
   EXPECT_FALSE(s.IsLoading.load());
   EXPECT_EQ(frames, 1);
   ASSERT_NE(s.Vault->LastEntry, nullptr);
@@ -101,8 +105,10 @@ TEST(FetchTask, KeepsTheCurrencyItStartedWithAndTheLastToFinishWins) {
   auto start = [&](const char* path, std::string currency) {
     s.IsLoading = true;
     std::thread([&s, &frames, task = OfficeTask{office.Url(path), 10s, fetching_data::FetchRatesC3},
-                 currency] { RunFetchTask(s, [&] { ++frames; }, task, currency); })
-        .detach();
+                 currency] {
+      RunFetchTask(
+          s, [&] { ++frames; }, task, currency);
+    }).detach();
   };
   start("/slow", s.Currency);  // EUR, answers after 300 ms
   s.Currency = "USD";          // the user switches while it runs
@@ -132,7 +138,8 @@ TEST(FetchTask, AStalledKwadratPageEndsAfterAboutTenSecondsNotSixty) {
   AppState s;
   s.IsLoading = true;
   const auto began = std::chrono::steady_clock::now();
-  RunFetchTask(s, [] {}, {url, 60s, fetching_data::FetchRatesC2}, "EUR");
+  RunFetchTask(
+      s, [] {}, {url, 60s, fetching_data::FetchRatesC2}, "EUR");
   const auto took = std::chrono::steady_clock::now() - began;
   close(fd);
   EXPECT_GE(took, 9s);

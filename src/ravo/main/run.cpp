@@ -25,7 +25,8 @@ std::optional<Failure> run(toolkit::Window& window) {
   FrameHooks hooks;
   hooks.RequestFrame = [&window] { toolkit::Invalidate(window); };
   hooks.StartFetch = [&state, &window](std::string_view key, std::string currency) {
-    StartFetchTask(state, [&window] { toolkit::Invalidate(window); }, key, std::move(currency));
+    StartFetchTask(
+        state, [&window] { toolkit::Invalidate(window); }, key, std::move(currency));
   };
   hooks.Layout = [&theme](toolkit::LayoutContext& ctx, utilities::AppState& st) {
     utilities::LayoutUI(ctx, theme, st);

@@ -102,11 +102,20 @@ LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState
 void LayoutUI(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state) {
   const LanguageTable& t = LanguageOf(state.Language);
   static const Office offices[3] = {
-      {"Kantor Tadek (Stalowa Wola / Rzeszów)", "tadek", &AppState::TadekButton, {0, 0, 0, 255},
+      {"Kantor Tadek (Stalowa Wola / Rzeszów)",
+       "tadek",
+       &AppState::TadekButton,
+       {0, 0, 0, 255},
        AppColors.Accent1},
-      {"Kantor Kwadrat (Rzeszów)", "kwadrat", &AppState::KwadratButton, {5, 5, 5, 255},
+      {"Kantor Kwadrat (Rzeszów)",
+       "kwadrat",
+       &AppState::KwadratButton,
+       {5, 5, 5, 255},
        AppColors.Accent2},
-      {"Kantor SuperSam (Rzeszów)", "supersam", &AppState::SupersamButton, {10, 10, 10, 255},
+      {"Kantor SuperSam (Rzeszów)",
+       "supersam",
+       &AppState::SupersamButton,
+       {10, 10, 10, 255},
        AppColors.Accent3},
   };
   auto office = [&](int i) -> Widget {
