@@ -204,6 +204,19 @@ Capture CaptureWindow(const Xvfb& x, const WindowInfo& w) {
   return cap;
 }
 
+toolkit::Color PixelOf(const Xvfb& x, const WindowInfo& w, int px, int py) {
+  Conn c(x);
+  if (!c.D) return {};
+  XImage* img = XGetImage(c.D, w.Id, px, py, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return {};
+  const unsigned long v = XGetPixel(img, 0, 0);
+  const toolkit::Color out{static_cast<uint8_t>((v & img->red_mask) >> 16),
+                           static_cast<uint8_t>((v & img->green_mask) >> 8),
+                           static_cast<uint8_t>(v & img->blue_mask), 255};
+  XDestroyImage(img);
+  return out;
+}
+
 bool SavePng(const Capture& c, const std::string& path) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, c.Width, c.Height);
   unsigned char* data = cairo_image_surface_get_data(s);

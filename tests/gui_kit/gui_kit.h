@@ -50,6 +50,8 @@ struct Capture {
   toolkit::Color At(int px, int py) const { return Pixels[static_cast<size_t>(py) * Width + px]; }
 };
 
+// One pixel of the window as it is on the screen now (cheap enough to poll).
+toolkit::Color PixelOf(const Xvfb& x, const WindowInfo& w, int px, int py);
 // The window's content as it is on the screen now.
 Capture CaptureWindow(const Xvfb& x, const WindowInfo& w);
 // Captures until `ready` holds for the capture or the time runs out; returns the last capture.

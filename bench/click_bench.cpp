@@ -1,0 +1,98 @@
+// What happens between a click on the Kwadrat button and the frame that shows its rates, against
+// a demo office page on loopback: the download (network), reading the page (parse and walk), the
+// whole fetch task (both, then the vault), and the frame that shows the entry (layout and
+// rasterising at 1000 × 1000). The connection is kept between iterations, as between clicks.
+//
+// Run: click_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include "pages.h"
+#include "ravo/fetching_data/fetchers.h"
+#include "ravo/fetching_data/http_client.h"
+#include "ravo/fetching_data/pages.h"
+#include "ravo/main/fetch_tasks.h"
+#include "ravo/main/fonts.h"
+#include "ravo/main/frame.h"
+#include "ravo/utilities/main_screen.h"
+#include "support/http_server.h"
+#include "toolkit/raster.h"
+#include "toolkit/shaper.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Office {
+  std::string Page = demo::KwadratPage({{"USD", "dolar", 3.98, 4.04},
+                                        {"EUR", "euro", 4.26, 4.31},
+                                        {"CHF", "frank", 4.52, 4.61},
+                                        {"GBP", "funt", 4.95, 5.06}});
+  std::unique_ptr<ravo::testing::HttpServer> Running;
+  std::string Url;
+  Office() {
+    auto s = std::make_unique<httplib::Server>();
+    s->Get("/tabela.htm", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(Page, "text/html");
+    });
+    Running = ravo::testing::StartHttpServer(std::move(s));
+    Url = ravo::testing::BaseUrl(*Running) + "/tabela.htm";
+  }
+};
+
+Office& office() {
+  static Office* o = new Office;  // lives for the whole run
+  return *o;
+}
+
+void BM_Network(benchmark::State& state) {
+  for (auto _ : state) {
+    const ravo::Deadline d = ravo::NewDeadline(10s);
+    auto out = ravo::fetching_data::httpGet(office().Url, d, d.At);
+    benchmark::DoNotOptimize(out.Body.data());
+  }
+  state.SetLabel(std::to_string(office().Page.size()) + " bytes");
+}
+BENCHMARK(BM_Network)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_ReadPage(benchmark::State& state) {
+  for (auto _ : state) {
+    auto r = ravo::fetching_data::ReadRatePage(ravo::fetching_data::Office::Kwadrat, office().Page,
+                                               ravo::Clock::now() + 10s, "EUR");
+    benchmark::DoNotOptimize(r.Value.BuyRate.data());
+  }
+}
+BENCHMARK(BM_ReadPage)->Unit(benchmark::kMicrosecond);
+
+void BM_FetchTask(benchmark::State& state) {
+  ravo::utilities::AppState s;
+  const ravo::main::OfficeTask task{office().Url, 60s, ravo::fetching_data::FetchRatesC2};
+  for (auto _ : state) ravo::main::RunFetchTask(s, [] {}, task, "EUR");
+  if (!s.Vault->LastEntry || !s.Vault->LastEntry->Error.empty()) state.SkipWithError("no rates");
+}
+BENCHMARK(BM_FetchTask)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_FrameWithRates(benchmark::State& state) {
+  auto faces = ravo::main::loadFontCollection();
+  toolkit::UiTheme theme = toolkit::NewTheme(toolkit::NewShaper(std::move(faces.Value)));
+  ravo::utilities::AppState s;
+  ravo::main::RunFetchTask(s, [] {}, {office().Url, 60s, ravo::fetching_data::FetchRatesC2},
+                           "EUR");
+  s.SelectedCantor = "kwadrat";
+  toolkit::Ops ops;
+  toolkit::Image img;
+  toolkit::Resize(img, 1000, 1000);
+  for (auto _ : state) {
+    toolkit::Reset(ops);
+    toolkit::LayoutContext ctx{toolkit::Exact(1000, 1000), {1, 1}, toolkit::Clock::now(), &ops,
+                               nullptr};
+    ravo::main::PaintBackground(ctx);
+    ravo::utilities::LayoutUI(ctx, theme, s);
+    toolkit::Rasterize(ops, img);
+    benchmark::DoNotOptimize(toolkit::Pixels(img));
+  }
+}
+BENCHMARK(BM_FrameWithRates)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
