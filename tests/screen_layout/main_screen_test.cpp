@@ -223,7 +223,8 @@ TEST(MainScreen, OnlyTheSelectedOfficeCarriesItsOutline) {
       const toolkit::OpStrokeRoundRect& o = outlines[0];
       const OpInputArea a = Must(f, s.*c.click);
       const int width = Dp(f.M, 2);
-      const float inset = static_cast<float>((width + 1) / 2);
+      const int insetPx = (width + 1) / 2;  // whole pixels
+      const float inset = static_cast<float>(insetPx);
       EXPECT_EQ(o.C, c.colour);
       EXPECT_EQ(o.Width, width);
       EXPECT_EQ(o.Radius, Dp(f.M, 4));
