@@ -66,7 +66,9 @@ BENCHMARK(BM_ReadPage)->Unit(benchmark::kMicrosecond);
 void BM_FetchTask(benchmark::State& state) {
   ravo::utilities::AppState s;
   const ravo::main::OfficeTask task{office().Url, 60s, ravo::fetching_data::FetchRatesC2};
-  for (auto _ : state) ravo::main::RunFetchTask(s, [] {}, task, "EUR");
+  for (auto _ : state)
+    ravo::main::RunFetchTask(
+        s, [] {}, task, "EUR");
   if (!s.Vault->LastEntry || !s.Vault->LastEntry->Error.empty()) state.SkipWithError("no rates");
 }
 BENCHMARK(BM_FetchTask)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -75,16 +77,16 @@ void BM_FrameWithRates(benchmark::State& state) {
   auto faces = ravo::main::loadFontCollection();
   toolkit::UiTheme theme = toolkit::NewTheme(toolkit::NewShaper(std::move(faces.Value)));
   ravo::utilities::AppState s;
-  ravo::main::RunFetchTask(s, [] {}, {office().Url, 60s, ravo::fetching_data::FetchRatesC2},
-                           "EUR");
+  ravo::main::RunFetchTask(
+      s, [] {}, {office().Url, 60s, ravo::fetching_data::FetchRatesC2}, "EUR");
   s.SelectedCantor = "kwadrat";
   toolkit::Ops ops;
   toolkit::Image img;
   toolkit::Resize(img, 1000, 1000);
   for (auto _ : state) {
     toolkit::Reset(ops);
-    toolkit::LayoutContext ctx{toolkit::Exact(1000, 1000), {1, 1}, toolkit::Clock::now(), &ops,
-                               nullptr};
+    toolkit::LayoutContext ctx{
+        toolkit::Exact(1000, 1000), {1, 1}, toolkit::Clock::now(), &ops, nullptr};
     ravo::main::PaintBackground(ctx);
     ravo::utilities::LayoutUI(ctx, theme, s);
     toolkit::Rasterize(ops, img);

@@ -28,8 +28,8 @@ void BM_StartToFirstFrame(benchmark::State& state) {
            std::chrono::steady_clock::now() - start < 10s) {
       std::this_thread::sleep_for(1ms);
     }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                               .count());
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     guikit::CloseWindow(x, *w);
     guikit::WaitExit(app, 5s);
   }

@@ -258,7 +258,10 @@ TEST_F(ReaderCalls, FailToFetchWithTheRequestAndItsUrlNamed) {
       {"certificate for another host", BaseUrl(*wrongHost) + "/"},
       {"connection refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/"},
       // A label over 63 characters: the resolver refuses it without sending a query anywhere.
-      {"unknown host", "http://" + std::string(64, 'r') + ".invalid/"},
+      {"unknown host", "http://" + std::string(64, 'r') + ".test/"},
+      // The reserved domain is refused without a lookup; the placeholders live there.
+      {"name under .invalid", "https://kantor-tadek.invalid"},
+      {"name under .invalid, any case", "http://Rates.INVALID./tabela.htm"},
       {"scheme other than http(s)", "file:///etc/hostname"},
   };
   for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -246,6 +247,24 @@ std::string originOf(std::string_view url) {
   return origin;
 }
 
+// Names under the reserved .invalid domain never resolve (RFC 6761), so they are refused here
+// without asking a resolver: the program's placeholder office hosts are such names.
+bool reservedInvalidHost(std::string_view url) {
+  CURLU* u = curl_url();
+  std::string host;
+  char* value = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_HOST, &value, 0) == CURLUE_OK) {
+    host = value;
+    curl_free(value);
+  }
+  curl_url_cleanup(u);
+  for (char& ch : host) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  if (!host.empty() && host.back() == '.') host.pop_back();
+  constexpr std::string_view kInvalid = ".invalid";
+  return host == "invalid" || (host.size() > kInvalid.size() && host.ends_with(kInvalid));
+}
+
 CURL* newEasy(transfer* t, long timeoutMs) {
   CURL* e = curl_easy_init();
   if (!e) return nullptr;
@@ -324,6 +343,9 @@ httpOutcome httpGet(std::string_view url, const Deadline& deadline, Clock::time_
       std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
   // libcurl reads a zero timeout as "none", so a spent deadline never reaches it.
   if (left <= 0) return failedAtOnce(url, "deadline exceeded");
+  if (reservedInvalidHost(url)) {
+    return failedAtOnce(url, "Could not resolve host: the reserved .invalid domain never resolves");
+  }
 
   transfer t;
   t.Url = std::string(url);
