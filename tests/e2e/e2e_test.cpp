@@ -146,7 +146,10 @@ struct E2E : testing::Test {
   void SetUp() override {
     ASSERT_FALSE(Demo.Env.empty()) << "the demo offices did not start";
     // The in-process readers and the panel use the same addresses as the program.
-    for (const std::string& kv : Demo.Env) putenv(strdup(kv.c_str()));
+    for (const std::string& kv : Demo.Env) {
+      const size_t eq = kv.find('=');
+      setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+    }
     App = std::make_unique<guikit::Session>(std::vector<std::string>{RAVO_BINARY}, Demo.Env);
     const auto w = guikit::FindWindow(App->X, "Ravo", 10s);
     ASSERT_TRUE(w) << guikit::ReadStderr(App->App);
