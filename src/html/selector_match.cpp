@@ -9,26 +9,11 @@
 #include <unordered_map>
 
 #include "html/selector.h"
+#include "html/text.h"
 
 namespace html {
 
 namespace {
-
-char lowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // White space between the words of a class attribute or of an [a~=v] value.
 bool isWordSpace(char c) {
@@ -87,7 +72,7 @@ bool sameType(Element a, Element b) {
     return false;
   }
   return a->v.element.tag != GUMBO_TAG_UNKNOWN ||
-         equalsIgnoringAsciiCase(ElementName(a), ElementName(b));
+         EqualsIgnoringAsciiCase(ElementName(a), ElementName(b));
 }
 
 // 1-based position among the element siblings (of the same type when `of_type`), counted from
@@ -169,9 +154,9 @@ bool langMatches(Element e, std::string_view range) {
       continue;
     }
     const std::string_view value(lang);
-    return equalsIgnoringAsciiCase(value, range) ||
+    return EqualsIgnoringAsciiCase(value, range) ||
            (value.size() > range.size() &&
-            equalsIgnoringAsciiCase(value.substr(0, range.size()), range) &&
+            EqualsIgnoringAsciiCase(value.substr(0, range.size()), range) &&
             value[range.size()] == '-');
   }
   return false;
@@ -187,7 +172,7 @@ bool holds(Element e, const SimpleSelector& s) {
         return e->v.element.tag == s.Tag;
       }
       return e->v.element.tag == GUMBO_TAG_UNKNOWN &&
-             equalsIgnoringAsciiCase(ElementName(e), s.Name);
+             EqualsIgnoringAsciiCase(ElementName(e), s.Name);
     case Test::NoNamespace:
       return false;
     case Test::Id: {

@@ -1,4 +1,5 @@
 #include "html/tree.h"
+#include "html/text.h"
 
 #include <cstring>
 
@@ -7,22 +8,6 @@ namespace html {
 namespace {
 
 const GumboVector kNoChildren{nullptr, 0, 0};
-
-char lowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -77,7 +62,7 @@ const char* AttributeValue(Element element, std::string_view name) {
   const GumboVector& attributes = element->v.element.attributes;
   for (unsigned i = 0; i < attributes.length; ++i) {
     const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
-    if (equalsIgnoringAsciiCase(attribute->name, name)) {
+    if (EqualsIgnoringAsciiCase(attribute->name, name)) {
       return attribute->value;
     }
   }
