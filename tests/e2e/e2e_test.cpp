@@ -156,6 +156,14 @@ struct E2E : testing::Test {
     Win = *w;
     Expected.Render();
     Park();
+    // Clicks go to the buttons of the frame on the screen: wait for the first one.
+    guikit::CaptureWhen(
+        App->X, Win,
+        [&](const guikit::Capture& c) {
+          const Rect eur = Expected.AreaOf(Expected.State.EurButton);
+          return c.Width && c.At(eur.X0 + 2, eur.Cy()) == toolkit::Color{255, 255, 0, 255};
+        },
+        10s);
   }
   // Keeps the pointer off the buttons so no hover shade disturbs the colours.
   void Park() {

@@ -64,6 +64,9 @@ struct App : ::testing::Test {
     w = *found;
     ASSERT_EQ(w.Width, 1000);
     ASSERT_EQ(w.Height, 1000);
+    // A click before the first frame is on the screen would meet no buttons, as it would for
+    // a person: wait for the first frame (the yellow EUR button) before any click.
+    When([&](const guikit::Capture& c) { return Pad(c, r.Eur) == kYellow; });
   }
 
   // A press on the empty bottom-right corner: it takes the keyboard focus from the last clicked
