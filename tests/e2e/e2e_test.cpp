@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -177,16 +178,33 @@ struct E2E : testing::Test {
     Park();
   }
   // Waits until the program's panel matches the expected screen's; returns the last capture.
-  guikit::Capture WaitForPanel(int* differences) {
-    Expected.Render();
+  // With `errors`, the expected entry's failure text may be any one of them.
+  guikit::Capture WaitForPanel(int* differences, const std::vector<std::string>& errors = {}) {
+    std::vector<toolkit::Image> candidates;
+    for (size_t i = 0; i < std::max<size_t>(1, errors.size()); ++i) {
+      if (!errors.empty()) {
+        auto e = std::make_shared<ravo::utilities::CantorEntry>(*Expected.State.Vault->LastEntry);
+        e->Error = errors[i];
+        Expected.State.Vault->LastEntry = e;
+      }
+      Expected.Render();
+      toolkit::Image own;  // Render reuses Expected.Img; keep a copy of the pixels
+      toolkit::Resize(own, 1000, 1000);
+      toolkit::Rasterize(Expected.Ops, own);
+      candidates.push_back(std::move(own));
+    }
     const int top = Expected.PanelTop();
+    auto fewest = [&](const guikit::Capture& c) {
+      int best = -1;
+      for (const toolkit::Image& img : candidates) {
+        const int d = Differences(c, img, top, 1000);
+        if (best < 0 || d < best) best = d;
+      }
+      return best;
+    };
     guikit::Capture c = guikit::CaptureWhen(
-        App->X, Win,
-        [&](const guikit::Capture& c) {
-          return c.Width && Differences(c, Expected.Img, top, 1000) == 0;
-        },
-        15s);
-    *differences = c.Width ? Differences(c, Expected.Img, top, 1000) : -1;
+        App->X, Win, [&](const guikit::Capture& c) { return c.Width && fewest(c) == 0; }, 15s);
+    *differences = c.Width ? fewest(c) : -1;
     return c;
   }
   void ExpectEntry(const std::string& url, ravo::Result<ravo::utilities::ExchangeRates> r) {
@@ -258,7 +276,16 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   ExpectEntry(urls.SupersamUrl,
               ravo::fetching_data::FetchRatesC3(ravo::NewDeadline(10s), urls.SupersamUrl, "EUR"));
   ASSERT_FALSE(Expected.State.Vault->LastEntry->Error.empty());
-  shown = WaitForPanel(&diff);
+  // The client's reason for a refused connection says how many milliseconds it took, which
+  // may differ between the program's attempt and ours.
+  std::vector<std::string> errors;
+  const std::string& error = Expected.State.Vault->LastEntry->Error;
+  const size_t after = error.find(" after ");
+  const size_t ms = error.find(" ms", after);
+  for (int k = 0; after != std::string::npos && ms != std::string::npos && k <= 30; ++k) {
+    errors.push_back(error.substr(0, after + 7) + std::to_string(k) + error.substr(ms));
+  }
+  shown = WaitForPanel(&diff, errors);
   EXPECT_EQ(diff, 0) << "the failure line for " << Expected.State.Vault->LastEntry->Error;
   Save(App->X, Win, "failure.png");
 
