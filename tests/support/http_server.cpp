@@ -16,6 +16,9 @@ namespace ravo::testing {
 std::unique_ptr<HttpServer> StartHttpServer(std::unique_ptr<httplib::Server> server) {
   auto s = std::make_unique<HttpServer>();
   s->Server = std::move(server);
+  // Without it a small response's header and body writes meet the client's delayed ACK on a
+  // kept-alive connection: 40 ms of waiting that is the test server's, not the client's.
+  s->Server->set_tcp_nodelay(true);
   s->Port = s->Server->bind_to_any_port("127.0.0.1");
   if (s->Port <= 0) std::abort();
   s->Thread = std::thread([srv = s->Server.get()] { srv->listen_after_bind(); });

@@ -32,7 +32,8 @@ struct Office {
                                                {"USD", "dolar", 3.9, 4.0}};
       res.set_content(demo::SupersamPage(rates), "text/html");
     });
-    server.set_keep_alive_timeout(1);  // so stopping does not wait long for pooled connections
+    server.set_keep_alive_timeout(1);
+    server.set_tcp_nodelay(true);  // so stopping does not wait long for pooled connections
     port = server.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server.listen_after_bind(); });
     // A stop before the accept loop runs would be lost; wait for it.

@@ -141,6 +141,7 @@ std::string PageOf(const std::string& key, bool withGbp) {
 void StartBackend(Office& o) {
   o.Server = std::make_unique<httplib::Server>();
   o.Server->set_keep_alive_timeout(2);  // stopping an office waits out idle connections
+  o.Server->set_tcp_nodelay(true);      // no 40 ms delayed-ACK stall on kept-alive connections
   Office* office = &o;
   o.Server->Get(".*", [office](const httplib::Request&, httplib::Response& res) {
     const Mode m = office->M.load();
