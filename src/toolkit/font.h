@@ -5,6 +5,7 @@
 // any of them lets go: cairo may keep its face in its own caches past our last reference.
 #pragma once
 
+#include <cairo.h>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,7 +13,6 @@
 
 #include "ravo/utilities/failure.h"
 
-struct _cairo_font_face;
 struct hb_font_t;
 
 namespace toolkit {
@@ -72,6 +72,6 @@ std::string FamilyName(const FontFace& face);
 
 // What the shaper and the rasteriser use.
 hb_font_t* HbFont(const FontFace& face);  // scaled to font units (units per em)
-std::shared_ptr<_cairo_font_face> CairoFace(const FontFace& face);
+std::shared_ptr<cairo_font_face_t> CairoFace(const FontFace& face);
 
 }  // namespace toolkit

@@ -7,6 +7,7 @@
 // the child goes (children are measured before they are placed).
 #pragma once
 
+#include <cairo.h>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,8 +15,6 @@
 #include <vector>
 
 #include "toolkit/color.h"
-
-struct _cairo_font_face;
 
 namespace toolkit {
 
@@ -78,7 +77,7 @@ struct GlyphPos {
   float X, Y;
 };
 struct OpGlyphs {
-  std::shared_ptr<_cairo_font_face> Face;  // cairo's face (cairo-ft over the shaper's FT_Face)
+  std::shared_ptr<cairo_font_face_t> Face;  // cairo's face (cairo-ft over the shaper's FT_Face)
   float SizePx;
   PointF Origin;
   std::vector<GlyphPos> Glyphs;

@@ -1,13 +1,12 @@
 // Turns an operation list into pixels with cairo.
 #pragma once
 
+#include <cairo.h>
 #include <memory>
 #include <string>
 
 #include "toolkit/color.h"
 #include "toolkit/ops.h"
-
-typedef struct _cairo_surface cairo_surface_t;
 
 namespace toolkit {
 

@@ -1,9 +1,9 @@
 // Paints positioned glyphs with cairo.
 #pragma once
 
-#include "toolkit/ops.h"
+#include <cairo.h>
 
-typedef struct _cairo cairo_t;
+#include "toolkit/ops.h"
 
 namespace toolkit {
 
