@@ -177,9 +177,10 @@ struct E2E : testing::Test {
     guikit::ClickAt(App->X, Win, r.Cx(), r.Cy());
     Park();
   }
-  // Waits until the program's panel matches the expected screen's; returns the last capture.
-  // With `errors`, the expected entry's failure text may be any one of them.
-  guikit::Capture WaitForPanel(int* differences, const std::vector<std::string>& errors = {}) {
+  // Waits until the program's panel matches the expected screen's; returns the pixels that
+  // still differ (-1: no capture). With `errors`, the expected entry's failure text may be any
+  // one of them.
+  int PanelDifferences(const std::vector<std::string>& errors = {}) {
     std::vector<toolkit::Image> candidates;
     for (size_t i = 0; i < std::max<size_t>(1, errors.size()); ++i) {
       if (!errors.empty()) {
@@ -204,8 +205,7 @@ struct E2E : testing::Test {
     };
     guikit::Capture c = guikit::CaptureWhen(
         App->X, Win, [&](const guikit::Capture& c) { return c.Width && fewest(c) == 0; }, 15s);
-    *differences = c.Width ? fewest(c) : -1;
-    return c;
+    return c.Width ? fewest(c) : -1;
   }
   void ExpectEntry(const std::string& url, ravo::Result<ravo::utilities::ExchangeRates> r) {
     auto e = std::make_shared<ravo::utilities::CantorEntry>();
@@ -242,9 +242,7 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
               ravo::fetching_data::FetchRatesC2(ravo::NewDeadline(10s), urls.KwadratUrl, "USD"));
   ASSERT_TRUE(Expected.State.Vault->LastEntry->Error.empty())
       << Expected.State.Vault->LastEntry->Error;
-  int diff = 0;
-  guikit::Capture shown = WaitForPanel(&diff);
-  EXPECT_EQ(diff, 0) << "Kwadrat USD rates in English";
+  EXPECT_EQ(PanelDifferences(), 0) << "Kwadrat USD rates in English";
 
   // Polish, then Tadek (quoted per 100 units) in euro.
   Click(Expected.State.PlButton);
@@ -256,15 +254,13 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   Expected.State.SelectedCantor = "tadek";
   ExpectEntry(urls.TadekUrl,
               ravo::fetching_data::FetchRatesC1(ravo::NewDeadline(10s), urls.TadekUrl, "EUR"));
-  shown = WaitForPanel(&diff);
-  EXPECT_EQ(diff, 0) << "Tadek EUR rates in Polish";
+  EXPECT_EQ(PanelDifferences(), 0) << "Tadek EUR rates in Polish";
   Save(App->X, Win, "rates.png");
 
   // A change of language relabels the rates at once.
   Click(Expected.State.DeButton);
   Expected.State.Language = "DE";
-  shown = WaitForPanel(&diff);
-  EXPECT_EQ(diff, 0) << "the same rates in German";
+  EXPECT_EQ(PanelDifferences(), 0) << "the same rates in German";
 
   // SuperSam stops answering: the failure line.
   Demo.SetMode("supersam", "down");
@@ -285,8 +281,8 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   for (int k = 0; after != std::string::npos && ms != std::string::npos && k <= 30; ++k) {
     errors.push_back(error.substr(0, after + 7) + std::to_string(k) + error.substr(ms));
   }
-  shown = WaitForPanel(&diff, errors);
-  EXPECT_EQ(diff, 0) << "the failure line for " << Expected.State.Vault->LastEntry->Error;
+  EXPECT_EQ(PanelDifferences(errors), 0)
+      << "the failure line for " << Expected.State.Vault->LastEntry->Error;
   Save(App->X, Win, "failure.png");
 
   guikit::CloseWindow(App->X, Win);
