@@ -12,8 +12,7 @@
 
 int main() {
   // The office addresses are fixed for the whole run; a bad host setting stops the start.
-  const ravo::Result<ravo::utilities::OfficeUrls> offices =
-      ravo::utilities::BuildOfficeUrls([](const char* name) { return std::getenv(name); });
+  const ravo::Result<ravo::utilities::OfficeUrls>& offices = ravo::utilities::OfficeSettings();
   if (!offices.Ok()) ravo::main::Fatal(offices.Error->Text);
 
   std::string error;

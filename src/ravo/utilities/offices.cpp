@@ -93,12 +93,14 @@ Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>
       std::nullopt};
 }
 
+const Result<OfficeUrls>& OfficeSettings() {
+  static const Result<OfficeUrls> settings =
+      BuildOfficeUrls([](const char* name) { return std::getenv(name); });
+  return settings;
+}
+
 const OfficeUrls& Offices() {
-  static const OfficeUrls urls = [] {
-    Result<OfficeUrls> r = BuildOfficeUrls([](const char* name) { return std::getenv(name); });
-    return r.Ok() ? r.Value : OfficeUrls{};
-  }();
-  return urls;
+  return OfficeSettings().Value;
 }
 
 }  // namespace ravo::utilities

@@ -24,8 +24,11 @@ bool ValidHostPort(std::string_view host);
 // Fails, naming the setting, when a host is not a valid host[:port].
 Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>& lookup);
 
-// The addresses from the environment, built on first use and fixed from then on. The program
-// calls it once at start, before the window; an invalid setting is fatal there.
+// The addresses from the environment, built once on first use and fixed from then on, or the
+// failure that names a bad setting. The program checks it at start, before the window.
+const Result<OfficeUrls>& OfficeSettings();
+
+// The addresses of OfficeSettings(); empty when a setting was invalid (the start stops then).
 const OfficeUrls& Offices();
 
 }  // namespace ravo::utilities
