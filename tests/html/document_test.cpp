@@ -9,6 +9,7 @@
 #include "html/document.h"
 #include "html/selector.h"
 #include "html/tree.h"
+#include "support/repeat.h"
 
 namespace {
 
@@ -18,14 +19,7 @@ size_t count(const html::Document& document, std::string_view selector) {
   return html::Query(document, html::CompileSelector(selector).Value).size();
 }
 
-std::string repeat(std::string_view piece, size_t times) {
-  std::string out;
-  out.reserve(piece.size() * times);
-  for (size_t i = 0; i < times; ++i) {
-    out.append(piece);
-  }
-  return out;
-}
+using ravo::testing::Repeat;
 
 TEST(Parse, RepairsMarkupAndDecodesReferences) {
   const auto parsed =
@@ -56,7 +50,7 @@ TEST(Parse, EmptyAndNulBytes) {
 // gumbo's time grows with the square of the nesting depth: a page of 100 000 nested divs is
 // abandoned at the deadline, its memory freed whole.
 TEST(Parse, StopsAtTheDeadline) {
-  const std::string page = repeat("<div>", 100000);
+  const std::string page = Repeat("<div>", 100000);
   const auto start = ravo::Clock::now();
   const auto parsed = html::Parse(page, start + 200ms);
   ASSERT_FALSE(parsed.Ok());
@@ -71,7 +65,7 @@ TEST(Parse, StopsAtTheDeadline) {
 // A million nested elements that gumbo builds quickly: the tree is walked, queried and freed
 // without recursion.
 TEST(Parse, MillionDeepTreeIsQueriedAndFreed) {
-  const std::string page = "<p id=top><svg>" + repeat("<g>", 1000000) + "<text id=leaf>deep";
+  const std::string page = "<p id=top><svg>" + Repeat("<g>", 1000000) + "<text id=leaf>deep";
   auto parsed = html::Parse(page, ravo::Clock::now() + 120s);
   ASSERT_TRUE(parsed.Ok()) << parsed.Error->Text;
   const auto leaf = html::Query(*parsed.Value, html::CompileSelector("p svg g > g text").Value);

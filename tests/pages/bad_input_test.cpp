@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pages/read.h"
+#include "support/repeat.h"
 
 namespace {
 
@@ -16,14 +17,7 @@ using pages_test::Read;
 
 constexpr Office kOffices[] = {Office::Tadek, Office::Kwadrat, Office::Supersam};
 
-std::string repeat(std::string_view piece, size_t times) {
-  std::string out;
-  out.reserve(piece.size() * times);
-  for (size_t i = 0; i < times; ++i) {
-    out.append(piece);
-  }
-  return out;
-}
+using ravo::testing::Repeat;
 
 const std::string kPages[] = {
     "<table class=\"kursy_walut\"><tr><td></td><td>EUR</td><td></td><td>4.28</td><td>4.36</td></tr>"
@@ -117,7 +111,7 @@ TEST(BadInput, BytesThatAreNotUtf8PassThrough) {
 // the depth); the reader gives up at its deadline with the parse failure.
 TEST(BadInput, DeepNestingStopsAtTheDeadline) {
   for (size_t depth : {size_t{100000}, size_t{1000000}}) {
-    const std::string page = repeat("<div>", depth);
+    const std::string page = Repeat("<div>", depth);
     for (Office office : {Office::Tadek, Office::Supersam}) {
       const auto start = ravo::Clock::now();
       const std::string outcome = Read(office, page, "EUR", 300ms);
@@ -132,14 +126,14 @@ TEST(BadInput, DeepNestingStopsAtTheDeadline) {
 // A million elements deep, but in a shape gumbo builds in linear time: the parse finishes and the
 // rate table after it is found.
 TEST(BadInput, DeepButFastPageFinishes) {
-  const std::string page = "<svg>" + repeat("<g>", 1000000) + kPages[0];
+  const std::string page = "<svg>" + Repeat("<g>", 1000000) + kPages[0];
   EXPECT_EQ(Read(Office::Tadek, page, "EUR", 120s), "4.28/4.36");
 }
 
 // Tables nested in each other's cells: every row's cell 1 holds the rest of the page, so reading
 // all rows would take time with the square of the page's length. The walk stops at the deadline.
 TEST(BadInput, WalkOfNestedTablesStopsAtTheDeadline) {
-  const std::string page = repeat("<table class=kursy_walut><tr><td>x</td><td>", 100000);
+  const std::string page = Repeat("<table class=kursy_walut><tr><td>x</td><td>", 100000);
   const std::string outcome = Read(Office::Tadek, page, "EUR", 1500ms);
   EXPECT_EQ(outcome.rfind("Error with parsing: time limit reached while ", 0), 0u) << outcome;
 }
