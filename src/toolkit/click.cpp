@@ -74,7 +74,10 @@ void Route(InputState& in, const InputEvent& e) {
       if (!t) break;
       t->Pressed = false;
       const bool click = Inside(in.PressArea, e.Pos);
-      if (click) ++t->PendingClicks;
+      if (click) {
+        ++t->PendingClicks;
+        in.Clicked.push_back(t);
+      }
       if (!t->Presses.empty() && !t->Presses.back().End) {
         t->Presses.back().End = e.Time;
         t->Presses.back().Clicked = click;
@@ -86,9 +89,16 @@ void Route(InputState& in, const InputEvent& e) {
     case K::KeyRelease:
       if (in.Focus && (e.KeyCode == Key::Return || e.KeyCode == Key::Space)) {
         ++in.Focus->PendingClicks;
+        in.Clicked.push_back(in.Focus);
       }
       break;
   }
+}
+
+void RouteFrameInput(InputState& in, const std::vector<InputEvent>& events) {
+  for (ClickState* c : in.Clicked) ConsumeClicks(*c);
+  in.Clicked.clear();
+  for (const InputEvent& e : events) Route(in, e);
 }
 
 void CollectAreas(InputState& in, const Ops& ops) {

@@ -54,9 +54,16 @@ struct InputState {
   OpInputArea PressArea{};
   std::optional<PointF> Pointer;
   bool WantFrame = false;  // an element animates and needs another frame
+  // Trackers that received clicks for the current frame: whatever of them the frame did not
+  // poll or consume is dropped before the next frame's input is routed.
+  std::vector<ClickState*> Clicked;
 };
 
 void Route(InputState& in, const InputEvent& e);
+// Starts a frame's input: drops the clicks that the previous frame left unused (a click belongs
+// to the frame it arrives in; a button that the frame did not lay out never consumed its
+// clicks), then routes the events that arrived since.
+void RouteFrameInput(InputState& in, const std::vector<InputEvent>& events);
 // Takes the input areas of a finished frame, for routing the events that come after it.
 void CollectAreas(InputState& in, const Ops& ops);
 

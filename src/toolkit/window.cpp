@@ -254,7 +254,7 @@ LayoutContext NewContext(Window& w, Ops& ops, const FrameEvent& e) {
   Reset(ops);
   Resize(w.Back, e.Width, e.Height);
   w.In.WantFrame = false;
-  for (const InputEvent& in : e.Input) Route(w.In, in);
+  RouteFrameInput(w.In, e.Input);
   return LayoutContext{Exact(e.Width, e.Height), e.M, e.Now, &ops, &w.In};
 }
 
