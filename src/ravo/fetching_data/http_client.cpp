@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 namespace ravo::fetching_data {
 namespace {
 
@@ -150,6 +154,10 @@ void start(clientState& c, transfer* t) {
 }
 
 void runClient(clientState& c) {
+#if defined(__linux__)
+  // Named for debuggers; otherwise it would inherit the name of the thread that made the client.
+  pthread_setname_np(pthread_self(), "ravo-http");
+#endif
   for (;;) {
     std::vector<transfer*> fresh;
     bool stopping = false;

@@ -4,6 +4,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 #include "ravo/fetching_data/fetchers.h"
 #include "ravo/utilities/offices.h"
 
@@ -46,6 +50,10 @@ void StartFetchTask(utilities::AppState& state, std::function<void()> requestFra
   if (!task) return;
   std::thread([&state, requestFrame = std::move(requestFrame), task = std::move(*task),
                currency = std::move(currency)] {
+#if defined(__linux__)
+    // Named for debuggers and for counting the tasks still running (ps -L, /proc/PID/task).
+    pthread_setname_np(pthread_self(), "ravo-fetch");
+#endif
     RunFetchTask(state, requestFrame, task, currency);
   }).detach();
 }
