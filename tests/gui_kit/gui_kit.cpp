@@ -235,8 +235,12 @@ bool SavePng(const Capture& c, const std::string& path) {
 }
 
 void ClickAt(const Xvfb& x, const WindowInfo& w, int px, int py) {
-  const std::string cmd = "DISPLAY=" + x.Display + " xdotool mousemove --sync " +
-                          std::to_string(w.X + px) + " " + std::to_string(w.Y + py) + " click 1";
+  // `--sync` waits for the pointer to move, which never happens when it is already there: step
+  // one pixel aside first.
+  const std::string to = std::to_string(w.X + px) + " " + std::to_string(w.Y + py);
+  const std::string aside = std::to_string(w.X + px + 1) + " " + std::to_string(w.Y + py);
+  const std::string cmd = "DISPLAY=" + x.Display + " xdotool mousemove --sync " + aside +
+                          " mousemove --sync " + to + " click 1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 

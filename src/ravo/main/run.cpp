@@ -14,7 +14,9 @@ namespace ravo::main {
 
 std::optional<Failure> run(toolkit::Window& window) {
   toolkit::Ops ops;
-  utilities::AppState state;
+  // The state and its vault live until the process exits and are never freed: fetch tasks that
+  // still run when the window closes keep using them until the process ends.
+  utilities::AppState& state = *new utilities::AppState;
 
   Result<toolkit::FontCollection> faces = loadFontCollection();
   if (!faces.Ok()) Fatal(faces.Error->Text);
