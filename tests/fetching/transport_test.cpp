@@ -69,6 +69,13 @@ void addRoutes(httplib::Server& s, Recorder& rec) {
     if (left == 0) return res.set_content(TadekPage, "text/html");
     res.set_redirect("/hop/" + std::to_string(left - 1), 302);
   });
+  // Status N with a Location (to=... or the Tadek page) and a page without any rate table.
+  s.Get(R"(/code/(\d+))", [&rec](const httplib::Request& req, httplib::Response& res) {
+    rec.Add(req);
+    res.status = std::stoi(req.matches[1]);
+    res.set_header("Location", req.has_param("to") ? req.get_param_value("to") : "/tadek");
+    res.set_content("<html><body><p>Moved</p></body></html>", "text/html");
+  });
   s.Get("/cookie", [&rec](const httplib::Request& req, httplib::Response& res) {
     rec.Add(req);
     res.set_header("Set-Cookie", "session=abc; Path=/");
@@ -176,10 +183,57 @@ TEST_F(ReaderCalls, FollowARedirectChainOfTenRequestsButNotEleven) {
 
   const auto eleven = FetchEur(Tadek(), base + "/hop/10");
   // The failing request is the tenth, whose answer would need an eleventh.
-  EXPECT_EQ(ErrorText(eleven).rfind("Error with fetching: Get \"" + base + "/hop/1\": ", 0), 0u)
-      << ErrorText(eleven);
+  EXPECT_EQ(ErrorText(eleven),
+            "Error with fetching: Get \"" + base + "/hop/1\": stopped after 10 redirects");
   EXPECT_TRUE(eleven.Value.BuyRate.empty() && eleven.Value.SellRate.empty());
   EXPECT_EQ(servers->Seen.Seen().size(), 20u);
+}
+
+TEST_F(ReaderCalls, FollowExactlyTheFiveRedirectCodesAndReadAnyOtherAnswerAsThePage) {
+  const std::string base = BaseUrl(*servers->Plain);
+  for (const int code : {300, 301, 302, 303, 304, 305, 306, 307, 308, 310, 399}) {
+    SCOPED_TRACE(code);
+    servers->Seen.Clear();
+    const auto got = FetchEur(Tadek(), base + "/code/" + std::to_string(code));
+    const bool followed = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+    if (followed) {
+      ASSERT_TRUE(got.Ok()) << ErrorText(got);
+      EXPECT_EQ(got.Value.BuyRate, "428.40");
+      EXPECT_EQ(servers->Seen.Seen().size(), 2u);
+    } else {
+      EXPECT_EQ(ErrorText(got), Tadek().NotFoundEur);
+      EXPECT_EQ(servers->Seen.Seen().size(), 1u);
+    }
+  }
+  // A redirect code with an empty Location names no target: it is the final answer.
+  EXPECT_EQ(ErrorText(FetchEur(Tadek(), base + "/code/301?to=")), Tadek().NotFoundEur);
+}
+
+// A redirect is no response: whatever fails on the way to the final answer, on any hop, is a
+// failure to fetch, naming the request that failed.
+TEST_F(ReaderCalls, FailToFetchWhenAnyHopOfARedirectChainFails) {
+  const std::string base = BaseUrl(*servers->Plain);
+  const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/rates";
+  for (const ReaderCase& r : Readers) {
+    for (const char* code : {"301", "302", "303", "307", "308"}) {
+      SCOPED_TRACE(std::string(r.Name) + " " + code);
+      const auto got = FetchEur(r, base + "/code/" + code + "?to=" + refused);
+      EXPECT_EQ(ErrorText(got).rfind(r.FetchPrefix + ("Get \"" + refused + "\": "), 0), 0u)
+          << ErrorText(got);
+    }
+  }
+  // A redirect whose own body breaks off.
+  auto cut = StartRawServer([](RawServer&, int fd) {
+    ReadRequestHead(fd);
+    SendAll(fd, "HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 100\r\n\r\nabc");
+  });
+  const std::string url = "http://127.0.0.1:" + std::to_string(cut->Port) + "/";
+  for (const ReaderCase& r : Readers) {
+    const auto got = FetchEur(r, url);
+    EXPECT_EQ(ErrorText(got).rfind(r.FetchPrefix + ("Get \"" + url + "\": "), 0), 0u)
+        << ErrorText(got);
+  }
+  StopRawServer(*cut);
 }
 
 TEST_F(ReaderCalls, NeverSendCookiesBack) {

@@ -7,33 +7,41 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #if defined(__linux__)
 #include <pthread.h>
 #endif
 
+#include "ravo/fetching_data/connection_pool.h"
+
 namespace ravo::fetching_data {
 namespace {
 
-// Idle connections kept for reuse, in all and per host, and how long one may wait.
+// Idle connections kept for reuse in all; the per-host limit and the idle time are the pool's.
 constexpr long maxIdleConnections = 10;
-constexpr int maxIdlePerHost = 2;
-constexpr long maxIdleSeconds = 30;
+// libcurl refuses to reuse a connection idle for more than this many whole seconds, that is for
+// kIdleLimit or longer, the moment the pool closes it.
+constexpr long maxReuseAgeSeconds = kIdleLimit.count() - 1;
 // A chain may make ten requests; a redirect that would need an eleventh fails the exchange.
-constexpr long maxRedirects = 9;
+constexpr int maxRequests = 10;
 // While transfers run, the client thread wakes at least this often to notice released deadlines.
 constexpr int releaseCheckMs = 50;
 
 // One GET, from the caller's hand-over to the outcome. Between the two the client thread alone
 // touches it; the hand-over and the outcome pass through the client's mutex and `Mu`.
 struct transfer {
-  std::string Url;     // as the caller wrote it
-  std::string Origin;  // scheme://host:port, for the per-host idle limit
+  std::string Url;          // the current request's: the caller's, then each redirect target's
+  std::string Origin;       // the current request's scheme, host and port
+  Clock::time_point Until;  // the end of the whole exchange, redirects included
+  int Requests = 1;         // requests made so far in the chain
+  int Connection = -1;      // socket of the current request's connection, when known
   CURL* Easy = nullptr;
   std::shared_ptr<std::atomic<bool>> Released;
   char ErrorText[CURL_ERROR_SIZE] = {};
@@ -56,7 +64,7 @@ struct clientState {
   std::thread Worker;
   // Owned by the worker thread.
   std::vector<transfer*> Active;
-  std::map<std::string, int> InFlight;  // per origin
+  ConnectionPool Pool;
 };
 
 std::string failureText(std::string_view url, std::string_view reason) {
@@ -89,7 +97,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     t->SawLocation = false;
     t->Body.clear();
   } else if (startsWithNoCase(line, "location:")) {
-    t->SawLocation = true;
+    // An empty Location names no target: such a response is a final one.
+    t->SawLocation = line.find_first_not_of(" \t\r\n", 9) != std::string_view::npos;
   } else if (line == "\r\n" || line == "\n") {
     long code = 0;
     curl_easy_getinfo(t->Easy, CURLINFO_RESPONSE_CODE, &code);
@@ -116,41 +125,92 @@ void handBack(transfer* t, httpOutcome outcome) {
   t->Done.notify_one();
 }
 
+// The scheme, host and port of a URL, which name the connections that may serve it.
+std::string originOf(std::string_view url) {
+  std::string origin;
+  CURLU* u = curl_url();
+  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
+    for (auto [part, flags] : {std::pair{CURLUPART_SCHEME, 0u}, std::pair{CURLUPART_HOST, 0u},
+                               std::pair{CURLUPART_PORT, unsigned(CURLU_DEFAULT_PORT)}}) {
+      char* value = nullptr;
+      if (curl_url_get(u, part, &value, flags) == CURLUE_OK) {
+        origin.append(value).append("|");
+        curl_free(value);
+      }
+    }
+  }
+  curl_url_cleanup(u);
+  return origin;
+}
+
+// The request on the transfer's connection has ended: the connection may now wait idle.
+void requestEnded(clientState& c, transfer* t) {
+  if (t->Connection >= 0) RequestEnded(c.Pool, t->Connection, Clock::now());
+  t->Connection = -1;
+}
+
 // Ends a transfer on the client thread: takes it out of the multi handle and hands the outcome
 // back. `reason` overrides libcurl's when the client itself ended the transfer.
 void finish(clientState& c, transfer* t, CURLcode code, std::string_view reason = {}) {
   curl_multi_remove_handle(c.Multi, t->Easy);
+  requestEnded(c, t);
   c.Active.erase(std::remove(c.Active.begin(), c.Active.end(), t), c.Active.end());
-  if (--c.InFlight[t->Origin] == 0) c.InFlight.erase(t->Origin);
 
   httpOutcome out;
   if (code == CURLE_OK && reason.empty()) {
     out.GotHeaders = true;
     out.Body = std::move(t->Body);
   } else {
-    long redirects = 0;
-    char* effective = nullptr;
-    curl_easy_getinfo(t->Easy, CURLINFO_REDIRECT_COUNT, &redirects);
-    curl_easy_getinfo(t->Easy, CURLINFO_EFFECTIVE_URL, &effective);
-    const std::string url = redirects > 0 && effective ? std::string(effective) : t->Url;
     std::string why(reason);
     if (why.empty() && t->TooLarge) why = "response body larger than 16 MiB";
     if (why.empty()) why = t->ErrorText[0] ? t->ErrorText : curl_easy_strerror(code);
     out.GotHeaders = t->FinalHeaders;
-    out.Error = NewFailure(failureText(url, why));
+    out.Error = NewFailure(failureText(t->Url, why));
   }
   curl_easy_cleanup(t->Easy);
   t->Easy = nullptr;
   handBack(t, std::move(out));
 }
 
-void start(clientState& c, transfer* t) {
-  // Keeping at most two idle connections per host: a transfer that starts while two others to
-  // the same host are in flight closes its connection when it ends instead of pooling it.
-  if (c.InFlight[t->Origin]++ >= maxIdlePerHost)
-    curl_easy_setopt(t->Easy, CURLOPT_FORBID_REUSE, 1L);
-  c.Active.push_back(t);
+// Hands the transfer's current request to libcurl, with what is left of the exchange's time.
+void sendRequest(clientState& c, transfer* t) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(t->Until - Clock::now()).count();
+  // libcurl reads a zero timeout as "none", so a spent time bound never reaches it.
+  if (left <= 0) return finish(c, t, CURLE_OPERATION_TIMEDOUT, "deadline exceeded");
+  curl_easy_setopt(t->Easy, CURLOPT_TIMEOUT_MS, long(left));
   if (curl_multi_add_handle(c.Multi, t->Easy) != CURLM_OK) finish(c, t, CURLE_FAILED_INIT);
+}
+
+void start(clientState& c, transfer* t) {
+  c.Active.push_back(t);
+  sendRequest(c, t);
+}
+
+// A response has been read to its end. Responses with one of the five redirect codes and a
+// Location are followed, as a new GET to the target; every other response is the final one.
+void responseDone(clientState& c, transfer* t) {
+  long code = 0;
+  char* target = nullptr;
+  curl_easy_getinfo(t->Easy, CURLINFO_RESPONSE_CODE, &code);
+  curl_easy_getinfo(t->Easy, CURLINFO_REDIRECT_URL, &target);
+  if (!isFollowedRedirect(code) || !t->SawLocation) return finish(c, t, CURLE_OK);
+  if (!target) return finish(c, t, CURLE_OK, "the redirect's Location is not a URL");
+  if (t->Requests == maxRequests) {
+    return finish(c, t, CURLE_TOO_MANY_REDIRECTS,
+                  "stopped after " + std::to_string(maxRequests) + " redirects");
+  }
+  const std::string next = target;  // libcurl's text belongs to the handle that is reset below
+  curl_multi_remove_handle(c.Multi, t->Easy);
+  requestEnded(c, t);
+  ++t->Requests;
+  t->Url = next;
+  t->Origin = originOf(next);
+  t->Body.clear();
+  t->FinalHeaders = t->SawLocation = false;
+  t->ErrorText[0] = '\0';
+  curl_easy_setopt(t->Easy, CURLOPT_URL, t->Url.c_str());
+  sendRequest(c, t);
 }
 
 void runClient(clientState& c) {
@@ -180,7 +240,12 @@ void runClient(clientState& c) {
       if (msg->msg != CURLMSG_DONE) continue;
       char* t = nullptr;
       curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
-      finish(c, reinterpret_cast<transfer*>(t), msg->data.result);
+      auto* done = reinterpret_cast<transfer*>(t);
+      if (msg->data.result == CURLE_OK) {
+        responseDone(c, done);
+      } else {
+        finish(c, done, msg->data.result);
+      }
     }
     for (size_t i = 0; i < c.Active.size();) {
       transfer* t = c.Active[i];
@@ -190,10 +255,19 @@ void runClient(clientState& c) {
         ++i;
       }
     }
+    const Clock::time_point now = Clock::now();
+    CloseExpired(c.Pool, now);
 
     long timeout = -1;
     curl_multi_timeout(c.Multi, &timeout);
     if (!c.Active.empty() && (timeout < 0 || timeout > releaseCheckMs)) timeout = releaseCheckMs;
+    // Wake up when the next idle connection is due to be closed.
+    if (const auto expiry = NextExpiry(c.Pool)) {
+      const long due = long(
+          std::chrono::ceil<std::chrono::milliseconds>(std::max(*expiry - now, Clock::duration{}))
+              .count());
+      if (timeout < 0 || due < timeout) timeout = due;
+    }
     if (timeout < 0) timeout = 24L * 3600 * 1000;  // idle: sleep until a request wakes us
     curl_multi_poll(c.Multi, nullptr, 0, int(timeout), nullptr);
   }
@@ -221,8 +295,8 @@ clientState& httpClient() {
     auto* c = new clientState;
     c->Multi = curl_multi_init();
     curl_multi_setopt(c->Multi, CURLMOPT_MAXCONNECTS, maxIdleConnections);
+    theClient = c;  // before the thread starts: the socket callbacks find the pool through it
     c->Worker = std::thread(runClient, std::ref(*c));
-    theClient = c;
     std::atexit(stopClient);
     return c;
   }();
@@ -236,23 +310,6 @@ const std::string& extraRoots() {
     return std::string(v ? v : "");
   }();
   return file;
-}
-
-std::string originOf(std::string_view url) {
-  std::string origin;
-  CURLU* u = curl_url();
-  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
-    for (auto [part, flags] : {std::pair{CURLUPART_SCHEME, 0u}, std::pair{CURLUPART_HOST, 0u},
-                               std::pair{CURLUPART_PORT, unsigned(CURLU_DEFAULT_PORT)}}) {
-      char* value = nullptr;
-      if (curl_url_get(u, part, &value, flags) == CURLUE_OK) {
-        origin.append(value).append("|");
-        curl_free(value);
-      }
-    }
-  }
-  curl_url_cleanup(u);
-  return origin;
 }
 
 // Names under the reserved .invalid domain never resolve (RFC 6761), so they are refused here
@@ -273,7 +330,28 @@ bool reservedInvalidHost(std::string_view url) {
   return host == "invalid" || (host.size() > kInvalid.size() && host.ends_with(kInvalid));
 }
 
-CURL* newEasy(transfer* t, long timeoutMs) {
+// libcurl opens and closes the client's sockets through these, so the pool knows each one.
+curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address) {
+  auto* t = static_cast<transfer*>(user);
+  const curl_socket_t fd =
+      socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (fd != CURL_SOCKET_BAD) SocketOpened(theClient->Pool, fd, t->Origin);
+  return fd;
+}
+
+int closeSocket(void*, curl_socket_t fd) {
+  SocketClosed(theClient->Pool, fd);
+  return close(fd);
+}
+
+// Called when a request is about to go out on a new or reused connection.
+int requestGoesOut(void* user, char*, char* localIp, int, int localPort) {
+  auto* t = static_cast<transfer*>(user);
+  t->Connection = RequestStarted(theClient->Pool, localIp, localPort);
+  return CURL_PREREQFUNC_OK;
+}
+
+CURL* newEasy(transfer* t) {
   CURL* e = curl_easy_init();
   if (!e) return nullptr;
   curl_easy_setopt(e, CURLOPT_URL, t->Url.c_str());
@@ -281,11 +359,9 @@ CURL* newEasy(transfer* t, long timeoutMs) {
   curl_easy_setopt(e, CURLOPT_PRIVATE, t);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->ErrorText);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, maxRedirects);
+  // Redirects are followed by the client itself (responseDone), only for the five codes.
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   // Straight to the host, whatever proxy the environment names.
   curl_easy_setopt(e, CURLOPT_PROXY, "");
   curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
@@ -297,7 +373,12 @@ CURL* newEasy(transfer* t, long timeoutMs) {
     curl_easy_setopt(e, CURLOPT_CAPATH, "/etc/ssl/certs");
   }
   curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
-  curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, maxIdleSeconds);
+  curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, maxReuseAgeSeconds);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, requestGoesOut);
+  curl_easy_setopt(e, CURLOPT_PREREQDATA, t);
   // No compression offered, and a body is never decoded.
   curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   curl_easy_setopt(e, CURLOPT_USERAGENT, "ravo/0.1");
@@ -347,10 +428,7 @@ std::optional<Failure> checkUrl(std::string_view url) {
 httpOutcome httpGet(std::string_view url, const Deadline& deadline, Clock::time_point until) {
   clientState& c = httpClient();
   if (deadline.Released->load()) return failedAtOnce(url, "deadline released");
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-  // libcurl reads a zero timeout as "none", so a spent deadline never reaches it.
-  if (left <= 0) return failedAtOnce(url, "deadline exceeded");
+  if (until <= Clock::now()) return failedAtOnce(url, "deadline exceeded");
   if (reservedInvalidHost(url)) {
     return failedAtOnce(url, "Could not resolve host: the reserved .invalid domain never resolves");
   }
@@ -358,8 +436,9 @@ httpOutcome httpGet(std::string_view url, const Deadline& deadline, Clock::time_
   transfer t;
   t.Url = std::string(url);
   t.Origin = originOf(url);
+  t.Until = until;
   t.Released = deadline.Released;
-  t.Easy = newEasy(&t, long(left));
+  t.Easy = newEasy(&t);
   if (!t.Easy) return failedAtOnce(url, "cannot start a transfer");
   {
     std::lock_guard lock(c.Mu);
