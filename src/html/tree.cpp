@@ -48,14 +48,22 @@ std::string_view ElementName(Element element) {
   if (e.tag != GUMBO_TAG_UNKNOWN) {
     return gumbo_normalized_tagname(e.tag);
   }
-  // An unknown tag keeps its name only in the source text ("<name ...>"). gumbo lower-cases the
-  // tag while tokenizing but not there, so callers compare without regard to ASCII case.
-  GumboStringPiece piece = e.original_tag;
-  if (piece.data == nullptr || piece.length == 0) {
+  // An unknown tag keeps its name only in the start tag's text, which the parse points at: the
+  // source, or a rebuilt name (document.cpp). gumbo lower-cases the tag while tokenizing but
+  // not there.
+  if (e.original_tag.data == nullptr) {
     return {};
   }
-  gumbo_tag_from_original_text(&piece);
-  return {piece.data, piece.length};
+  return NameInStartTag({e.original_tag.data, e.original_tag.length});
+}
+
+std::string_view NameInStartTag(std::string_view tag) {
+  if (tag.size() < 2 || tag[0] != '<') {
+    return {};
+  }
+  tag.remove_prefix(1);
+  const size_t end = tag.find_first_of(std::string_view("\t\n\f\r />"));
+  return tag.substr(0, end);
 }
 
 const char* AttributeValue(Element element, std::string_view name) {

@@ -26,8 +26,14 @@ const GumboVector& ChildrenOf(const GumboNode* node);
 // Starting from `scope` itself walks its whole subtree.
 const GumboNode* NextInside(const GumboNode* node, const GumboNode* scope);
 
-// The element's tag name as the parser gives it (lower case for HTML elements).
+// The element's tag name as the parser gives it (lower case for HTML elements). A name that
+// gumbo does not know is read from the start tag as written, so its case may differ: compare
+// without regard to ASCII case.
 std::string_view ElementName(Element element);
+
+// The tag name in the text of a start tag ("<name ...>"): from after "<" to the first tab, line
+// feed, form feed, carriage return, space, "/" or ">", where the standard's tokenizer ends it.
+std::string_view NameInStartTag(std::string_view tag);
 
 // The value of the attribute named `name` (compared without regard to ASCII case), or null.
 const char* AttributeValue(Element element, std::string_view name);
