@@ -24,8 +24,10 @@ const GumboVector& ChildrenOf(const GumboNode* node) {
 }
 
 const GumboNode* NextInside(const GumboNode* node, const GumboNode* scope) {
+  // A template's children are its contents, which lie outside the document's tree: step over
+  // them as over a leaf, so nested templates cost nothing either.
   const GumboVector& children = ChildrenOf(node);
-  if (children.length > 0) {
+  if (children.length > 0 && node->type != GUMBO_NODE_TEMPLATE) {
     return static_cast<const GumboNode*>(children.data[0]);
   }
   while (node != scope) {

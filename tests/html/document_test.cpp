@@ -214,4 +214,16 @@ TEST(Parse, LongEscapedPagesComeBackWhole) {
   }
 }
 
+// A million templates nested in each other: each one's contents hold the next, so only the
+// outermost is part of the document's tree. Nothing recurses per level.
+TEST(Parse, MillionNestedTemplates) {
+  auto parsed =
+      html::Parse(Repeat("<template>", 1000000) + "<p id=deep>x\x01", ravo::Clock::now() + 120s);
+  ASSERT_TRUE(parsed.Ok()) << parsed.Error->Text;
+  EXPECT_EQ(count(*parsed.Value, "template"), 1u);
+  EXPECT_EQ(count(*parsed.Value, "p, template template, template:not(:empty)"), 0u);
+  EXPECT_EQ(html::TextOf(html::Root(*parsed.Value)), "");
+  parsed.Value.reset();
+}
+
 }  // namespace

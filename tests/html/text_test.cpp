@@ -222,4 +222,30 @@ TEST(Text, KeepsControlsInNames) {
   EXPECT_EQ(query(html::Root(*document), "x-a\\1 z").size(), 1u);
 }
 
+// The text of an element and the cells of a row leave out what lies inside a template (its
+// contents are no part of the document's tree); an SVG "template" is an ordinary element.
+TEST(Text, SkipsTemplateContents) {
+  struct Case {
+    std::string_view Page, Text;
+    size_t Cells;
+  };
+  const Case cases[] = {
+      {"<p id=x>EUR<template>X</template></p>", "EUR", 0},
+      {"<p id=x>a<template>b<template>c</template>d</template>e</p>", "ae", 0},
+      {"<template id=x>X<b>Y</b></template>", "", 0},
+      {"<table><tr id=x><td>EUR<template>X<td>in</td></template></td><td>1</td></tr></table>",
+       "EUR1", 2},
+      {"<table><tr id=x><td></td><template><td>9</td><td>9</td></template><td>2</td></tr></table>",
+       "2", 2},
+      {"<p id=x><svg><template>svg</template></svg></p>", "svg", 0},
+  };
+  for (const Case& c : cases) {
+    const auto document = parse(c.Page);
+    const std::vector<html::Element> found = query(html::Root(*document), "#x");
+    ASSERT_EQ(found.size(), 1u) << c.Page;
+    EXPECT_EQ(html::TextOf(found[0]), c.Text) << c.Page;
+    EXPECT_EQ(html::Cells(found[0]).size(), c.Cells) << c.Page;
+  }
+}
+
 }  // namespace
