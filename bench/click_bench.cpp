@@ -6,6 +6,7 @@
 // Run: click_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include "base/clock.h"
 #include "pages.h"
 #include "ravo/fetching_data/fetchers.h"
 #include "ravo/fetching_data/http_client.h"
@@ -46,7 +47,7 @@ Office& office() {
 
 void BM_Network(benchmark::State& state) {
   for (auto _ : state) {
-    const ravo::Deadline d = ravo::NewDeadline(10s);
+    const base::Deadline d = base::NewDeadline(10s);
     auto out = ravo::fetching_data::httpGet(office().Url, d, d.At);
     benchmark::DoNotOptimize(out.Body.data());
   }
@@ -57,7 +58,7 @@ BENCHMARK(BM_Network)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_ReadPage(benchmark::State& state) {
   for (auto _ : state) {
     auto r = ravo::fetching_data::ReadRatePage(ravo::fetching_data::Office::Kwadrat, office().Page,
-                                               ravo::Clock::now() + 10s, "EUR");
+                                               base::Clock::now() + 10s, "EUR");
     benchmark::DoNotOptimize(r.Value.BuyRate.data());
   }
 }
@@ -86,7 +87,7 @@ void BM_FrameWithRates(benchmark::State& state) {
   for (auto _ : state) {
     toolkit::Reset(ops);
     toolkit::LayoutContext ctx{
-        toolkit::Exact(1000, 1000), {1, 1}, toolkit::Clock::now(), &ops, nullptr};
+        toolkit::Exact(1000, 1000), {1, 1}, base::Clock::now(), &ops, nullptr};
     ravo::main::PaintBackground(ctx);
     ravo::utilities::LayoutUI(ctx, theme, s);
     toolkit::Rasterize(ops, img);

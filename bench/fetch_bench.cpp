@@ -71,7 +71,7 @@ BENCHMARK(BM_CurlEasyDownload)->UseRealTime();
 void BM_SharedClientDownload(benchmark::State& state) {
   const std::string& url = server().Url;
   for (auto _ : state) {
-    const ravo::Deadline deadline = ravo::NewDeadline(std::chrono::seconds(10));
+    const base::Deadline deadline = base::NewDeadline(std::chrono::seconds(10));
     auto got = ravo::fetching_data::httpGet(url, deadline, deadline.At);
     if (got.Error) state.SkipWithError(got.Error->Text.c_str());
     benchmark::DoNotOptimize(got.Body.data());
@@ -84,7 +84,7 @@ void BM_FetchAndReadTadekPage(benchmark::State& state) {
   const std::string& url = server().Url;
   for (auto _ : state) {
     const auto got =
-        ravo::fetching_data::FetchRatesC1(ravo::NewDeadline(std::chrono::seconds(10)), url, "EUR");
+        ravo::fetching_data::FetchRatesC1(base::NewDeadline(std::chrono::seconds(10)), url, "EUR");
     if (!got.Ok()) state.SkipWithError(got.Error->Text.c_str());
     benchmark::DoNotOptimize(got.Value.BuyRate.data());
   }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "base/clock.h"
 #include "html/document.h"
 #include "ravo/fetching_data/pages.h"
 
@@ -101,7 +102,7 @@ void readPage(benchmark::State& state, Office office, size_t bytes, int rows) {
   const std::string page = makePage(office, bytes, rows);
   for (auto _ : state) {
     const auto result = ravo::fetching_data::ReadRatePage(
-        office, page, ravo::Clock::now() + std::chrono::seconds(60), "GBP");
+        office, page, base::Clock::now() + std::chrono::seconds(60), "GBP");
     if (!result.Ok()) {
       state.SkipWithError(result.Error->Text.c_str());
     }
@@ -114,7 +115,7 @@ void readPage(benchmark::State& state, Office office, size_t bytes, int rows) {
 void parseOnly(benchmark::State& state, size_t bytes) {
   const std::string page = makePage(Office::Tadek, bytes, 40);
   for (auto _ : state) {
-    auto parsed = html::Parse(page, ravo::Clock::now() + std::chrono::seconds(60));
+    auto parsed = html::Parse(page, base::Clock::now() + std::chrono::seconds(60));
     benchmark::DoNotOptimize(parsed.Value.get());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));

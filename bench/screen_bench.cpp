@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/clock.h"
 #include "ravo/main/fonts.h"
 #include "ravo/main/frame.h"
 #include "ravo/utilities/main_screen.h"
@@ -29,7 +30,7 @@ void Frame(ravo::utilities::AppState& state, const toolkit::UiTheme& theme, tool
   const int side = static_cast<int>(std::lround(1000 * scale));
   toolkit::Reset(ops);
   toolkit::LayoutContext ctx{
-      toolkit::Exact(side, side), {scale, scale}, toolkit::Clock::now(), &ops, nullptr};
+      toolkit::Exact(side, side), {scale, scale}, base::Clock::now(), &ops, nullptr};
   ravo::main::FrameHooks hooks;
   hooks.Layout = [&theme](toolkit::LayoutContext& c, ravo::utilities::AppState& s) {
     ravo::utilities::LayoutUI(c, theme, s);
@@ -60,7 +61,7 @@ void BM_SteadyFrame(benchmark::State& st) {
   const toolkit::UiTheme theme = MakeTheme();
   ravo::utilities::AppState state;
   state.IsLoading = st.range(1) != 0;
-  state.IsLoadingStart = toolkit::Clock::now();
+  state.IsLoadingStart = base::Clock::now();
   toolkit::Ops ops;
   toolkit::Image img;
   Frame(state, theme, ops, img, scale);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/clock.h"
 #include "gui_kit.h"
 
 namespace {
@@ -17,7 +18,7 @@ using namespace std::chrono_literals;
 void BM_StartToFirstFrame(benchmark::State& state) {
   guikit::Xvfb x = guikit::StartXvfb();
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = base::Clock::now();
     guikit::Process app = guikit::Start({RAVO_BINARY}, x);
     const auto w = guikit::FindWindow(x, "Ravo", 10s);
     if (!w) {
@@ -25,11 +26,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
       break;
     }
     while (!guikit::Near(guikit::PixelOf(x, *w, 2, 0), {100, 100, 0, 255}, 3) &&
-           std::chrono::steady_clock::now() - start < 10s) {
+           base::Clock::now() - start < 10s) {
       std::this_thread::sleep_for(1ms);
     }
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(std::chrono::duration<double>(base::Clock::now() - start).count());
     guikit::CloseWindow(x, *w);
     guikit::WaitExit(app, 5s);
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/clock.h"
 #include "ravo/fetching_data/pages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (Office office : {Office::Tadek, Office::Kwadrat, Office::Supersam}) {
     for (std::string_view code : {std::string_view("EUR"), currency}) {
       const auto result = ravo::fetching_data::ReadRatePage(
-          office, page, ravo::Clock::now() + std::chrono::seconds(5), code);
+          office, page, base::Clock::now() + std::chrono::seconds(5), code);
       const bool empty = result.Value.BuyRate.empty() || result.Value.SellRate.empty();
       if (result.Ok() == empty) {
         std::abort();

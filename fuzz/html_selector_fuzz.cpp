@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/clock.h"
 #include "html/document.h"
 #include "html/selector.h"
 
@@ -17,7 +18,7 @@ const html::Document& page() {
            "<!DOCTYPE html><html lang=en><body><div id=a class='x y'><p title='t-1'>one</p><p></p>"
            "<!-- c --><span>two<b>three</b></span></div><table><tr><td>1<td>2</table>"
            "<ul><li><li><li></ul><svg><g><text>s</text></g></svg></body></html>",
-           ravo::Clock::now() + std::chrono::seconds(60))
+           base::Clock::now() + std::chrono::seconds(60))
            .Value.release();
   return document;
 }

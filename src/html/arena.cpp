@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/clock.h"
+
 namespace html {
 
 // Each small allocation is preceded by an 8-byte header holding its size class; gumbo's data
@@ -72,7 +74,7 @@ void tick(Arena* arena) {
     return;
   }
   arena->Countdown = kClockEvery;
-  if (arena->Escape != nullptr && ravo::Clock::now() >= arena->Deadline) {
+  if (arena->Escape != nullptr && base::Clock::now() >= arena->Deadline) {
     stop(arena, ArenaStop::TimeUp);
   }
 }

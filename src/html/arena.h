@@ -7,7 +7,7 @@
 #include <csetjmp>
 #include <cstddef>
 
-#include "ravo/utilities/deadline.h"
+#include "base/deadline.h"
 
 namespace html {
 
@@ -29,7 +29,7 @@ struct Arena {
   void* FreeLists[kClasses] = {};
   ArenaLarge* Large = nullptr;  // doubly linked
 
-  ravo::Clock::time_point Deadline = ravo::Clock::time_point::max();
+  base::Clock::time_point Deadline = base::Clock::time_point::max();
   unsigned Countdown = 1;          // calls left until the next look at the clock
   std::jmp_buf* Escape = nullptr;  // where to jump when the parse must stop; null: never
   size_t Bytes = 0;                // bytes held from malloc, for benchmarks and tests

@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 
+#include "base/clock.h"
 #include "html/tree.h"
 #include "html/utf8.h"
 
@@ -119,8 +120,8 @@ void finishTree(GumboNode* root, bool escaped, std::deque<std::string>& names) {
 
 }  // namespace
 
-ravo::Result<std::unique_ptr<Document>> Parse(std::string_view bytes,
-                                              ravo::Clock::time_point deadline) {
+base::Result<std::unique_ptr<Document>> Parse(std::string_view bytes,
+                                              base::Clock::time_point deadline) {
   auto document = std::make_unique<Document>();
   const bool escaped = EscapeForParser(bytes, document->Source);
   if (!escaped) {
@@ -141,7 +142,7 @@ ravo::Result<std::unique_ptr<Document>> Parse(std::string_view bytes,
       runGumbo(&document->Memory, &options, document->Source.data(), document->Source.size(), &why);
   if (document->Output == nullptr) {
     return {nullptr,
-            ravo::NewFailure(why == ArenaStop::TimeUp ? "time limit reached while parsing the page"
+            base::NewFailure(why == ArenaStop::TimeUp ? "time limit reached while parsing the page"
                                                       : "out of memory while parsing the page")};
   }
   if (escaped || document->Source.find('\0') != std::string::npos) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/deadline.h"
+#include "base/failure.h"
 #include "html/arena.h"
-#include "ravo/utilities/deadline.h"
-#include "ravo/utilities/failure.h"
 
 namespace html {
 
@@ -27,8 +27,8 @@ struct Document {
 // them. Malformed
 // markup is repaired, never a failure; the parse fails only when it is still running at
 // `deadline` (gumbo's time grows with the square of the nesting depth) or memory runs out.
-ravo::Result<std::unique_ptr<Document>> Parse(std::string_view bytes,
-                                              ravo::Clock::time_point deadline);
+base::Result<std::unique_ptr<Document>> Parse(std::string_view bytes,
+                                              base::Clock::time_point deadline);
 
 // The document node, the starting point of a query over the whole page.
 inline const GumboNode* Root(const Document& document) {

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/failure.h"
 #include "html/document.h"
 #include "html/tree.h"
-#include "ravo/utilities/failure.h"
 
 namespace html {
 
@@ -76,7 +76,7 @@ struct Selector {
 
 // Compiles a selector text. A text that is not a valid selector is a failure whose text says
 // where and why.
-ravo::Result<Selector> CompileSelector(std::string_view text);
+base::Result<Selector> CompileSelector(std::string_view text);
 
 // Whether `element` matches; ancestors and siblings anywhere in the tree count for combinators.
 // A template element has no children, and an element of a template's contents has its own tree

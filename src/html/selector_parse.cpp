@@ -591,12 +591,12 @@ struct Parser {
 
 }  // namespace
 
-ravo::Result<Selector> CompileSelector(std::string_view text) {
+base::Result<Selector> CompileSelector(std::string_view text) {
   Parser parser;
   parser.Text = text;
   Selector selector;
   if (!parser.readGroup(selector)) {
-    return {{}, ravo::NewFailure(std::move(parser.Error))};
+    return {{}, base::NewFailure(std::move(parser.Error))};
   }
   return {std::move(selector), std::nullopt};
 }

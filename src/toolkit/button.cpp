@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "base/clock.h"
 #include "toolkit/label.h"
 
 namespace toolkit {
@@ -16,7 +17,7 @@ double Smooth(double x) {
   return x * x * (3 - 2 * x);
 }
 
-double Seconds(Clock::duration d) {
+double Seconds(base::Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
@@ -87,7 +88,7 @@ LayoutSize LayoutButton(LayoutContext& ctx, const ButtonStyle& s) {
   Add(*ctx.O, OpFillRoundRect{0, 0, fw, fh, radius, lit ? Shade(s.Background) : s.Background});
 
   if (click) {
-    const Clock::time_point now = ctx.Now;
+    const base::Clock::time_point now = ctx.Now;
     std::erase_if(click->Presses,
                   [&](const Press& p) { return p.End && now - *p.End > kPressKept; });
     bool animating = false, clipped = false;

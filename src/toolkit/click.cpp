@@ -1,4 +1,6 @@
+
 #include "toolkit/click.h"
+#include "base/clock.h"
 
 namespace toolkit {
 
@@ -115,7 +117,7 @@ void CollectAreas(InputState& in, const Ops& ops) {
     if (!still) {
       in.PressTarget->Pressed = false;
       if (!in.PressTarget->Presses.empty() && !in.PressTarget->Presses.back().End) {
-        in.PressTarget->Presses.back().End = Clock::now();
+        in.PressTarget->Presses.back().End = base::Clock::now();
       }
       in.PressTarget = nullptr;
     }

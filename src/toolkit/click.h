@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/clock.h"
 #include "toolkit/layout.h"
 #include "toolkit/ops.h"
 
@@ -17,9 +18,9 @@ namespace toolkit {
 // One press of the pointer on a button, kept for the press animation.
 struct Press {
   PointF Pos;  // relative to the button's top left corner
-  Clock::time_point Start;
-  std::optional<Clock::time_point> End;  // set at release
-  bool Clicked = false;                  // the release completed a click
+  base::Clock::time_point Start;
+  std::optional<base::Clock::time_point> End;  // set at release
+  bool Clicked = false;                        // the release completed a click
 };
 
 struct ClickState {
@@ -44,7 +45,7 @@ struct InputEvent {
   Kind K = Kind::PointerMove;
   PointF Pos;  // pointer events
   Key KeyCode = Key::Other;
-  Clock::time_point Time;
+  base::Clock::time_point Time;
 };
 
 struct InputState {

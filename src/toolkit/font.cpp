@@ -72,13 +72,13 @@ void ReleaseBytes(void* p) {
   delete static_cast<std::shared_ptr<const std::vector<uint8_t>>*>(p);
 }
 
-ravo::Failure ParseFailure(const std::string& why) {
-  return ravo::NewFailure("Failed to parse font: " + why);
+base::Failure ParseFailure(const std::string& why) {
+  return base::NewFailure("Failed to parse font: " + why);
 }
 
 }  // namespace
 
-ravo::Result<FontFace> ParseFace(std::vector<uint8_t> bytes) {
+base::Result<FontFace> ParseFace(std::vector<uint8_t> bytes) {
   auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
   if (shared->empty()) return {{}, ParseFailure("the font data is empty")};
 
@@ -90,7 +90,7 @@ ravo::Result<FontFace> ParseFace(std::vector<uint8_t> bytes) {
     FT_Done_FreeType(lib);
     return {{}, ParseFailure(FtErrorText(e))};
   }
-  auto fail = [&](const std::string& why) -> ravo::Result<FontFace> {
+  auto fail = [&](const std::string& why) -> base::Result<FontFace> {
     FT_Done_Face(ft);
     FT_Done_FreeType(lib);
     return {{}, ParseFailure(why)};

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ravo/utilities/failure.h"
+#include "base/failure.h"
 
 struct hb_font_t;
 
@@ -61,7 +61,7 @@ struct FaceMetrics {
 
 // Parses one font face (the first in the data) with FreeType. Fails with a text that says what
 // was wrong: not a font, damaged, no outlines, no Unicode character map.
-ravo::Result<FontFace> ParseFace(std::vector<uint8_t> bytes);
+base::Result<FontFace> ParseFace(std::vector<uint8_t> bytes);
 
 // The face's glyph for a character, 0 when the face lacks it.
 uint32_t GlyphIndex(const FontFace& face, char32_t c);

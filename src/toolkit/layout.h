@@ -2,14 +2,12 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 
+#include "base/clock.h"
 #include "toolkit/ops.h"
 #include "toolkit/units.h"
 
 namespace toolkit {
-
-using Clock = std::chrono::steady_clock;
 
 struct Constraints {
   int MinW = 0, MinH = 0, MaxW = 0, MaxH = 0;
@@ -20,7 +18,7 @@ struct InputState;
 struct LayoutContext {
   Constraints C;
   Metric M;
-  Clock::time_point Now;  // the frame's time
+  base::Clock::time_point Now;  // the frame's time
   Ops* O = nullptr;
   InputState* In = nullptr;  // may be null when nothing takes input (tests, icon rendering)
 };

@@ -8,6 +8,8 @@
 #include <deque>
 #include <mutex>
 
+#include "base/clock.h"
+
 namespace toolkit {
 
 struct Window {
@@ -20,8 +22,8 @@ struct Window {
   bool FramePending = true;  // the first frame is owed
   bool FrameInFlight = false;
   bool Closing = false;
-  Clock::time_point LastFrameSent;
-  Clock::duration RefreshInterval = std::chrono::microseconds(16667);
+  base::Clock::time_point LastFrameSent;
+  base::Clock::duration RefreshInterval = std::chrono::microseconds(16667);
   std::vector<InputEvent> Input;
 
   // Hand-over between the threads.
@@ -46,7 +48,7 @@ float DisplayScale(SDL_Window* sdl) {
   return ddpi / 96.0f;
 }
 
-Clock::duration RefreshOf(SDL_Window* sdl) {
+base::Clock::duration RefreshOf(SDL_Window* sdl) {
   SDL_DisplayMode mode;
   const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
   if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
@@ -66,7 +68,7 @@ void Post(Window& w, WindowEvent e) {
 void SendFrame(Window& w) {
   int width = 0, height = 0;
   SDL_GetWindowSize(w.Sdl, &width, &height);
-  FrameEvent f{Clock::now(), w.M, width, height, std::move(w.Input)};
+  FrameEvent f{base::Clock::now(), w.M, width, height, std::move(w.Input)};
   w.Input.clear();
   w.FramePending = false;
   w.FrameInFlight = true;
@@ -92,7 +94,7 @@ void Present(Window& w) {
 }
 
 InputEvent PointerEvent(InputEvent::Kind k, float x, float y) {
-  return InputEvent{k, {x, y}, Key::Other, Clock::now()};
+  return InputEvent{k, {x, y}, Key::Other, base::Clock::now()};
 }
 
 Key KeyOf(SDL_Keycode k) {
@@ -161,7 +163,7 @@ void Handle(Window& w, const SDL_Event& ev) {
       w.Input.push_back(InputEvent{ev.type == SDL_KEYDOWN ? K::KeyPress : K::KeyRelease,
                                    {},
                                    KeyOf(ev.key.keysym.sym),
-                                   Clock::now()});
+                                   base::Clock::now()});
       w.FramePending = true;
       break;
     default:
@@ -219,7 +221,7 @@ void MainLoop(Window& w) {
     bool got;
     if (w.FramePending && !w.FrameInFlight && !w.Closing) {
       const auto due = w.LastFrameSent + w.RefreshInterval;
-      const auto now = Clock::now();
+      const auto now = base::Clock::now();
       if (now >= due) {
         SendFrame(w);
         continue;

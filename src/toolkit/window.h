@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/clock.h"
 #include "toolkit/click.h"
 #include "toolkit/layout.h"
 #include "toolkit/ops.h"
@@ -25,7 +26,7 @@ struct WindowOptions {
 };
 
 struct FrameEvent {
-  Clock::time_point Now;
+  base::Clock::time_point Now;
   Metric M;  // px per dp and per sp: the display's DPI / 96
   int Width = 0, Height = 0;
   std::vector<InputEvent> Input;  // what happened since the previous frame

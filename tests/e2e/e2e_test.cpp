@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "gui_kit.h"
 #include "ravo/fetching_data/fetchers.h"
 #include "ravo/main/fonts.h"
@@ -100,7 +101,7 @@ struct Screen {
   void Render() {
     toolkit::Reset(Ops);
     toolkit::LayoutContext ctx{
-        toolkit::Exact(1000, 1000), {1, 1}, toolkit::Clock::now(), &Ops, nullptr};
+        toolkit::Exact(1000, 1000), {1, 1}, base::Clock::now(), &Ops, nullptr};
     ravo::main::PaintBackground(ctx);
     ravo::utilities::LayoutUI(ctx, Theme, State);
     toolkit::Resize(Img, 1000, 1000);
@@ -207,7 +208,7 @@ struct E2E : testing::Test {
         App->X, Win, [&](const guikit::Capture& c) { return c.Width && fewest(c) == 0; }, 15s);
     return c.Width ? fewest(c) : -1;
   }
-  void ExpectEntry(const std::string& url, ravo::Result<ravo::utilities::ExchangeRates> r) {
+  void ExpectEntry(const std::string& url, base::Result<ravo::utilities::ExchangeRates> r) {
     auto e = std::make_shared<ravo::utilities::CantorEntry>();
     e->URL = url;
     if (r.Ok())
@@ -239,7 +240,7 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
       << "a full loading bar where the Tadek button was";
   Demo.SetMode("kwadrat", "ok");
   ExpectEntry(urls.KwadratUrl,
-              ravo::fetching_data::FetchRatesC2(ravo::NewDeadline(10s), urls.KwadratUrl, "USD"));
+              ravo::fetching_data::FetchRatesC2(base::NewDeadline(10s), urls.KwadratUrl, "USD"));
   ASSERT_TRUE(Expected.State.Vault->LastEntry->Error.empty())
       << Expected.State.Vault->LastEntry->Error;
   EXPECT_EQ(PanelDifferences(), 0) << "Kwadrat USD rates in English";
@@ -253,7 +254,7 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   Click(Expected.State.TadekButton);
   Expected.State.SelectedCantor = "tadek";
   ExpectEntry(urls.TadekUrl,
-              ravo::fetching_data::FetchRatesC1(ravo::NewDeadline(10s), urls.TadekUrl, "EUR"));
+              ravo::fetching_data::FetchRatesC1(base::NewDeadline(10s), urls.TadekUrl, "EUR"));
   EXPECT_EQ(PanelDifferences(), 0) << "Tadek EUR rates in Polish";
   Save(App->X, Win, "rates.png");
 
@@ -270,7 +271,7 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   Click(Expected.State.SupersamButton);
   Expected.State.SelectedCantor = "supersam";
   ExpectEntry(urls.SupersamUrl,
-              ravo::fetching_data::FetchRatesC3(ravo::NewDeadline(10s), urls.SupersamUrl, "EUR"));
+              ravo::fetching_data::FetchRatesC3(base::NewDeadline(10s), urls.SupersamUrl, "EUR"));
   ASSERT_FALSE(Expected.State.Vault->LastEntry->Error.empty());
   // The client's reason for a refused connection says how many milliseconds it took, which
   // may differ between the program's attempt and ours.
@@ -293,10 +294,10 @@ TEST_F(E2E, ClosingDuringAFetchExitsAtOnceWithStatusZero) {
   Demo.SetMode("kwadrat", "slow");
   Click(Expected.State.KwadratButton);
   std::this_thread::sleep_for(300ms);  // the task is now waiting for the slow office
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = base::Clock::now();
   guikit::CloseWindow(App->X, Win);
   EXPECT_EQ(guikit::WaitExit(App->App, 5s), 0) << guikit::ReadStderr(App->App);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_LT(base::Clock::now() - start, 2s);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/clock.h"
 #include "fetching/readers.h"
 #include "support/raw_server.h"
 
@@ -17,11 +18,10 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-using Time = std::chrono::steady_clock::time_point;
 
 struct ConnectionLog {
-  Time LastAnswer;
-  std::optional<Time> Closed;  // when the client ended the connection
+  base::Clock::time_point LastAnswer;
+  std::optional<base::Clock::time_point> Closed;  // when the client ended the connection
 };
 
 // Answers every request with SuperSam's page and keeps the connection open. The first `hold`
@@ -47,13 +47,16 @@ struct KeepAliveServer {
         while (n <= Hold && Requests.load() < Hold && !s.Stopping.load()) {
           std::this_thread::sleep_for(milliseconds(1));
         }
+        {
+          // Taken before the answer goes out: the client's idle time starts after it.
+          std::lock_guard lock(Mu);
+          Connections[index].LastAnswer = base::Clock::now();
+        }
         SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                         std::to_string(page.size()) + "\r\n\r\n" + page);
-        std::lock_guard lock(Mu);
-        Connections[index].LastAnswer = std::chrono::steady_clock::now();
       }
       std::lock_guard lock(Mu);
-      if (!s.Stopping.load()) Connections[index].Closed = std::chrono::steady_clock::now();
+      if (!s.Stopping.load()) Connections[index].Closed = base::Clock::now();
     });
   }
   ~KeepAliveServer() { StopRawServer(*Raw); }
@@ -70,9 +73,9 @@ struct KeepAliveServer {
 
 template <class Pred>
 bool WaitFor(Pred done, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
+  const auto until = base::Clock::now() + limit;
   while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
+    if (base::Clock::now() > until) return false;
     std::this_thread::sleep_for(milliseconds(10));
   }
   return true;

@@ -11,7 +11,7 @@
 
 namespace ravo::testing {
 
-using FetchFn = ravo::Result<utilities::ExchangeRates> (*)(const ravo::Deadline&, std::string_view,
+using FetchFn = base::Result<utilities::ExchangeRates> (*)(const base::Deadline&, std::string_view,
                                                            std::string_view);
 
 struct ReaderCase {
@@ -50,12 +50,12 @@ inline const ReaderCase& Supersam() {
 }
 
 // Calls the reader for EUR with the deadline the application would give it.
-inline ravo::Result<utilities::ExchangeRates> FetchEur(const ReaderCase& r,
+inline base::Result<utilities::ExchangeRates> FetchEur(const ReaderCase& r,
                                                        const std::string& url) {
-  return r.Fetch(ravo::NewDeadline(r.Deadline), url, "EUR");
+  return r.Fetch(base::NewDeadline(r.Deadline), url, "EUR");
 }
 
-inline std::string ErrorText(const ravo::Result<utilities::ExchangeRates>& r) {
+inline std::string ErrorText(const base::Result<utilities::ExchangeRates>& r) {
   return r.Error ? r.Error->Text
                  : std::string("(no failure; rates ") + r.Value.BuyRate + " / " + r.Value.SellRate +
                        ")";

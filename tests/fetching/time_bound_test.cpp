@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/clock.h"
 #include "fetching/readers.h"
 #include "support/raw_server.h"
 
@@ -16,7 +17,7 @@ using std::chrono::seconds;
 
 struct Outcome {
   std::string Text;
-  ravo::Clock::duration Took{};
+  base::Clock::duration Took{};
 };
 
 TEST(TimeBound, EndsEveryReaderAboutTenSecondsIn) {
@@ -50,9 +51,9 @@ TEST(TimeBound, EndsEveryReaderAboutTenSecondsIn) {
   std::vector<std::thread> threads;
   for (size_t i = 0; i < cases.size(); ++i) {
     threads.emplace_back([&, i] {
-      const auto started = ravo::Clock::now();
+      const auto started = base::Clock::now();
       outcomes[i].Text = ErrorText(FetchEur(cases[i].Reader, cases[i].Url));
-      outcomes[i].Took = ravo::Clock::now() - started;
+      outcomes[i].Took = base::Clock::now() - started;
     });
   }
   for (std::thread& t : threads) t.join();
@@ -74,10 +75,10 @@ TEST(TimeBound, EndsAtTheCallersDeadlineWhenThatComesFirst) {
     WaitWhileRunning(s, seconds(30));
   });
   const std::string url = "http://127.0.0.1:" + std::to_string(silent->Port) + "/";
-  const auto started = ravo::Clock::now();
+  const auto started = base::Clock::now();
   const auto got =
-      fetching_data::FetchRatesC3(ravo::NewDeadline(std::chrono::milliseconds(300)), url, "EUR");
-  const auto took = ravo::Clock::now() - started;
+      fetching_data::FetchRatesC3(base::NewDeadline(std::chrono::milliseconds(300)), url, "EUR");
+  const auto took = base::Clock::now() - started;
   StopRawServer(*silent);
   EXPECT_EQ(ErrorText(got).rfind("error fetching rates: Get \"" + url + "\": ", 0), 0u)
       << ErrorText(got);

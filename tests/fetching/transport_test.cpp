@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "base/clock.h"
 #include "fetching/readers.h"
 #include "support/http_server.h"
 #include "support/process.h"
@@ -74,7 +75,8 @@ void addRoutes(httplib::Server& s, Recorder& rec) {
     rec.Add(req);
     res.status = std::stoi(req.matches[1]);
     res.set_header("Location", req.has_param("to") ? req.get_param_value("to") : "/tadek");
-    res.set_content("<html><body><p>Moved</p></body></html>", "text/html");
+    // A 304 has no body; bytes after its head would be read as the next answer on the connection.
+    if (res.status != 304) res.set_content("<html><body><p>Moved</p></body></html>", "text/html");
   });
   s.Get("/cookie", [&rec](const httplib::Request& req, httplib::Response& res) {
     rec.Add(req);
@@ -336,7 +338,7 @@ TEST_F(ReaderCalls, FailToFetchWithTheRequestAndItsUrlNamed) {
 TEST_F(ReaderCalls, ReturnAUrlThatDoesNotParseUnwrapped) {
   for (const ReaderCase& r : Readers) {
     for (const char* url : {"", "rates page", "http://[::1/"}) {
-      const auto got = r.Fetch(ravo::NewDeadline(seconds(10)), url, "EUR");
+      const auto got = r.Fetch(base::NewDeadline(seconds(10)), url, "EUR");
       ASSERT_FALSE(got.Ok());
       EXPECT_EQ(got.Error->Text.rfind(std::string("parse \"") + url + "\": ", 0), 0u)
           << got.Error->Text;
@@ -392,15 +394,15 @@ TEST_F(ReaderCalls, StopReadingABodyPastSixteenMebibytes) {
 TEST_F(ReaderCalls, GiveUpAtOnceWhenTheCallerReleasesTheDeadline) {
   auto silent = StartRawServer([](RawServer& s, int) { WaitWhileRunning(s, seconds(30)); });
   const std::string url = "http://127.0.0.1:" + std::to_string(silent->Port) + "/";
-  const ravo::Deadline deadline = ravo::NewDeadline(seconds(60));
+  const base::Deadline deadline = base::NewDeadline(seconds(60));
   std::thread releaser([&] {
     std::this_thread::sleep_for(milliseconds(200));
-    ravo::ReleaseDeadline(deadline);
+    base::ReleaseDeadline(deadline);
   });
-  const auto started = ravo::Clock::now();
+  const auto started = base::Clock::now();
   const auto got = fetching_data::FetchRatesC2(deadline, url, "EUR");
   releaser.join();
-  EXPECT_LT(ravo::Clock::now() - started, seconds(5));
+  EXPECT_LT(base::Clock::now() - started, seconds(5));
   EXPECT_EQ(ErrorText(got).rfind("error fetching rates: Get \"" + url + "\": ", 0), 0u)
       << ErrorText(got);
   StopRawServer(*silent);

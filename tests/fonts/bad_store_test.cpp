@@ -13,18 +13,18 @@
 #include <regex>
 #include <string>
 
+#include "base/clock.h"
 #include "ravo/main/fonts.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Reads from fd until end of file or the deadline; false on time-out.
-bool ReadAll(int fd, std::string& out, Clock::time_point deadline, bool untilNewline = false) {
+bool ReadAll(int fd, std::string& out, base::Clock::time_point deadline,
+             bool untilNewline = false) {
   char buf[4096];
   for (;;) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - base::Clock::now());
     if (left.count() <= 0) return false;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -56,7 +56,7 @@ struct Xvfb {
     close(fds[1]);
     std::string number;
     const bool got =
-        Pid > 0 && ReadAll(fds[0], number, Clock::now() + std::chrono::seconds(20), true);
+        Pid > 0 && ReadAll(fds[0], number, base::Clock::now() + std::chrono::seconds(20), true);
     close(fds[0]);
     if (!got || number.empty() || number[0] < '0' || number[0] > '9') return false;
     Display = ":" + number.substr(0, number.find('\n'));
@@ -90,7 +90,7 @@ Outcome RunProgram(const std::string& display) {
   }
   close(err[1]);
   Outcome o;
-  o.Finished = ReadAll(err[0], o.Err, Clock::now() + std::chrono::seconds(30));
+  o.Finished = ReadAll(err[0], o.Err, base::Clock::now() + std::chrono::seconds(30));
   close(err[0]);
   if (!o.Finished) kill(pid, SIGKILL);
   int status = 0;

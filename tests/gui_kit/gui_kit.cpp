@@ -21,6 +21,8 @@
 #include <sstream>
 #include <thread>
 
+#include "base/clock.h"
+
 namespace guikit {
 
 namespace {
@@ -131,7 +133,7 @@ Process Start(const std::vector<std::string>& argv, const Xvfb& x,
 }
 
 std::optional<int> WaitExit(Process& p, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
+  const auto end = base::Clock::now() + timeout;
   for (;;) {
     int status = 0;
     const pid_t r = waitpid(p.Pid, &status, WNOHANG);
@@ -140,7 +142,7 @@ std::optional<int> WaitExit(Process& p, std::chrono::milliseconds timeout) {
       if (WIFEXITED(status)) return WEXITSTATUS(status);
       return 128 + WTERMSIG(status);
     }
-    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    if (base::Clock::now() >= end) return std::nullopt;
     std::this_thread::sleep_for(10ms);
   }
 }
@@ -163,7 +165,7 @@ std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
                                      std::chrono::milliseconds timeout) {
   Conn c(x);
   if (!c.D) return std::nullopt;
-  const auto end = std::chrono::steady_clock::now() + timeout;
+  const auto end = base::Clock::now() + timeout;
   for (;;) {
     Window root, parent, *kids = nullptr;
     unsigned n = 0;
@@ -177,7 +179,7 @@ std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
       return w;
     }
     if (kids) XFree(kids);
-    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    if (base::Clock::now() >= end) return std::nullopt;
     std::this_thread::sleep_for(20ms);
   }
 }

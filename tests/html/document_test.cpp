@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "base/clock.h"
 #include "html/document.h"
 #include "html/selector.h"
 #include "html/tree.h"
@@ -24,7 +25,7 @@ using ravo::testing::Repeat;
 
 TEST(Parse, RepairsMarkupAndDecodesReferences) {
   const auto parsed =
-      html::Parse("<TABLE CLASS=k><TR><TD>a &amp; b&nbsp;<td>&#x41;&lt;", ravo::Clock::now() + 10s);
+      html::Parse("<TABLE CLASS=k><TR><TD>a &amp; b&nbsp;<td>&#x41;&lt;", base::Clock::now() + 10s);
   ASSERT_TRUE(parsed.Ok());
   const auto cells =
       html::Query(*parsed.Value, html::CompileSelector("table.k > tbody > tr > td").Value);
@@ -35,12 +36,12 @@ TEST(Parse, RepairsMarkupAndDecodesReferences) {
 }
 
 TEST(Parse, EmptyAndNulBytes) {
-  const auto empty = html::Parse("", ravo::Clock::now() + 10s);
+  const auto empty = html::Parse("", base::Clock::now() + 10s);
   ASSERT_TRUE(empty.Ok());
   EXPECT_EQ(count(*empty.Value, "*"), 3u);  // html, head, body
 
   const std::string with_nul("<p id=a>x\0y</p><p title='\0'>\0</p>", 33);
-  const auto parsed = html::Parse(with_nul, ravo::Clock::now() + 10s);
+  const auto parsed = html::Parse(with_nul, base::Clock::now() + 10s);
   ASSERT_TRUE(parsed.Ok());
   const auto ps = html::Query(*parsed.Value, html::CompileSelector("p").Value);
   ASSERT_EQ(ps.size(), 2u);
@@ -52,11 +53,11 @@ TEST(Parse, EmptyAndNulBytes) {
 // abandoned at the deadline, its memory freed whole.
 TEST(Parse, StopsAtTheDeadline) {
   const std::string page = Repeat("<div>", 100000);
-  const auto start = ravo::Clock::now();
+  const auto start = base::Clock::now();
   const auto parsed = html::Parse(page, start + 200ms);
   ASSERT_FALSE(parsed.Ok());
   EXPECT_EQ(parsed.Error->Text, "time limit reached while parsing the page");
-  EXPECT_LT(ravo::Clock::now() - start,
+  EXPECT_LT(base::Clock::now() - start,
             20s);  // the bound is the deadline; this only rules out a hang
 
   const auto late = html::Parse("<p>x</p>", start - 1s);
@@ -67,7 +68,7 @@ TEST(Parse, StopsAtTheDeadline) {
 // without recursion.
 TEST(Parse, MillionDeepTreeIsQueriedAndFreed) {
   const std::string page = "<p id=top><svg>" + Repeat("<g>", 1000000) + "<text id=leaf>deep";
-  auto parsed = html::Parse(page, ravo::Clock::now() + 120s);
+  auto parsed = html::Parse(page, base::Clock::now() + 120s);
   ASSERT_TRUE(parsed.Ok()) << parsed.Error->Text;
   const auto leaf = html::Query(*parsed.Value, html::CompileSelector("p svg g > g text").Value);
   ASSERT_EQ(leaf.size(), 1u);
@@ -95,7 +96,7 @@ TEST(Parse, RandomAndTruncatedPages) {
         page.append(pieces[random() % std::size(pieces)]);
       }
     }
-    const auto parsed = html::Parse(page, ravo::Clock::now() + 10s);
+    const auto parsed = html::Parse(page, base::Clock::now() + 10s);
     ASSERT_TRUE(parsed.Ok());
     count(*parsed.Value, "table tbody tr td b, span[style='x'], :root > body :empty");
     html::TextOf(html::Root(*parsed.Value));
@@ -104,7 +105,7 @@ TEST(Parse, RandomAndTruncatedPages) {
       "<html><body><table class=\"kursy_walut\"><tbody><tr><td><img src=a.png></td><td>EUR</td>"
       "<td>euro</td><td>428.40</td><td>436.90</td></tr></tbody></table><!-- end --></body></html>";
   for (size_t cut = 0; cut <= page.size(); ++cut) {
-    const auto parsed = html::Parse(page.substr(0, cut), ravo::Clock::now() + 10s);
+    const auto parsed = html::Parse(page.substr(0, cut), base::Clock::now() + 10s);
     ASSERT_TRUE(parsed.Ok());
     count(*parsed.Value, "table.kursy_walut tbody tr");
   }
@@ -159,7 +160,7 @@ TEST(Parse, RandomMixturesOfEscapedCharacters) {
     }
     std::string page = "<p title=\"";
     page.append(raw).append("\">").append(raw).append("</p><script>").append(raw);
-    const auto parsed = html::Parse(page.append("</script>"), ravo::Clock::now() + 10s);
+    const auto parsed = html::Parse(page.append("</script>"), base::Clock::now() + 10s);
     ASSERT_TRUE(parsed.Ok());
     const auto p = html::Query(*parsed.Value, html::CompileSelector("p").Value);
     const auto script = html::Query(*parsed.Value, html::CompileSelector("script").Value);
@@ -208,7 +209,7 @@ TEST(Parse, LongEscapedPagesComeBackWhole) {
                              Piece{"\xff", "\xff"}, Piece{"\U0010fe80", "\U0010fe80"},
                              Piece{"&#x100000041;", "\ufffd"}, Piece{"&#x10FE05;", "\U0010fe05"}}) {
     const size_t times = 200000;
-    const auto parsed = html::Parse(Repeat(piece.Raw, times), ravo::Clock::now() + 60s);
+    const auto parsed = html::Parse(Repeat(piece.Raw, times), base::Clock::now() + 60s);
     ASSERT_TRUE(parsed.Ok()) << piece.Raw;
     EXPECT_EQ(html::TextOf(html::Root(*parsed.Value)), Repeat(piece.Text, times)) << piece.Raw;
   }
@@ -218,7 +219,7 @@ TEST(Parse, LongEscapedPagesComeBackWhole) {
 // outermost is part of the document's tree. Nothing recurses per level.
 TEST(Parse, MillionNestedTemplates) {
   auto parsed =
-      html::Parse(Repeat("<template>", 1000000) + "<p id=deep>x\x01", ravo::Clock::now() + 120s);
+      html::Parse(Repeat("<template>", 1000000) + "<p id=deep>x\x01", base::Clock::now() + 120s);
   ASSERT_TRUE(parsed.Ok()) << parsed.Error->Text;
   EXPECT_EQ(count(*parsed.Value, "template"), 1u);
   EXPECT_EQ(count(*parsed.Value, "p, template template, template:not(:empty)"), 0u);

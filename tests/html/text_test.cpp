@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "html/document.h"
 #include "html/selector.h"
 #include "html/text.h"
@@ -14,7 +15,7 @@
 namespace {
 
 std::unique_ptr<html::Document> parse(std::string_view page) {
-  auto parsed = html::Parse(page, ravo::Clock::now() + std::chrono::seconds(30));
+  auto parsed = html::Parse(page, base::Clock::now() + std::chrono::seconds(30));
   EXPECT_TRUE(parsed.Ok());
   return std::move(parsed.Value);
 }

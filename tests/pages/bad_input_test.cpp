@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "base/clock.h"
 #include "pages/read.h"
 #include "support/repeat.h"
 
@@ -113,12 +114,12 @@ TEST(BadInput, DeepNestingStopsAtTheDeadline) {
   for (size_t depth : {size_t{100000}, size_t{1000000}}) {
     const std::string page = Repeat("<div>", depth);
     for (Office office : {Office::Tadek, Office::Supersam}) {
-      const auto start = ravo::Clock::now();
+      const auto start = base::Clock::now();
       const std::string outcome = Read(office, page, "EUR", 300ms);
       EXPECT_EQ(outcome, office == Office::Tadek
                              ? "Error with parsing: time limit reached while parsing the page"
                              : "error parsing HTML: time limit reached while parsing the page");
-      EXPECT_LT(ravo::Clock::now() - start, 20s);  // only rules out a hang
+      EXPECT_LT(base::Clock::now() - start, 20s);  // only rules out a hang
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/clock.h"
 #include "html/document.h"
 #include "pages/read.h"
 
@@ -382,7 +383,7 @@ TEST(Formats, AreTheOfficesTexts) {
 
 // WalkRateTable on a document parsed once serves several currencies.
 TEST(Walk, ReusesOneDocument) {
-  auto parsed = html::Parse(kTadekExample, ravo::Clock::now() + std::chrono::seconds(30));
+  auto parsed = html::Parse(kTadekExample, base::Clock::now() + std::chrono::seconds(30));
   ASSERT_TRUE(parsed.Ok());
   const auto eur = ravo::fetching_data::WalkRateTable(Office::Tadek, *parsed.Value, "EUR");
   const auto usd = ravo::fetching_data::WalkRateTable(Office::Tadek, *parsed.Value, "USD");

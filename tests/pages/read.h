@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "ravo/fetching_data/pages.h"
 
 namespace pages_test {
@@ -14,7 +15,7 @@ using ravo::fetching_data::Office;
 inline std::string Read(Office office, std::string_view page, std::string_view currency,
                         std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   const auto result =
-      ravo::fetching_data::ReadRatePage(office, page, ravo::Clock::now() + limit, currency);
+      ravo::fetching_data::ReadRatePage(office, page, base::Clock::now() + limit, currency);
   if (!result.Ok()) {
     return result.Value.BuyRate.empty() && result.Value.SellRate.empty()
                ? result.Error->Text

@@ -16,7 +16,7 @@ TEST(OfficeUrls, HostSettingsFillTheFixedSchemesAndPaths) {
     auto it = env.find(n);
     return it == env.end() ? nullptr : it->second.c_str();
   };
-  Result<OfficeUrls> r = BuildOfficeUrls(lookup);
+  base::Result<OfficeUrls> r = BuildOfficeUrls(lookup);
   ASSERT_TRUE(r.Ok()) << r.Error->Text;
   EXPECT_EQ(r.Value.TadekUrl, "https://127.0.0.1:8443");
   EXPECT_EQ(r.Value.KwadratUrl, "https://kwadrat.example/tabela.htm");

@@ -2,13 +2,13 @@
 
 #include <chrono>
 
+#include "base/clock.h"
 #include "ravo/utilities/progress_bar.h"
 #include "toolkit/raster.h"
 
 namespace ravo::utilities {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using toolkit::OpFillRoundRect;
 
 struct Bar {
@@ -21,12 +21,12 @@ Bar Draw(int maxW, float scale, double secondsAgo) {
   AppState s;
   toolkit::Ops ops;
   toolkit::LayoutContext ctx{{0, 0, maxW, 500}, {scale, scale}, {}, &ops, nullptr};
-  const auto before = Clock::now();
-  s.IsLoadingStart = before - std::chrono::duration_cast<Clock::duration>(
+  const auto before = base::Clock::now();
+  s.IsLoadingStart = before - std::chrono::duration_cast<base::Clock::duration>(
                                   std::chrono::duration<double>(secondsAgo));
   Bar b;
   b.size = DrawProgressBar(ctx, s);
-  const auto after = Clock::now();
+  const auto after = base::Clock::now();
   b.minElapsed = std::chrono::duration<double>(before - s.IsLoadingStart).count();
   b.maxElapsed = std::chrono::duration<double>(after - s.IsLoadingStart).count();
   EXPECT_EQ(ops.List.size(), 2u);
@@ -98,7 +98,7 @@ TEST(ProgressBar, FillGrowsOverSixTenthsOfASecondAndFadesInFirst) {
 
 TEST(ProgressBar, PaintsTheTrackAndTheFillOverIt) {
   AppState s;
-  s.IsLoadingStart = Clock::now() - std::chrono::seconds(1);
+  s.IsLoadingStart = base::Clock::now() - std::chrono::seconds(1);
   toolkit::Ops ops;
   toolkit::Add(ops, toolkit::OpFillRect{0, 0, 400, 27, {0, 0, 0, 255}});
   toolkit::LayoutContext ctx{{0, 0, 400, 27}, {1, 1}, {}, &ops, nullptr};

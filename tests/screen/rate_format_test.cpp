@@ -68,7 +68,7 @@ TEST(FormatRate, DividesByAHundredOrFailsWithUpss) {
       {" 421.50", "", true},
   };
   for (const Case& c : cases) {
-    const Result<std::string> r = FormatRate(c.rate);
+    const base::Result<std::string> r = FormatRate(c.rate);
     EXPECT_EQ(r.Value, c.want) << c.rate;
     EXPECT_EQ(!r.Ok(), c.fails) << c.rate;
     if (!r.Ok()) {

@@ -2,6 +2,7 @@
 // the display, painted over the whole button; the other buttons stay black with white text.
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "ravo/utilities/language_buttons.h"
 #include "screen.h"
 #include "toolkit/raster.h"
@@ -31,7 +32,7 @@ Painted Paint(Layout layout, const std::string& language, toolkit::Constraints c
   AppState s;
   s.Language = language;
   toolkit::Ops ops;
-  toolkit::LayoutContext ctx{c, {scale, scale}, toolkit::Clock::now(), &ops, nullptr};
+  toolkit::LayoutContext ctx{c, {scale, scale}, base::Clock::now(), &ops, nullptr};
   Painted p;
   p.Size = layout(ctx, testing_screen::Theme(), s);
   toolkit::Translate(ops, 0, 3, 3);
@@ -199,7 +200,7 @@ TEST(Flags, AHoveredButtonWithoutFlagIsShaded) {
   toolkit::Ops ops;
   auto frame = [&] {
     toolkit::Reset(ops);
-    toolkit::LayoutContext ctx{c, {1, 1}, toolkit::Clock::now(), &ops, &in};
+    toolkit::LayoutContext ctx{c, {1, 1}, base::Clock::now(), &ops, &in};
     PlButtonLayout(ctx, testing_screen::Theme(), s);
   };
   frame();

@@ -2,6 +2,7 @@
 // button takes input, where text is drawn and in which colours.
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "ravo/utilities/colors.h"
 #include "ravo/utilities/translations.h"
 #include "screen.h"
@@ -173,7 +174,7 @@ TEST(MainScreen, WhileLoadingThreeBarsStandInForTheOfficeButtons) {
 
     AppState s;
     s.IsLoading = true;
-    s.IsLoadingStart = toolkit::Clock::now();
+    s.IsLoadingStart = base::Clock::now();
     const Frame f = testing_screen::LayDefault(s, scale);
     EXPECT_FALSE(Area(f.Ops, s.TadekButton));
     EXPECT_FALSE(Area(f.Ops, s.KwadratButton));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/clock.h"
 #include "ravo/main/fonts.h"
 #include "ravo/utilities/app_state.h"
 #include "ravo/utilities/main_screen.h"
@@ -45,7 +46,7 @@ inline Frame Lay(ravo::utilities::AppState& s, float scale, int w, int h,
                  toolkit::InputState* in = nullptr) {
   Frame f;
   f.W = w, f.H = h, f.M = {scale, scale};
-  toolkit::LayoutContext ctx{toolkit::Exact(w, h), f.M, toolkit::Clock::now(), &f.Ops, in};
+  toolkit::LayoutContext ctx{toolkit::Exact(w, h), f.M, base::Clock::now(), &f.Ops, in};
   ravo::utilities::LayoutUI(ctx, Theme(), s);
   return f;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "ravo/main/frame.h"
 #include "screen_layout/screen.h"
 
@@ -35,18 +36,17 @@ struct Program {
   void Frame(const std::vector<InputEvent>& input) {
     toolkit::Reset(Ops);
     toolkit::RouteFrameInput(In, input);
-    toolkit::LayoutContext ctx{
-        toolkit::Exact(1000, 1000), {1, 1}, toolkit::Clock::now(), &Ops, &In};
+    toolkit::LayoutContext ctx{toolkit::Exact(1000, 1000), {1, 1}, base::Clock::now(), &Ops, &In};
     ravo::main::FrameSteps(State, ctx, Hooks);
     toolkit::CollectAreas(In, Ops);
   }
 };
 
 InputEvent Pointer(K k, toolkit::PointF p) {
-  return InputEvent{k, p, toolkit::Key::Other, toolkit::Clock::now()};
+  return InputEvent{k, p, toolkit::Key::Other, base::Clock::now()};
 }
 InputEvent KeyUp(toolkit::Key key) {
-  return InputEvent{K::KeyRelease, {}, key, toolkit::Clock::now()};
+  return InputEvent{K::KeyRelease, {}, key, base::Clock::now()};
 }
 
 TEST(StrayClicks, ASecondOfficeClickInTheSameFrameNeitherUnselectsNorStartsAnything) {

@@ -1,6 +1,7 @@
 // The real program under a private Xvfb.
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "gui_kit.h"
 
 namespace {
@@ -29,11 +30,11 @@ TEST(App, OpensRavoAtTheRightSizePaintsTheGradientAndClosesWithStatusZero) {
   EXPECT_EQ(quarter.R, quarter.G);
   EXPECT_LT(quarter.B, quarter.R);
 
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = base::Clock::now();
   guikit::CloseWindow(x, *w);
   const std::optional<int> status = guikit::WaitExit(app, 5s);
   EXPECT_EQ(status, 0) << guikit::ReadStderr(app);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_LT(base::Clock::now() - start, 2s);
   EXPECT_EQ(guikit::ReadStderr(app), "");
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "ravo/main/frame.h"
 #include "toolkit/click.h"
 
@@ -76,7 +77,7 @@ TEST(Clicks, OfficeClickSelectsStartsAFetchWithTheCurrencyAndDeselectsOnSecondCl
   s.Currency = "USD";
   Recorder r;
   s.KwadratButton.PendingClicks = 1;
-  const auto before = std::chrono::steady_clock::now();
+  const auto before = base::Clock::now();
   ActOnClicks(s, r.Hooks());
   EXPECT_EQ(s.SelectedCantor, "kwadrat");
   EXPECT_TRUE(s.IsLoading.load());
@@ -154,7 +155,7 @@ TEST(FrameSteps, KeepsFramesComingWhileLoadingAndAdvancesTheTiming) {
   FrameSteps(s, ctx, h);
   EXPECT_TRUE(laidOut);
   EXPECT_EQ(r.frames, 1);  // the language click
-  EXPECT_NE(s.LastFrameTime, utilities::TimePoint{});
+  EXPECT_NE(s.LastFrameTime, base::Clock::time_point{});
   EXPECT_GT(s.GradientOffset, 0.0f);
   ASSERT_FALSE(ops.List.empty());
   EXPECT_TRUE(std::holds_alternative<toolkit::OpLinearGradient>(ops.List.front()));
@@ -162,7 +163,7 @@ TEST(FrameSteps, KeepsFramesComingWhileLoadingAndAdvancesTheTiming) {
   s.IsLoading = true;
   FrameSteps(s, ctx, h);
   EXPECT_EQ(r.frames, 2) << "a frame is requested while a fetch runs";
-  EXPECT_EQ(s.LastInvalidation, utilities::TimePoint{});
+  EXPECT_EQ(s.LastInvalidation, base::Clock::time_point{});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/clock.h"
 #include "ravo/utilities/app_state.h"
 #include "ravo/utilities/colors.h"
 #include "ravo/utilities/translations.h"
@@ -17,9 +18,9 @@ TEST(AppState, StartsWithEnglishEuroAndNothingSelected) {
   EXPECT_EQ(s.Currency, "EUR");
   EXPECT_EQ(s.SelectedCantor, "");
   EXPECT_FALSE(s.IsLoading.load());
-  EXPECT_EQ(s.LastInvalidation, TimePoint{});
-  EXPECT_EQ(s.IsLoadingStart, TimePoint{});
-  EXPECT_EQ(s.LastFrameTime, TimePoint{});
+  EXPECT_EQ(s.LastInvalidation, base::Clock::time_point{});
+  EXPECT_EQ(s.IsLoadingStart, base::Clock::time_point{});
+  EXPECT_EQ(s.LastFrameTime, base::Clock::time_point{});
   EXPECT_EQ(s.GradientOffset, 0.0f);
   for (const toolkit::ClickState* c :
        {&s.EnButton, &s.PlButton, &s.DeButton, &s.EurButton, &s.UsdButton, &s.GbpButton,

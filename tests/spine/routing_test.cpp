@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "toolkit/click.h"
 
 namespace toolkit {
@@ -8,10 +9,10 @@ namespace {
 using K = InputEvent::Kind;
 
 InputEvent Pointer(K k, float x, float y) {
-  return InputEvent{k, {x, y}, Key::Other, Clock::now()};
+  return InputEvent{k, {x, y}, Key::Other, base::Clock::now()};
 }
 InputEvent KeyUp(Key key) {
-  return InputEvent{K::KeyRelease, {}, key, Clock::now()};
+  return InputEvent{K::KeyRelease, {}, key, base::Clock::now()};
 }
 
 // Two buttons side by side, as a frame would have registered them.
@@ -75,7 +76,7 @@ TEST(Routing, MousePressTakesFocusAndReturnOrSpaceReleasedClicks) {
   s.Send(KeyUp(Key::Return));
   s.Send(KeyUp(Key::Space));
   s.Send(KeyUp(Key::Other));
-  s.Send(InputEvent{K::KeyPress, {}, Key::Return, Clock::now()});
+  s.Send(InputEvent{K::KeyPress, {}, Key::Return, base::Clock::now()});
   EXPECT_EQ(s.a.PendingClicks, 3);
 
   s.Send(Pointer(K::PointerPress, 80, 5));

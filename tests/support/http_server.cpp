@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "base/clock.h"
 #include "support/process.h"
 #include "support/raw_server.h"
 
@@ -59,9 +60,9 @@ Nghttpd StartNghttpd(const std::string& docroot, const std::string& certFile,
   s.Pid = StartProcess({"nghttpd", "--address=127.0.0.1", "--htdocs=" + docroot,
                         std::to_string(s.Port), keyFile, certFile},
                        logFile);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = base::Clock::now() + std::chrono::seconds(10);
   while (s.Pid > 0 && !accepts(s.Port)) {
-    if (std::chrono::steady_clock::now() > end) {
+    if (base::Clock::now() > end) {
       StopProcess(s.Pid);
       s.Pid = -1;
       break;

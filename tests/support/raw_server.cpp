@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "base/clock.h"
+
 namespace ravo::testing {
 namespace {
 
@@ -93,8 +95,8 @@ bool SendAll(int fd, const std::string& data) {
 }
 
 void WaitWhileRunning(const RawServer& s, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!s.Stopping.load() && std::chrono::steady_clock::now() < end) {
+  const auto end = base::Clock::now() + limit;
+  while (!s.Stopping.load() && base::Clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

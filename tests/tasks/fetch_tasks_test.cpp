@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/clock.h"
 #include "pages.h"
 #include "ravo/fetching_data/fetchers.h"
 #include "ravo/main/fetch_tasks.h"
@@ -50,8 +51,8 @@ struct Office {
 
 // Waits for the loading flag to clear, as the frame loop would see it.
 bool WaitLoaded(AppState& s, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
+  const auto end = base::Clock::now() + limit;
+  while (base::Clock::now() < end) {
     {
       std::lock_guard lock(s.Vault->Mu);
       if (!s.IsLoading.load()) return true;
@@ -114,8 +115,8 @@ TEST(FetchTask, KeepsTheCurrencyItStartedWithAndTheLastToFinishWins) {
   start("/slow", s.Currency);  // EUR, answers after 300 ms
   s.Currency = "USD";          // the user switches while it runs
   start("/", s.Currency);      // USD, answers after 100 ms
-  const auto end = std::chrono::steady_clock::now() + 5s;
-  while (frames < 2 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+  const auto end = base::Clock::now() + 5s;
+  while (frames < 2 && base::Clock::now() < end) std::this_thread::sleep_for(5ms);
   ASSERT_EQ(frames, 2);
   EXPECT_TRUE(WaitLoaded(s, 1s));
   std::lock_guard lock(s.Vault->Mu);
@@ -138,10 +139,10 @@ TEST(FetchTask, AStalledKwadratPageEndsAfterAboutTenSecondsNotSixty) {
 
   AppState s;
   s.IsLoading = true;
-  const auto began = std::chrono::steady_clock::now();
+  const auto began = base::Clock::now();
   RunFetchTask(
       s, [] {}, {url, 60s, fetching_data::FetchRatesC2}, "EUR");
-  const auto took = std::chrono::steady_clock::now() - began;
+  const auto took = base::Clock::now() - began;
   close(fd);
   EXPECT_GE(took, 9s);
   EXPECT_LT(took, 15s);

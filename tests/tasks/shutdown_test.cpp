@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "base/clock.h"
 #include "fetching/sample_pages.h"
 #include "gui_kit.h"
 #include "ravo/main/run.h"
@@ -49,9 +50,9 @@ int RunningTasks() {
 
 template <class Pred>
 bool WaitFor(Pred done, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
+  const auto until = base::Clock::now() + limit;
   while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
+    if (base::Clock::now() > until) return false;
     std::this_thread::sleep_for(5ms);
   }
   return true;

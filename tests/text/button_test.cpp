@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "base/clock.h"
 #include "fonts.h"
 #include "toolkit/button.h"
 #include "toolkit/label.h"
@@ -73,14 +74,15 @@ struct Button : ::testing::Test {
 
   Ops ops;
   InputState in;
-  Clock::time_point t0 = Clock::now();
+  base::Clock::time_point t0 = base::Clock::now();
 
-  LayoutSize Lay(ClickState& c, std::string text, Constraints cs, Clock::time_point now) {
+  LayoutSize Lay(ClickState& c, std::string text, Constraints cs, base::Clock::time_point now) {
     ops.List.clear();
     LayoutContext ctx{cs, {1, 1}, now, &ops, &in};
     return LayoutButton(ctx, TextButton(theme, c, std::move(text)));
   }
-  void Send(InputEvent::Kind k, float x, float y, Clock::time_point at, Key key = Key::Other) {
+  void Send(InputEvent::Kind k, float x, float y, base::Clock::time_point at,
+            Key key = Key::Other) {
     Route(in, InputEvent{k, {x, y}, key, at});
   }
   static int TextWidth(const std::string& s, int px) {

@@ -16,7 +16,7 @@ struct office {
   std::string_view Key;
   std::string_view Url;  // the built-in address
   std::chrono::seconds Deadline;
-  ravo::Result<ravo::utilities::ExchangeRates> (*Fetch)(const ravo::Deadline&, std::string_view,
+  base::Result<ravo::utilities::ExchangeRates> (*Fetch)(const base::Deadline&, std::string_view,
                                                         std::string_view);
 };
 
@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
     url = argv[4];
   }
 
-  const ravo::Deadline deadline = ravo::NewDeadline(chosen->Deadline);
+  const base::Deadline deadline = base::NewDeadline(chosen->Deadline);
   const auto got = chosen->Fetch(deadline, url, argv[2]);
-  ravo::ReleaseDeadline(deadline);
+  base::ReleaseDeadline(deadline);
   if (!got.Ok()) {
     std::fprintf(stderr, "%s\n", got.Error->Text.c_str());
     return 1;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "base/clock.h"
+
 namespace ravo::fetching_data {
 namespace {
 
@@ -69,7 +71,7 @@ int RequestStarted(ConnectionPool& pool, const std::string& localIp, int localPo
   return -1;
 }
 
-void RequestEnded(ConnectionPool& pool, int fd, std::chrono::steady_clock::time_point now) {
+void RequestEnded(ConnectionPool& pool, int fd, base::Clock::time_point now) {
   PooledConnection* ended = Find(pool, fd);
   if (!ended || ended->ShutDown || --ended->Users > 0) return;
   ended->Idle = true;
@@ -86,14 +88,14 @@ void RequestEnded(ConnectionPool& pool, int fd, std::chrono::steady_clock::time_
   for (size_t i = kIdlePerHost; i < idle.size(); ++i) ShutDown(*idle[i]);
 }
 
-void CloseExpired(ConnectionPool& pool, std::chrono::steady_clock::time_point now) {
+void CloseExpired(ConnectionPool& pool, base::Clock::time_point now) {
   for (PooledConnection& c : pool.Connections) {
     if (c.Idle && now - c.IdleSince >= kIdleLimit) ShutDown(c);
   }
 }
 
-std::optional<std::chrono::steady_clock::time_point> NextExpiry(const ConnectionPool& pool) {
-  std::optional<std::chrono::steady_clock::time_point> next;
+std::optional<base::Clock::time_point> NextExpiry(const ConnectionPool& pool) {
+  std::optional<base::Clock::time_point> next;
   for (const PooledConnection& c : pool.Connections) {
     if (c.Idle && (!next || c.IdleSince + kIdleLimit < *next)) next = c.IdleSince + kIdleLimit;
   }

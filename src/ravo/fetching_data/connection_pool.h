@@ -10,10 +10,11 @@
 // next time it looks at its pool. A connection's socket is never closed under libcurl's feet.
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/clock.h"
 
 namespace ravo::fetching_data {
 
@@ -25,7 +26,7 @@ struct PooledConnection {
   std::string Origin;  // scheme, host and port it was opened for
   int Users = 0;       // requests going out on it now
   bool Idle = false;   // waiting for reuse since IdleSince
-  std::chrono::steady_clock::time_point IdleSince;
+  base::Clock::time_point IdleSince;
   bool ShutDown = false;  // closed by the client, left for libcurl to notice
 };
 
@@ -42,11 +43,11 @@ void SocketClosed(ConnectionPool& pool, int fd);
 int RequestStarted(ConnectionPool& pool, const std::string& localIp, int localPort);
 // The request on `fd` has ended. A connection that libcurl kept and that nothing else uses now
 // waits idle; of the idle ones to its host, all but the newest kIdlePerHost are shut down.
-void RequestEnded(ConnectionPool& pool, int fd, std::chrono::steady_clock::time_point now);
+void RequestEnded(ConnectionPool& pool, int fd, base::Clock::time_point now);
 
 // Shuts down every connection that has been idle for kIdleLimit by `now`.
-void CloseExpired(ConnectionPool& pool, std::chrono::steady_clock::time_point now);
+void CloseExpired(ConnectionPool& pool, base::Clock::time_point now);
 // When the next idle connection expires, if any waits.
-std::optional<std::chrono::steady_clock::time_point> NextExpiry(const ConnectionPool& pool);
+std::optional<base::Clock::time_point> NextExpiry(const ConnectionPool& pool);
 
 }  // namespace ravo::fetching_data

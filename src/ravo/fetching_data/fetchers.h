@@ -5,22 +5,22 @@
 
 #include <string_view>
 
-#include "ravo/utilities/deadline.h"
-#include "ravo/utilities/failure.h"
+#include "base/deadline.h"
+#include "base/failure.h"
 #include "ravo/utilities/records.h"
 
 namespace ravo::fetching_data {
 
 // The Tadek office's page.
-ravo::Result<utilities::ExchangeRates> FetchRatesC1(const ravo::Deadline& deadline,
+base::Result<utilities::ExchangeRates> FetchRatesC1(const base::Deadline& deadline,
                                                     std::string_view url,
                                                     std::string_view currency);
 // The Kwadrat office's page.
-ravo::Result<utilities::ExchangeRates> FetchRatesC2(const ravo::Deadline& deadline,
+base::Result<utilities::ExchangeRates> FetchRatesC2(const base::Deadline& deadline,
                                                     std::string_view url,
                                                     std::string_view currency);
 // The SuperSam office's page.
-ravo::Result<utilities::ExchangeRates> FetchRatesC3(const ravo::Deadline& deadline,
+base::Result<utilities::ExchangeRates> FetchRatesC3(const base::Deadline& deadline,
                                                     std::string_view url,
                                                     std::string_view currency);
 

@@ -19,6 +19,7 @@
 #include <pthread.h>
 #endif
 
+#include "base/clock.h"
 #include "ravo/fetching_data/connection_pool.h"
 
 namespace ravo::fetching_data {
@@ -37,11 +38,11 @@ constexpr int releaseCheckMs = 50;
 // One GET, from the caller's hand-over to the outcome. Between the two the client thread alone
 // touches it; the hand-over and the outcome pass through the client's mutex and `Mu`.
 struct transfer {
-  std::string Url;          // the current request's: the caller's, then each redirect target's
-  std::string Origin;       // the current request's scheme, host and port
-  Clock::time_point Until;  // the end of the whole exchange, redirects included
-  int Requests = 1;         // requests made so far in the chain
-  int Connection = -1;      // socket of the current request's connection, when known
+  std::string Url;     // the current request's: the caller's, then each redirect target's
+  std::string Origin;  // the current request's scheme, host and port
+  base::Clock::time_point Until;  // the end of the whole exchange, redirects included
+  int Requests = 1;               // requests made so far in the chain
+  int Connection = -1;            // socket of the current request's connection, when known
   CURL* Easy = nullptr;
   std::shared_ptr<std::atomic<bool>> Released;
   char ErrorText[CURL_ERROR_SIZE] = {};
@@ -145,7 +146,7 @@ std::string originOf(std::string_view url) {
 
 // The request on the transfer's connection has ended: the connection may now wait idle.
 void requestEnded(clientState& c, transfer* t) {
-  if (t->Connection >= 0) RequestEnded(c.Pool, t->Connection, Clock::now());
+  if (t->Connection >= 0) RequestEnded(c.Pool, t->Connection, base::Clock::now());
   t->Connection = -1;
 }
 
@@ -165,7 +166,7 @@ void finish(clientState& c, transfer* t, CURLcode code, std::string_view reason 
     if (why.empty() && t->TooLarge) why = "response body larger than 16 MiB";
     if (why.empty()) why = t->ErrorText[0] ? t->ErrorText : curl_easy_strerror(code);
     out.GotHeaders = t->FinalHeaders;
-    out.Error = NewFailure(failureText(t->Url, why));
+    out.Error = base::NewFailure(failureText(t->Url, why));
   }
   curl_easy_cleanup(t->Easy);
   t->Easy = nullptr;
@@ -175,7 +176,7 @@ void finish(clientState& c, transfer* t, CURLcode code, std::string_view reason 
 // Hands the transfer's current request to libcurl, with what is left of the exchange's time.
 void sendRequest(clientState& c, transfer* t) {
   const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(t->Until - Clock::now()).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(t->Until - base::Clock::now()).count();
   // libcurl reads a zero timeout as "none", so a spent time bound never reaches it.
   if (left <= 0) return finish(c, t, CURLE_OPERATION_TIMEDOUT, "deadline exceeded");
   curl_easy_setopt(t->Easy, CURLOPT_TIMEOUT_MS, long(left));
@@ -255,7 +256,7 @@ void runClient(clientState& c) {
         ++i;
       }
     }
-    const Clock::time_point now = Clock::now();
+    const base::Clock::time_point now = base::Clock::now();
     CloseExpired(c.Pool, now);
 
     long timeout = -1;
@@ -263,9 +264,9 @@ void runClient(clientState& c) {
     if (!c.Active.empty() && (timeout < 0 || timeout > releaseCheckMs)) timeout = releaseCheckMs;
     // Wake up when the next idle connection is due to be closed.
     if (const auto expiry = NextExpiry(c.Pool)) {
-      const long due = long(
-          std::chrono::ceil<std::chrono::milliseconds>(std::max(*expiry - now, Clock::duration{}))
-              .count());
+      const long due = long(std::chrono::ceil<std::chrono::milliseconds>(
+                                std::max(*expiry - now, base::Clock::duration{}))
+                                .count());
       if (timeout < 0 || due < timeout) timeout = due;
     }
     if (timeout < 0) timeout = 24L * 3600 * 1000;  // idle: sleep until a request wakes us
@@ -391,7 +392,7 @@ CURL* newEasy(transfer* t) {
 
 httpOutcome failedAtOnce(std::string_view url, std::string_view reason) {
   httpOutcome out;
-  out.Error = NewFailure(failureText(url, reason));
+  out.Error = base::NewFailure(failureText(url, reason));
   return out;
 }
 
@@ -415,20 +416,21 @@ std::string quoteUrl(std::string_view url) {
   return out;
 }
 
-std::optional<Failure> checkUrl(std::string_view url) {
+std::optional<base::Failure> checkUrl(std::string_view url) {
   CURLU* u = curl_url();
   const CURLUcode rc = curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0);
   curl_url_cleanup(u);
   if (rc == CURLUE_OK) return std::nullopt;
   std::string text = "parse ";
   text.append(quoteUrl(url)).append(": ").append(curl_url_strerror(rc));
-  return NewFailure(std::move(text));
+  return base::NewFailure(std::move(text));
 }
 
-httpOutcome httpGet(std::string_view url, const Deadline& deadline, Clock::time_point until) {
+httpOutcome httpGet(std::string_view url, const base::Deadline& deadline,
+                    base::Clock::time_point until) {
   clientState& c = httpClient();
   if (deadline.Released->load()) return failedAtOnce(url, "deadline released");
-  if (until <= Clock::now()) return failedAtOnce(url, "deadline exceeded");
+  if (until <= base::Clock::now()) return failedAtOnce(url, "deadline exceeded");
   if (reservedInvalidHost(url)) {
     return failedAtOnce(url, "Could not resolve host: the reserved .invalid domain never resolves");
   }

@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "ravo/utilities/deadline.h"
-#include "ravo/utilities/failure.h"
+#include "base/deadline.h"
+#include "base/failure.h"
 
 namespace ravo::fetching_data {
 
 // The client's own limit on one exchange: connecting, TLS, redirects, headers and body.
-inline constexpr Clock::duration exchangeLimit = std::chrono::seconds(10);
+inline constexpr base::Clock::duration exchangeLimit = std::chrono::seconds(10);
 
 // A body longer than this is not read on; the exchange fails instead.
 inline constexpr size_t maxBodyBytes = size_t{16} << 20;
@@ -28,15 +28,16 @@ struct httpOutcome {
   bool GotHeaders = false;
   std::string Body;  // the whole body, exactly as sent, when there is no failure
   // Text `Get "URL": reason`, URL being the request that failed (the last redirect target).
-  std::optional<Failure> Error;
+  std::optional<base::Failure> Error;
 };
 
 // Checks that `url` parses as a URL. The failure's text is `parse "URL": reason`.
-std::optional<Failure> checkUrl(std::string_view url);
+std::optional<base::Failure> checkUrl(std::string_view url);
 
 // Sends one GET for `url` and reads the whole body. The exchange is abandoned at `until` or when
 // `deadline` is released, whichever comes first. Safe to call from any number of threads.
-httpOutcome httpGet(std::string_view url, const Deadline& deadline, Clock::time_point until);
+httpOutcome httpGet(std::string_view url, const base::Deadline& deadline,
+                    base::Clock::time_point until);
 
 // Quotes a URL for a failure text: double quotes around it, with quotes, backslashes and control
 // bytes escaped, since a redirect target comes from the server.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "html/document.h"
 #include "html/selector.h"
 #include "html/text.h"
@@ -75,10 +76,10 @@ html::Element cellOf(const std::vector<html::Element>& cells, size_t k) {
 
 // Every row, the last match winning; the currency is compared as passed.
 Walk walkTadek(const std::vector<html::Element>& rows, std::string_view target,
-               ravo::Clock::time_point deadline) {
+               base::Clock::time_point deadline) {
   Walk walk;
   for (html::Element row : rows) {
-    if (ravo::Clock::now() >= deadline) {
+    if (base::Clock::now() >= deadline) {
       return {{}, {}, true};
     }
     const std::vector<html::Element> cells = html::Cells(row, 5);
@@ -120,10 +121,10 @@ std::string supersamSymbol(html::Element cell) {
 
 // Rows after the first one until the first whose symbol equals the target.
 Walk walkFirstMatch(Office office, const std::vector<html::Element>& rows, std::string_view target,
-                    ravo::Clock::time_point deadline) {
+                    base::Clock::time_point deadline) {
   Walk walk;
   for (size_t i = 1; i < rows.size(); ++i) {
-    if (ravo::Clock::now() >= deadline) {
+    if (base::Clock::now() >= deadline) {
       return {{}, {}, true};
     }
     const std::vector<html::Element> cells = html::Cells(rows[i], 4);
@@ -145,14 +146,14 @@ Walk walkFirstMatch(Office office, const std::vector<html::Element>& rows, std::
   return walk;
 }
 
-ravo::Failure notFound(Office office, std::string_view currency) {
+base::Failure notFound(Office office, std::string_view currency) {
   const std::string_view format = FormatsOf(office).NotFound;
   std::string text(format);
   const size_t at = text.find("%s");
   if (at != std::string::npos) {
     text.replace(at, 2, currency);
   }
-  return ravo::NewFailure(std::move(text));
+  return base::NewFailure(std::move(text));
 }
 
 }  // namespace
@@ -169,9 +170,9 @@ const ReaderFormats& FormatsOf(Office office) {
   return kSupersamFormats;
 }
 
-ravo::Result<utilities::ExchangeRates> WalkRateTable(Office office, const html::Document& document,
+base::Result<utilities::ExchangeRates> WalkRateTable(Office office, const html::Document& document,
                                                      std::string_view currency,
-                                                     ravo::Clock::time_point deadline) {
+                                                     base::Clock::time_point deadline) {
   const std::vector<html::Element> rows = html::Query(document, rowSelector(office));
   Walk walk;
   if (office == Office::Tadek) {
@@ -182,8 +183,8 @@ ravo::Result<utilities::ExchangeRates> WalkRateTable(Office office, const html::
   }
   if (walk.TimeUp) {
     return {{},
-            ravo::WrapFailure(FormatsOf(office).Parse,
-                              ravo::NewFailure("time limit reached while reading the page"))};
+            base::WrapFailure(FormatsOf(office).Parse,
+                              base::NewFailure("time limit reached while reading the page"))};
   }
   if (walk.Buy.empty() || walk.Sell.empty()) {
     return {{}, notFound(office, currency)};
@@ -191,12 +192,12 @@ ravo::Result<utilities::ExchangeRates> WalkRateTable(Office office, const html::
   return {{std::move(walk.Buy), std::move(walk.Sell)}, std::nullopt};
 }
 
-ravo::Result<utilities::ExchangeRates> ReadRatePage(Office office, std::string_view body,
-                                                    ravo::Clock::time_point deadline,
+base::Result<utilities::ExchangeRates> ReadRatePage(Office office, std::string_view body,
+                                                    base::Clock::time_point deadline,
                                                     std::string_view currency) {
-  ravo::Result<std::unique_ptr<html::Document>> parsed = html::Parse(body, deadline);
+  base::Result<std::unique_ptr<html::Document>> parsed = html::Parse(body, deadline);
   if (!parsed.Ok()) {
-    return {{}, ravo::WrapFailure(FormatsOf(office).Parse, *parsed.Error)};
+    return {{}, base::WrapFailure(FormatsOf(office).Parse, *parsed.Error)};
   }
   return WalkRateTable(office, *parsed.Value, currency, deadline);
 }

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "ravo/utilities/deadline.h"
-#include "ravo/utilities/failure.h"
+#include "base/deadline.h"
+#include "base/failure.h"
 #include "ravo/utilities/records.h"
 
 namespace html {
@@ -32,14 +32,14 @@ const ReaderFormats& FormatsOf(Office office);
 // office's not-found text when no row gives both a buy and a sell text. A walk still running at
 // `deadline` (a page of thousands of tables nested in each other's cells, whose rows each hold
 // the rest of the page) stops and fails with the office's parse text.
-ravo::Result<utilities::ExchangeRates> WalkRateTable(
+base::Result<utilities::ExchangeRates> WalkRateTable(
     Office office, const html::Document& document, std::string_view currency,
-    ravo::Clock::time_point deadline = ravo::Clock::time_point::max());
+    base::Clock::time_point deadline = base::Clock::time_point::max());
 
 // Parses `body` (abandoned once `deadline` passes, which fails with the office's parse text
 // wrapping the reason) and walks it as WalkRateTable does.
-ravo::Result<utilities::ExchangeRates> ReadRatePage(Office office, std::string_view body,
-                                                    ravo::Clock::time_point deadline,
+base::Result<utilities::ExchangeRates> ReadRatePage(Office office, std::string_view body,
+                                                    base::Clock::time_point deadline,
                                                     std::string_view currency);
 
 }  // namespace ravo::fetching_data

@@ -25,8 +25,8 @@ std::optional<OfficeTask> TaskOf(std::string_view key) {
 
 void RunFetchTask(utilities::AppState& state, const std::function<void()>& requestFrame,
                   const OfficeTask& task, const std::string& currency) {
-  const Deadline deadline = NewDeadline(task.Timeout);
-  Result<utilities::ExchangeRates> result = task.Read(deadline, task.Url, currency);
+  const base::Deadline deadline = base::NewDeadline(task.Timeout);
+  base::Result<utilities::ExchangeRates> result = task.Read(deadline, task.Url, currency);
 
   auto entry = std::make_shared<utilities::CantorEntry>();
   entry->URL = task.Url;
@@ -41,7 +41,7 @@ void RunFetchTask(utilities::AppState& state, const std::function<void()>& reque
     state.Vault->LastEntry = std::move(entry);
     if (requestFrame) requestFrame();
   }
-  ReleaseDeadline(deadline);
+  base::ReleaseDeadline(deadline);
 }
 
 void StartFetchTask(utilities::AppState& state, std::function<void()> requestFrame,

@@ -6,19 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "base/deadline.h"
+#include "base/failure.h"
 #include "ravo/utilities/app_state.h"
-#include "ravo/utilities/deadline.h"
-#include "ravo/utilities/failure.h"
 #include "ravo/utilities/records.h"
 
 namespace ravo::main {
 
-using Reader = Result<utilities::ExchangeRates> (*)(const Deadline&, std::string_view url,
-                                                    std::string_view currency);
+using Reader = base::Result<utilities::ExchangeRates> (*)(const base::Deadline&,
+                                                          std::string_view url,
+                                                          std::string_view currency);
 
 struct OfficeTask {
   std::string Url;
-  Clock::duration Timeout;  // the task's own deadline; the HTTP client caps each exchange at 10 s
+  base::Clock::duration
+      Timeout;  // the task's own deadline; the HTTP client caps each exchange at 10 s
   Reader Read;
 };
 

@@ -10,18 +10,18 @@ namespace ravo::main {
 namespace {
 
 // Reads and parses one file; a store failure ends the process.
-Result<toolkit::FontFace> loadFace(std::string_view path) {
-  Result<std::vector<uint8_t>> bytes = reading_data::GetFont(path);
+base::Result<toolkit::FontFace> loadFace(std::string_view path) {
+  base::Result<std::vector<uint8_t>> bytes = reading_data::GetFont(path);
   if (!bytes.Ok()) Fatal("Error reading font: " + bytes.Error->Text);
   return toolkit::ParseFace(std::move(bytes.Value));
 }
 
 }  // namespace
 
-Result<toolkit::FontCollection> loadFontCollection() {
-  Result<toolkit::FontFace> kanit = loadFace("fonts/Kanit-Regular.ttf");
+base::Result<toolkit::FontCollection> loadFontCollection() {
+  base::Result<toolkit::FontFace> kanit = loadFace("fonts/Kanit-Regular.ttf");
   if (!kanit.Ok()) return {{}, std::move(kanit.Error)};
-  Result<toolkit::FontFace> rubik = loadFace("fonts/RubikScribble-Regular.ttf");
+  base::Result<toolkit::FontFace> rubik = loadFace("fonts/RubikScribble-Regular.ttf");
   if (!rubik.Ok()) return {{}, std::move(rubik.Error)};
   toolkit::FontCollection faces;
   faces.push_back({{"", toolkit::FontStyle::Regular, toolkit::weight::Normal}, kanit.Value});

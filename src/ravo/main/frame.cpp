@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "base/clock.h"
 #include "ravo/utilities/colors.h"
 
 namespace ravo::main {
@@ -23,7 +24,7 @@ void OfficeClick(AppState& state, std::string_view key, const FrameHooks& hooks)
   }
   state.SelectedCantor = std::string(key);
   state.IsLoading.store(true);
-  state.IsLoadingStart = std::chrono::steady_clock::now();
+  state.IsLoadingStart = base::Clock::now();
   if (hooks.StartFetch) hooks.StartFetch(key, state.Currency);
 }
 
@@ -45,7 +46,7 @@ void ActOnClicks(AppState& state, const FrameHooks& hooks) {
 }
 
 void FrameSteps(AppState& state, toolkit::LayoutContext& ctx, const FrameHooks& hooks) {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = base::Clock::now();
   const double elapsed = std::chrono::duration<double>(now - state.LastFrameTime).count();
   state.LastFrameTime = now;
   state.GradientOffset += static_cast<float>(elapsed) * 0.75f;

@@ -12,7 +12,7 @@
 
 int main() {
   // The office addresses are fixed for the whole run; a bad host setting stops the start.
-  const ravo::Result<ravo::utilities::OfficeUrls>& offices = ravo::utilities::OfficeSettings();
+  const base::Result<ravo::utilities::OfficeUrls>& offices = ravo::utilities::OfficeSettings();
   if (!offices.Ok()) ravo::main::Fatal(offices.Error->Text);
 
   std::string error;
@@ -29,7 +29,7 @@ int main() {
   }
 
   std::thread([window] {
-    const std::optional<ravo::Failure> failure = ravo::main::run(*window);
+    const std::optional<base::Failure> failure = ravo::main::run(*window);
     if (failure) ravo::main::Fatal(failure->Text);
     // A normal close ends the process at once; fetch tasks still running are dropped.
     std::fflush(stdout);

@@ -12,13 +12,13 @@
 
 namespace ravo::main {
 
-std::optional<Failure> run(toolkit::Window& window) {
+std::optional<base::Failure> run(toolkit::Window& window) {
   toolkit::Ops ops;
   // The state and its vault live until the process exits and are never freed: fetch tasks that
   // still run when the window closes keep using them until the process ends.
   utilities::AppState& state = *new utilities::AppState;
 
-  Result<toolkit::FontCollection> faces = loadFontCollection();
+  base::Result<toolkit::FontCollection> faces = loadFontCollection();
   if (!faces.Ok()) Fatal(faces.Error->Text);
   // The shaper sees only these faces, never the system's fonts.
   toolkit::UiTheme theme = toolkit::NewTheme(toolkit::NewShaper(std::move(faces.Value)));
@@ -37,7 +37,7 @@ std::optional<Failure> run(toolkit::Window& window) {
   for (;;) {
     toolkit::WindowEvent event = toolkit::NextEvent(window);
     if (auto* destroy = std::get_if<toolkit::DestroyEvent>(&event)) {
-      if (destroy->Error) return NewFailure(*destroy->Error);
+      if (destroy->Error) return base::NewFailure(*destroy->Error);
       return std::nullopt;
     }
     auto& frame = std::get<toolkit::FrameEvent>(event);

@@ -3,12 +3,12 @@
 
 #include <optional>
 
-#include "ravo/utilities/failure.h"
+#include "base/failure.h"
 #include "toolkit/window.h"
 
 namespace ravo::main {
 
 // Serves the window's events until it is destroyed; returns the destroy event's failure.
-std::optional<Failure> run(toolkit::Window& window);
+std::optional<base::Failure> run(toolkit::Window& window);
 
 }  // namespace ravo::main

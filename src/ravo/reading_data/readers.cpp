@@ -18,11 +18,11 @@ const StoreFile* Find(std::string_view path) {
 
 }  // namespace
 
-Result<std::vector<uint8_t>> GetFont(std::string_view path) {
+base::Result<std::vector<uint8_t>> GetFont(std::string_view path) {
   if (const StoreFile* f = Find(path)) return {std::vector<uint8_t>(f->Begin, f->End), {}};
-  Failure reason = NewFailure("no such file in the embedded font store");
+  base::Failure reason = base::NewFailure("no such file in the embedded font store");
   // The path goes in after wrapping, so a "%w" inside it is printed as it is.
-  Failure wrapped = WrapFailure("': %w", std::move(reason));
+  base::Failure wrapped = base::WrapFailure("': %w", std::move(reason));
   wrapped.Text.insert(0, "\nFailed to read font file at path: '" + std::string(path));
   return {{}, std::move(wrapped)};
 }

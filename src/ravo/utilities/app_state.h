@@ -5,16 +5,14 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
 
+#include "base/clock.h"
 #include "ravo/utilities/records.h"
 #include "toolkit/click.h"
 
 namespace ravo::utilities {
-
-using TimePoint = std::chrono::steady_clock::time_point;
 
 struct AppState {
   std::unique_ptr<CantorVault> Vault = std::make_unique<CantorVault>();
@@ -29,11 +27,11 @@ struct AppState {
   toolkit::ClickState TadekButton;
   toolkit::ClickState KwadratButton;
   toolkit::ClickState SupersamButton;
-  std::string SelectedCantor;    // "tadek", "kwadrat", "supersam", or empty
-  TimePoint LastInvalidation{};  // nothing sets or reads it
+  std::string SelectedCantor;                  // "tadek", "kwadrat", "supersam", or empty
+  base::Clock::time_point LastInvalidation{};  // nothing sets or reads it
   std::atomic<bool> IsLoading{false};
-  TimePoint IsLoadingStart{};
-  TimePoint LastFrameTime{};
+  base::Clock::time_point IsLoadingStart{};
+  base::Clock::time_point LastFrameTime{};
   float GradientOffset = 0;  // advanced every frame; nothing draws with it
 };
 

@@ -75,7 +75,7 @@ bool ValidHostPort(std::string_view host) {
   return ValidName(host.substr(0, colon)) && ValidPort(host.substr(colon + 1));
 }
 
-Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>& lookup) {
+base::Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>& lookup) {
   std::string hosts[3];
   const char* names[3] = {"RAVO_TADEK_HOST", "RAVO_KWADRAT_HOST", "RAVO_SUPERSAM_HOST"};
   const char* defaults[3] = {kDefaultTadek, kDefaultKwadrat, kDefaultSupersam};
@@ -84,8 +84,8 @@ Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>
     hosts[i] = (v && *v) ? v : defaults[i];
     if (!ValidHostPort(hosts[i])) {
       return {{},
-              NewFailure(std::string(names[i]) + ": \"" + hosts[i] +
-                         "\" is not a host name or address with an optional port")};
+              base::NewFailure(std::string(names[i]) + ": \"" + hosts[i] +
+                               "\" is not a host name or address with an optional port")};
     }
   }
   return {
@@ -93,8 +93,8 @@ Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>
       std::nullopt};
 }
 
-const Result<OfficeUrls>& OfficeSettings() {
-  static const Result<OfficeUrls> settings =
+const base::Result<OfficeUrls>& OfficeSettings() {
+  static const base::Result<OfficeUrls> settings =
       BuildOfficeUrls([](const char* name) { return std::getenv(name); });
   return settings;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ravo/utilities/failure.h"
+#include "base/failure.h"
 
 namespace ravo::utilities {
 
@@ -22,11 +22,11 @@ bool ValidHostPort(std::string_view host);
 
 // Builds the addresses from the settings that `lookup` returns (empty or null: the default).
 // Fails, naming the setting, when a host is not a valid host[:port].
-Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>& lookup);
+base::Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>& lookup);
 
 // The addresses from the environment, built once on first use and fixed from then on, or the
 // failure that names a bad setting. The program checks it at start, before the window.
-const Result<OfficeUrls>& OfficeSettings();
+const base::Result<OfficeUrls>& OfficeSettings();
 
 // The addresses of OfficeSettings(); empty when a setting was invalid (the start stops then).
 const OfficeUrls& Offices();

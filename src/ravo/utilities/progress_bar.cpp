@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "base/clock.h"
+
 namespace ravo::utilities {
 
 toolkit::LayoutSize DrawProgressBar(toolkit::LayoutContext& ctx, const AppState& state) {
   const double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - state.IsLoadingStart)
-          .count();
+      std::chrono::duration<double>(base::Clock::now() - state.IsLoadingStart).count();
   float progress = static_cast<float>(elapsed) / 0.6f;
   if (progress > 1) progress = 1;
 

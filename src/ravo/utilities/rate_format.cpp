@@ -85,10 +85,10 @@ std::string ThreeDecimals(double value) {
   return std::string(buf, end);
 }
 
-Result<std::string> FormatRate(std::string_view rate) {
+base::Result<std::string> FormatRate(std::string_view rate) {
   const std::optional<double> value = ParseDecimal(rate);
   if (!value) {
-    return {{}, NewFailure("Upss: cannot read \"" + std::string(rate) + "\" as a number")};
+    return {{}, base::NewFailure("Upss: cannot read \"" + std::string(rate) + "\" as a number")};
   }
   return {ThreeDecimals(*value / 100), std::nullopt};
 }

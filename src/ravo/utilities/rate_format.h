@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ravo/utilities/failure.h"
+#include "base/failure.h"
 
 namespace ravo::utilities {
 
@@ -19,6 +19,6 @@ std::string ThreeDecimals(double value);
 
 // A rate quoted per 100 units, as a per-unit text with three decimals: "421.50" -> "4.215".
 // Fails with a text that starts "Upss: " when `rate` is no number.
-Result<std::string> FormatRate(std::string_view rate);
+base::Result<std::string> FormatRate(std::string_view rate);
 
 }  // namespace ravo::utilities

@@ -41,7 +41,7 @@ PanelText PanelTextOf(const CantorEntry& entry, std::string_view language) {
   const OfficeUrls& urls = Offices();
   if (entry.URL != urls.KwadratUrl && entry.URL != urls.SupersamUrl) {
     // Tadek quotes per 100 units.
-    Result<std::string> b = FormatRate(buy), s = FormatRate(sell);
+    base::Result<std::string> b = FormatRate(buy), s = FormatRate(sell);
     if (!b.Ok()) return fail(Unreadable("buy", entry.Rate.BuyRate));
     if (!s.Ok()) return fail(Unreadable("sell", entry.Rate.SellRate));
     buy = std::move(b.Value), sell = std::move(s.Value);

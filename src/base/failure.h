@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-namespace ravo {
+namespace base {
 
 struct Failure {
   std::string Text;
@@ -37,8 +37,15 @@ inline Failure WrapFailure(std::string_view format, Failure cause) {
 template <class T>
 struct Result {
   T Value{};
-  std::optional<ravo::Failure> Error;
+  std::optional<Failure> Error;
   bool Ok() const { return !Error.has_value(); }
 };
 
-}  // namespace ravo
+// An outcome that carries no value: success, or the failure.
+template <>
+struct Result<void> {
+  std::optional<Failure> Error;
+  bool Ok() const { return !Error.has_value(); }
+};
+
+}  // namespace base

@@ -1,14 +1,13 @@
 // A point in time after which a piece of work is abandoned, which its owner can also release
-// early. Copies share the release flag, so a reader holding a copy sees the owner's release.
+// early. Copies share the release flag, so a worker holding a copy sees the owner's release.
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 
-namespace ravo {
+#include "base/clock.h"
 
-using Clock = std::chrono::steady_clock;
+namespace base {
 
 struct Deadline {
   Clock::time_point At{};
@@ -24,8 +23,4 @@ inline void ReleaseDeadline(const Deadline& d) {
   d.Released->store(true);
 }
 
-inline bool DeadlinePassed(const Deadline& d, Clock::time_point now = Clock::now()) {
-  return d.Released->load() || now >= d.At;
-}
-
-}  // namespace ravo
+}  // namespace base
