@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev nghttp2-server nghttp2-proxy openssl curl
   xvfb xdotool imagemagick x11-utils
+  binutils-mingw-w64-x86-64  # windres, as: tests build the Windows resources and font store
   python3 python3-fonttools python3-brotli
 )
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

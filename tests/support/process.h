@@ -12,6 +12,9 @@ namespace ravo::testing {
 // `outputFile`, when not empty, receives the program's standard output and error.
 int RunCommand(const std::vector<std::string>& argv, const std::string& outputFile = "");
 
+// The full path of the program `name` found on PATH, or empty when none is there.
+std::string FindProgram(const std::string& name);
+
 // Starts `argv` in the background with its output sent to `outputFile` (or discarded when empty).
 // Returns the process id, or -1.
 pid_t StartProcess(const std::vector<std::string>& argv, const std::string& outputFile = "");

@@ -1,8 +1,13 @@
 #include "ravo/fetching_data/connection_pool.h"
 
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#endif
 
 #include <algorithm>
 
@@ -19,7 +24,11 @@ PooledConnection* Find(ConnectionPool& pool, int fd) {
 }
 
 void ShutDown(PooledConnection& c) {
+#if defined(_WIN32)
+  shutdown(c.Fd, SD_BOTH);
+#else
   shutdown(c.Fd, SHUT_RDWR);
+#endif
   c.ShutDown = true;
   c.Idle = false;
 }

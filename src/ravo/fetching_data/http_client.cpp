@@ -12,8 +12,12 @@
 #include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#include <winsock2.h>
+#else
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -334,15 +338,25 @@ bool reservedInvalidHost(std::string_view url) {
 // libcurl opens and closes the client's sockets through these, so the pool knows each one.
 curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address) {
   auto* t = static_cast<transfer*>(user);
+#if defined(_WIN32)
+  // A SOCKET is a kernel handle, whose value fits the pool's int. The program starts no other
+  // process, so there is no inheritance to turn off.
+  const curl_socket_t fd = socket(address->family, address->socktype, address->protocol);
+#else
   const curl_socket_t fd =
       socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+#endif
   if (fd != CURL_SOCKET_BAD) SocketOpened(theClient->Pool, fd, t->Origin);
   return fd;
 }
 
 int closeSocket(void*, curl_socket_t fd) {
   SocketClosed(theClient->Pool, fd);
+#if defined(_WIN32)
+  return closesocket(fd);
+#else
   return close(fd);
+#endif
 }
 
 // Called when a request is about to go out on a new or reused connection.

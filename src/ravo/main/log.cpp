@@ -18,7 +18,11 @@ std::string FormatLogLine(const std::tm& local, std::string_view text) {
 void Fatal(std::string_view text) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &now);  // the Windows CRT's form: destination first
+#else
   localtime_r(&now, &local);
+#endif
   const std::string line = FormatLogLine(local, text);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
