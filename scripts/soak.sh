@@ -479,13 +479,18 @@ while ((!stop)) && ((now < end_ms)); do
     fi
   fi
   check_alive || break
-  printf -v pause '0.%02d' $((RANDOM % 21 + 5))  # 0.05 to 0.25 s
+  printf -v pause '0.%02d' $((RANDOM % 14 + 2))  # 0.02 to 0.15 s
   sleep "$pause"
 done
 
 # --- The end: let the last fetch finish, one more liveness check, then close the window. ------
 tick
 log "end of clicking"
+clicking_ms=$((now > 0 ? now : 1))
+rate_per_second() {  # count: per second of clicking, one decimal
+  local tenths=$(($1 * 10000 / clicking_ms))
+  echo "$((tenths / 10)).$((tenths % 10))"
+}
 while ((!stop)) && [ -n "$pend" ]; do
   probe || { check_alive; break; }
   judge_fetch
@@ -541,9 +546,9 @@ stats() {  # name values...: min, max, last, first- and last-minute maxima, per-
 
 echo
 echo "soak: summary ($minutes min, $preset build, seed $seed)"
-printf '  %-18s %d (language %d, currency %d, liveness %d, office %d: %d starting a fetch, %d unselecting, %d on loading bars)\n' \
-  clicks "$clicks" "$lang_clicks" "$cur_clicks" "$live_clicks" "$office_clicks" \
-  "$fetch_clicks" "$unselect_clicks" "$bar_clicks"
+printf '  %-18s %d, %s a second (language %d, currency %d, liveness %d, office %d: %d starting a fetch, %d unselecting, %d on loading bars)\n' \
+  clicks "$clicks" "$(rate_per_second "$clicks")" "$lang_clicks" \
+  "$cur_clicks" "$live_clicks" "$office_clicks" "$fetch_clicks" "$unselect_clicks" "$bar_clicks"
 printf '  %-18s %d\n' "mode switches" "$switches"
 printf '  %-18s %d (rates %d, failure line %d; outcome checked against the mode %d, not checked %d)\n' \
   "fetches finished" "$fetches" "$rates_seen" "$failures_seen" "$kind_checked" "$kind_skipped"
