@@ -361,8 +361,8 @@ click_office() {
   local o=${offices[RANDOM % 3]}
   # Only an office click starts a fetch or changes the selection, so a capture taken after the
   # last one that shows the office buttons still tells whether they are there and which office
-  # is selected.
-  if ((probe_at <= office_click_at || buttons == 0)); then
+  # is selected; the currency it shows must postdate the last currency click.
+  if ((probe_at <= office_click_at || probe_at <= want_cur_at || buttons == 0)); then
     probe || return 0
     judge_screen
   fi

@@ -85,13 +85,15 @@ def count(px, colour, box):
 
 
 def yellowish(px, box):
-    """Pixels with strong red and green and little blue: the selected currency, focused or not."""
+    """Pixels of the selected currency's yellow, also when shaded for focus (223,223,0) or
+    under a press ripple, a grey (204,204,204) at most 70 % opaque: red and green stay high and
+    blue at least 50 below red. Black buttons, greys and white text have blue equal to red."""
     x0, y0, x1, y1 = box
     n = 0
     for y in range(y0, y1):
         row = px[(y * W + x0) * 3:(y * W + x1) * 3]
         n += sum(1 for i in range(0, len(row), 3)
-                 if row[i] >= 150 and row[i + 1] >= 150 and row[i + 2] <= 60)
+                 if row[i] >= 150 and row[i + 1] >= 150 and row[i] - row[i + 2] >= 50)
     return n
 
 
@@ -106,7 +108,6 @@ def main():
 
     # A flag is painted over its button, unclipped, so it shows even under a press ripple.
     language = only([k for k, (box, c) in LANGUAGES.items() if count(px, c, box) >= 100])
-    # A ripple greys the button for a moment; then no currency is recognised.
     currency = only([k for k, box in CURRENCIES.items() if yellowish(px, box) >= 1000])
     # Office buttons carry white text; the loading bars have none.
     buttons = all(count(px, WHITE, (300, y0, 700, y1)) >= 20 for y0, y1 in OFFICE_ROWS.values())
