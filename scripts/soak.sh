@@ -221,8 +221,20 @@ check_alive() {
   wait "$app" 2>/dev/null || status=$?
   app=
   finding "the program ended while it was being driven: $(describe_exit "$status")"
+  check_stderr
   stop=1
   return 1
+}
+
+# The program writes fatal messages only (and TSan its reports): anything new there is a finding.
+stderr_seen=0
+check_stderr() {
+  local size
+  size=$(stat -c %s "$out/app.stderr")
+  ((size > stderr_seen)) || return 0
+  finding "the program wrote on standard error: $(tail -c +$((stderr_seen + 1)) "$out/app.stderr" |
+    head -c 400 | tr '\n' ' ')"
+  stderr_seen=$size
 }
 
 # A press and a release at (x, y) in the window, then the pointer parked in an empty corner so
@@ -404,7 +416,6 @@ tcp_sockets() {
   awk 'FNR > 1 { print $10 }' "/proc/$app/net/tcp" "/proc/$app/net/tcp6" 2>/dev/null |
     grep -cxF -f <(echo "$inodes") || true
 }
-stderr_seen=0
 sample() {
   check_alive || return 0
   local n s status
@@ -417,12 +428,7 @@ sample() {
   threads+=("$n") sockets+=("$s") sample_ms+=("$now")
   printf '%d\t%d\t%d\t%d\t%d\n' "$now" "$n" "$s" "$hwm" "$rss" >>"$out/samples.tsv"
   [ -z "$hwm_early" ] && ((now >= early_ms)) && hwm_early=$hwm
-  local size
-  size=$(stat -c %s "$out/app.stderr")
-  if ((size > stderr_seen)); then
-    stderr_seen=$size
-    finding "the program wrote on standard error: $(head -c 300 "$out/app.stderr" | tr '\n' ' ')"
-  fi
+  check_stderr
   if ! kill -0 "$demo" 2>/dev/null; then
     finding "the demo offices ended (the fixture failed, not the program)"
     stop=1
@@ -511,8 +517,7 @@ if ((!stop)) && alive; then
     wait "$app" 2>/dev/null || exit_status=$?
     app=
     ((exit_status == 0)) || finding "closing the window ended the program: $(describe_exit "$exit_status")"
-    [ -s "$out/app.stderr" ] && (($(stat -c %s "$out/app.stderr") > stderr_seen)) &&
-      finding "on closing, the program wrote on standard error: $(tail -c 300 "$out/app.stderr" | tr '\n' ' ')"
+    check_stderr
   fi
 fi
 
