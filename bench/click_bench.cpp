@@ -40,46 +40,46 @@ struct Office {
   }
 };
 
-Office& office() {
+Office& TheOffice() {
   static Office* o = new Office;  // lives for the whole run
   return *o;
 }
 
-void BM_Network(benchmark::State& state) {
+void BmNetwork(benchmark::State& state) {
   for (auto _ : state) {
     const base::Deadline d = base::NewDeadline(10s);
-    auto out = ravo::fetching_data::httpGet(office().Url, d, d.At);
+    auto out = ravo::fetching_data::HttpGet(TheOffice().Url, d, d.At);
     benchmark::DoNotOptimize(out.Body.data());
   }
-  state.SetLabel(std::to_string(office().Page.size()) + " bytes");
+  state.SetLabel(std::to_string(TheOffice().Page.size()) + " bytes");
 }
-BENCHMARK(BM_Network)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BmNetwork)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_ReadPage(benchmark::State& state) {
+void BmReadPage(benchmark::State& state) {
   for (auto _ : state) {
-    auto r = ravo::fetching_data::ReadRatePage(ravo::fetching_data::Office::Kwadrat, office().Page,
-                                               base::Clock::now() + 10s, "EUR");
+    auto r = ravo::fetching_data::ReadRatePage(ravo::fetching_data::Office::Kwadrat,
+                                               TheOffice().Page, base::Clock::now() + 10s, "EUR");
     benchmark::DoNotOptimize(r.Value.BuyRate.data());
   }
 }
-BENCHMARK(BM_ReadPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BmReadPage)->Unit(benchmark::kMicrosecond);
 
-void BM_FetchTask(benchmark::State& state) {
+void BmFetchTask(benchmark::State& state) {
   ravo::utilities::AppState s;
-  const ravo::main::OfficeTask task{office().Url, 60s, ravo::fetching_data::FetchRatesC2};
+  const ravo::main::OfficeTask task{TheOffice().Url, 60s, ravo::fetching_data::FetchRatesC2};
   for (auto _ : state)
     ravo::main::RunFetchTask(
         s, [] {}, task, "EUR");
   if (!s.Vault->LastEntry || !s.Vault->LastEntry->Error.empty()) state.SkipWithError("no rates");
 }
-BENCHMARK(BM_FetchTask)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BmFetchTask)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_FrameWithRates(benchmark::State& state) {
+void BmFrameWithRates(benchmark::State& state) {
   auto faces = ravo::main::loadFontCollection();
   toolkit::UiTheme theme = toolkit::NewTheme(toolkit::NewShaper(std::move(faces.Value)));
   ravo::utilities::AppState s;
   ravo::main::RunFetchTask(
-      s, [] {}, {office().Url, 60s, ravo::fetching_data::FetchRatesC2}, "EUR");
+      s, [] {}, {TheOffice().Url, 60s, ravo::fetching_data::FetchRatesC2}, "EUR");
   s.SelectedCantor = "kwadrat";
   toolkit::Ops ops;
   toolkit::Image img;
@@ -94,7 +94,7 @@ void BM_FrameWithRates(benchmark::State& state) {
     benchmark::DoNotOptimize(toolkit::Pixels(img));
   }
 }
-BENCHMARK(BM_FrameWithRates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BmFrameWithRates)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -15,7 +15,7 @@
 namespace {
 
 // A Tadek-style page of about 120 KB: many rate rows, the wanted one last.
-std::string makePage() {
+std::string MakePage() {
   std::string page = "<html><head><title>Kursy</title></head><body>";
   page += "<p>" + std::string(40000, 'x') + "</p><table class=\"kursy_walut\"><tbody>";
   for (int i = 0; i < 600; ++i) {
@@ -28,7 +28,7 @@ std::string makePage() {
 }
 
 struct Server {
-  std::string Page = makePage();
+  std::string Page = MakePage();
   std::unique_ptr<ravo::testing::HttpServer> Running;
   std::string Url;
   Server() {
@@ -41,22 +41,22 @@ struct Server {
   }
 };
 
-Server& server() {
+Server& TheServer() {
   static Server* s = new Server;  // lives for the whole run
   return *s;
 }
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
+size_t Collect(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
   return size * count;
 }
 
-void BM_CurlEasyDownload(benchmark::State& state) {
-  const std::string& url = server().Url;
+void BmCurlEasyDownload(benchmark::State& state) {
+  const std::string& url = TheServer().Url;
   CURL* easy = curl_easy_init();
   std::string body;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
   for (auto _ : state) {
     body.clear();
@@ -64,33 +64,33 @@ void BM_CurlEasyDownload(benchmark::State& state) {
     benchmark::DoNotOptimize(body.data());
   }
   curl_easy_cleanup(easy);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(server().Page.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TheServer().Page.size()));
 }
-BENCHMARK(BM_CurlEasyDownload)->UseRealTime();
+BENCHMARK(BmCurlEasyDownload)->UseRealTime();
 
-void BM_SharedClientDownload(benchmark::State& state) {
-  const std::string& url = server().Url;
+void BmSharedClientDownload(benchmark::State& state) {
+  const std::string& url = TheServer().Url;
   for (auto _ : state) {
     const base::Deadline deadline = base::NewDeadline(std::chrono::seconds(10));
-    auto got = ravo::fetching_data::httpGet(url, deadline, deadline.At);
+    auto got = ravo::fetching_data::HttpGet(url, deadline, deadline.At);
     if (got.Error) state.SkipWithError(got.Error->Text.c_str());
     benchmark::DoNotOptimize(got.Body.data());
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(server().Page.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TheServer().Page.size()));
 }
-BENCHMARK(BM_SharedClientDownload)->UseRealTime();
+BENCHMARK(BmSharedClientDownload)->UseRealTime();
 
-void BM_FetchAndReadTadekPage(benchmark::State& state) {
-  const std::string& url = server().Url;
+void BmFetchAndReadTadekPage(benchmark::State& state) {
+  const std::string& url = TheServer().Url;
   for (auto _ : state) {
     const auto got =
         ravo::fetching_data::FetchRatesC1(base::NewDeadline(std::chrono::seconds(10)), url, "EUR");
     if (!got.Ok()) state.SkipWithError(got.Error->Text.c_str());
     benchmark::DoNotOptimize(got.Value.BuyRate.data());
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(server().Page.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TheServer().Page.size()));
 }
-BENCHMARK(BM_FetchAndReadTadekPage)->UseRealTime();
+BENCHMARK(BmFetchAndReadTadekPage)->UseRealTime();
 
 }  // namespace
 

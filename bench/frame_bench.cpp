@@ -6,7 +6,7 @@
 
 namespace {
 
-void BM_BackgroundFrame(benchmark::State& state) {
+void BmBackgroundFrame(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   toolkit::Ops ops;
   toolkit::Image img;
@@ -19,6 +19,6 @@ void BM_BackgroundFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(toolkit::Pixels(img));
   }
 }
-BENCHMARK(BM_BackgroundFrame)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BmBackgroundFrame)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 using ravo::fetching_data::Office;
 
-std::string filler(int block) {
+std::string Filler(int block) {
   std::string out =
       "<div class=\"news\"><h3>Aktualności " + std::to_string(block) +
       "</h3><p>Zapraszamy do kantoru od poniedziałku do piątku w godzinach 9&ndash;17, "
@@ -27,7 +27,7 @@ std::string filler(int block) {
   return out;
 }
 
-std::string rateTable(Office office, int rows) {
+std::string RateTable(Office office, int rows) {
   static const char* const kCodes[] = {"USD", "EUR", "GBP", "CHF", "CZK", "NOK", "SEK", "DKK"};
   std::string out;
   switch (office) {
@@ -80,7 +80,7 @@ std::string rateTable(Office office, int rows) {
   return out;
 }
 
-std::string makePage(Office office, size_t bytes, int rows) {
+std::string MakePage(Office office, size_t bytes, int rows) {
   std::string page =
       "<!DOCTYPE html><html lang=\"pl\"><head><meta charset=\"utf-8\"><title>Kantor</title>"
       "<style>body{font-family:sans-serif}.news{margin:1em}</style>"
@@ -88,18 +88,18 @@ std::string makePage(Office office, size_t bytes, int rows) {
       "</head><body><div id=\"menu\"><a href=\"/\">Start</a> | <a href=\"/kursy\">Kursy</a></div>";
   int block = 0;
   while (page.size() < bytes / 2) {
-    page += filler(block++);
+    page += Filler(block++);
   }
-  page += rateTable(office, rows);
+  page += RateTable(office, rows);
   while (page.size() < bytes) {
-    page += filler(block++);
+    page += Filler(block++);
   }
   page += "</body></html>";
   return page;
 }
 
-void readPage(benchmark::State& state, Office office, size_t bytes, int rows) {
-  const std::string page = makePage(office, bytes, rows);
+void ReadPage(benchmark::State& state, Office office, size_t bytes, int rows) {
+  const std::string page = MakePage(office, bytes, rows);
   for (auto _ : state) {
     const auto result = ravo::fetching_data::ReadRatePage(
         office, page, base::Clock::now() + std::chrono::seconds(60), "GBP");
@@ -112,8 +112,8 @@ void readPage(benchmark::State& state, Office office, size_t bytes, int rows) {
   state.counters["page_bytes"] = static_cast<double>(page.size());
 }
 
-void parseOnly(benchmark::State& state, size_t bytes) {
-  const std::string page = makePage(Office::Tadek, bytes, 40);
+void ParseOnly(benchmark::State& state, size_t bytes) {
+  const std::string page = MakePage(Office::Tadek, bytes, 40);
   for (auto _ : state) {
     auto parsed = html::Parse(page, base::Clock::now() + std::chrono::seconds(60));
     benchmark::DoNotOptimize(parsed.Value.get());
@@ -124,18 +124,18 @@ void parseOnly(benchmark::State& state, size_t bytes) {
 constexpr size_t kSmall = size_t{100} * 1000;
 constexpr size_t kLarge = size_t{5} * 1000 * 1000;
 
-BENCHMARK_CAPTURE(readPage, tadek_100KB, Office::Tadek, kSmall, 40)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readPage, kwadrat_100KB, Office::Kwadrat, kSmall, 40)
+BENCHMARK_CAPTURE(ReadPage, tadek_100KB, Office::Tadek, kSmall, 40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadPage, kwadrat_100KB, Office::Kwadrat, kSmall, 40)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readPage, supersam_100KB, Office::Supersam, kSmall, 40)
+BENCHMARK_CAPTURE(ReadPage, supersam_100KB, Office::Supersam, kSmall, 40)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readPage, tadek_5MB, Office::Tadek, kLarge, 2000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readPage, kwadrat_5MB, Office::Kwadrat, kLarge, 2000)
+BENCHMARK_CAPTURE(ReadPage, tadek_5MB, Office::Tadek, kLarge, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadPage, kwadrat_5MB, Office::Kwadrat, kLarge, 2000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readPage, supersam_5MB, Office::Supersam, kLarge, 2000)
+BENCHMARK_CAPTURE(ReadPage, supersam_5MB, Office::Supersam, kLarge, 2000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(parseOnly, parse_100KB, kSmall)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(parseOnly, parse_5MB, kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ParseOnly, parse_100KB, kSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ParseOnly, parse_5MB, kLarge)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -42,7 +42,7 @@ void Frame(ravo::utilities::AppState& state, const toolkit::UiTheme& theme, tool
 }
 
 // The program's first frame: fonts parsed, a new shaper with empty caches, a new image.
-void BM_FirstFrame(benchmark::State& st) {
+void BmFirstFrame(benchmark::State& st) {
   const float scale = static_cast<float>(st.range(0));
   for (auto _ : st) {
     const toolkit::UiTheme theme = MakeTheme();
@@ -52,11 +52,11 @@ void BM_FirstFrame(benchmark::State& st) {
     Frame(state, theme, ops, img, scale);
   }
 }
-BENCHMARK(BM_FirstFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BmFirstFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Every later frame: the same theme, list and image; shaped texts and glyphs cached. The
 // second argument shows the loading bars in place of the office buttons.
-void BM_SteadyFrame(benchmark::State& st) {
+void BmSteadyFrame(benchmark::State& st) {
   const float scale = static_cast<float>(st.range(0));
   const toolkit::UiTheme theme = MakeTheme();
   ravo::utilities::AppState state;
@@ -67,7 +67,7 @@ void BM_SteadyFrame(benchmark::State& st) {
   Frame(state, theme, ops, img, scale);
   for (auto _ : st) Frame(state, theme, ops, img, scale);
 }
-BENCHMARK(BM_SteadyFrame)
+BENCHMARK(BmSteadyFrame)
     ->ArgsProduct({{1, 2}, {0, 1}})
     ->ArgNames({"scale", "loading"})
     ->Unit(benchmark::kMillisecond);

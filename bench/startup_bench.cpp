@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void BM_StartToFirstFrame(benchmark::State& state) {
+void BmStartToFirstFrame(benchmark::State& state) {
   guikit::Xvfb x = guikit::StartXvfb();
   for (auto _ : state) {
     const auto start = base::Clock::now();
@@ -35,7 +35,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   }
   guikit::StopXvfb(x);
 }
-BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BmStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -27,7 +27,7 @@ UiTheme& Theme() {
 LabelStyle Title() {
   LabelStyle s = Headline(Theme(), "Ravo");
   s.TextSizeSp = 90;
-  s.Font.Weight = weight::Bold;
+  s.Font.Weight = weight::kBold;
   s.Alignment = TextAlign::Middle;
   return s;
 }
@@ -53,20 +53,20 @@ void Run(benchmark::State& state, const LabelStyle& style, bool cold) {
   }
 }
 
-void BM_TitleCold(benchmark::State& s) {
+void BmTitleCold(benchmark::State& s) {
   Run(s, Title(), true);
 }
-void BM_TitleCached(benchmark::State& s) {
+void BmTitleCached(benchmark::State& s) {
   Run(s, Title(), false);
 }
-void BM_SubtitleCold(benchmark::State& s) {
+void BmSubtitleCold(benchmark::State& s) {
   Run(s, Subtitle(), true);
 }
-void BM_SubtitleCached(benchmark::State& s) {
+void BmSubtitleCached(benchmark::State& s) {
   Run(s, Subtitle(), false);
 }
 
-void BM_LoadFontCollectionAndTheme(benchmark::State& state) {
+void BmLoadFontCollectionAndTheme(benchmark::State& state) {
   for (auto _ : state) {
     auto faces = ravo::main::loadFontCollection();
     UiTheme theme = NewTheme(NewShaper(std::move(faces.Value)));
@@ -75,11 +75,11 @@ void BM_LoadFontCollectionAndTheme(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_TitleCold);
-BENCHMARK(BM_TitleCached);
-BENCHMARK(BM_SubtitleCold);
-BENCHMARK(BM_SubtitleCached);
-BENCHMARK(BM_LoadFontCollectionAndTheme);
+BENCHMARK(BmTitleCold);
+BENCHMARK(BmTitleCached);
+BENCHMARK(BmSubtitleCold);
+BENCHMARK(BmSubtitleCached);
+BENCHMARK(BmLoadFontCollectionAndTheme);
 
 }  // namespace
 

@@ -22,7 +22,7 @@ constexpr size_t kLargestSmall = size_t{64} * 1024;
 constexpr unsigned kClockEvery = 32;
 constexpr size_t kMaxBlock = size_t{4} * 1024 * 1024;
 
-size_t classOf(size_t size) {
+size_t ClassOf(size_t size) {
   if (size <= 256) {
     return size == 0 ? 0 : (size - 1) / 16;
   }
@@ -35,7 +35,7 @@ size_t classOf(size_t size) {
   return cls;
 }
 
-size_t classSize(size_t cls) {
+size_t ClassSize(size_t cls) {
   return cls < 16 ? (cls + 1) * 16 : size_t{512} << (cls - 16);
 }
 
@@ -60,7 +60,7 @@ constexpr size_t kLargeMarker = ~size_t{0};
 // Leaves the parse. The frames between the setjmp in the parser's caller and here are gumbo's C
 // frames and this C-style function, none of which owns anything that needs a destructor, so the
 // jump skips no C++ cleanup; all that gumbo allocated lives in the arena, which its owner frees.
-[[noreturn]] void stop(Arena* arena, ArenaStop why) {
+[[noreturn]] void Stop(Arena* arena, ArenaStop why) {
   std::jmp_buf* escape = arena->Escape;
   if (escape == nullptr) {
     std::abort();  // allocation after the parse: never happens
@@ -69,23 +69,23 @@ constexpr size_t kLargeMarker = ~size_t{0};
   std::longjmp(*escape, static_cast<int>(why));  // NOLINT(cert-err52-cpp): see above
 }
 
-void tick(Arena* arena) {
+void Tick(Arena* arena) {
   if (--arena->Countdown != 0) {
     return;
   }
   arena->Countdown = kClockEvery;
   if (arena->Escape != nullptr && base::Clock::now() >= arena->Deadline) {
-    stop(arena, ArenaStop::TimeUp);
+    Stop(arena, ArenaStop::TimeUp);
   }
 }
 
-void* allocateLarge(Arena* arena, size_t size) {
+void* AllocateLarge(Arena* arena, size_t size) {
   if (size > SIZE_MAX - sizeof(ArenaLarge)) {
-    stop(arena, ArenaStop::OutOfMemory);
+    Stop(arena, ArenaStop::OutOfMemory);
   }
   auto* piece = static_cast<ArenaLarge*>(std::malloc(sizeof(ArenaLarge) + size));
   if (piece == nullptr) {
-    stop(arena, ArenaStop::OutOfMemory);
+    Stop(arena, ArenaStop::OutOfMemory);
   }
   piece->Prev = nullptr;
   piece->Next = arena->Large;
@@ -99,7 +99,7 @@ void* allocateLarge(Arena* arena, size_t size) {
   return piece + 1;
 }
 
-char* carve(Arena* arena, size_t bytes) {
+char* Carve(Arena* arena, size_t bytes) {
   if (static_cast<size_t>(arena->End - arena->Cursor) < bytes) {
     size_t size = arena->NextBlockSize;
     if (arena->NextBlockSize < kMaxBlock) {
@@ -107,7 +107,7 @@ char* carve(Arena* arena, size_t bytes) {
     }
     auto* block = static_cast<ArenaBlock*>(std::malloc(size));
     if (block == nullptr) {
-      stop(arena, ArenaStop::OutOfMemory);
+      Stop(arena, ArenaStop::OutOfMemory);
     }
     block->Next = arena->Blocks;
     block->Size = size;
@@ -139,18 +139,18 @@ Arena::~Arena() {
 
 extern "C" void* ArenaAllocate(void* userdata, size_t size) {
   auto* arena = static_cast<Arena*>(userdata);
-  tick(arena);
+  Tick(arena);
   if (size > kLargestSmall) {
-    return allocateLarge(arena, size);
+    return AllocateLarge(arena, size);
   }
-  const size_t cls = classOf(size);
+  const size_t cls = ClassOf(size);
   void* head = arena->FreeLists[cls];
   if (head != nullptr) {
     std::memcpy(&arena->FreeLists[cls], head, sizeof(void*));
     return head;
   }
   static_assert(kHeader % kAlign == 0 && sizeof(ArenaBlock) % kAlign == 0);
-  char* at = carve(arena, kHeader + classSize(cls));
+  char* at = Carve(arena, kHeader + ClassSize(cls));
   const size_t header = cls;
   std::memcpy(at, &header, sizeof(header));
   return at + kHeader;
@@ -161,7 +161,7 @@ extern "C" void ArenaFree(void* userdata, void* pointer) {
   if (pointer == nullptr) {
     return;
   }
-  tick(arena);
+  Tick(arena);
   size_t header = 0;
   std::memcpy(&header, static_cast<char*>(pointer) - kHeader, sizeof(header));
   if (header == kLargeMarker) {

@@ -14,7 +14,7 @@ namespace {
 
 // Runs gumbo with an arena that may longjmp back here (see arena.cpp). Nothing in this frame
 // needs a destructor, and nothing that is read after the jump is changed after setjmp.
-GumboOutput* runGumbo(Arena* arena, const GumboOptions* options, const char* data, size_t size,
+GumboOutput* RunGumbo(Arena* arena, const GumboOptions* options, const char* data, size_t size,
                       ArenaStop* why) {
   std::jmp_buf escape;
   arena->Escape = &escape;
@@ -31,7 +31,7 @@ GumboOutput* runGumbo(Arena* arena, const GumboOptions* options, const char* dat
 // The name of an unknown element, rebuilt when its start tag holds escapes (utf8.h) or NUL
 // bytes, which the tokenizer turns into U+FFFD in a tag name: `original_tag`, from which
 // ElementName reads such names, then points at "<name>" with the name as the standard has it.
-void rebuildName(GumboElement& element, std::deque<std::string>& names) {
+void RebuildName(GumboElement& element, std::deque<std::string>& names) {
   const std::string_view name =
       NameInStartTag({element.original_tag.data, element.original_tag.length});
   if (name.find_first_of(std::string_view("\xF4\0", 2)) == std::string_view::npos) {
@@ -55,7 +55,7 @@ void rebuildName(GumboElement& element, std::deque<std::string>& names) {
 // of the tree when the source was escaped, and rebuilds the names of unknown elements that
 // need it. Iterative: the tree may be as deep as the page is long. Template contents are
 // walked like any other children.
-void finishTree(GumboNode* root, bool escaped, std::deque<std::string>& names) {
+void FinishTree(GumboNode* root, bool escaped, std::deque<std::string>& names) {
   if (escaped) {
     const GumboDocument& doctype = root->v.document;
     for (const char* text : {doctype.name, doctype.public_identifier, doctype.system_identifier}) {
@@ -75,7 +75,7 @@ void finishTree(GumboNode* root, bool escaped, std::deque<std::string>& names) {
       case GUMBO_NODE_TEMPLATE: {
         children = &node->v.element.children;
         if (node->v.element.tag == GUMBO_TAG_UNKNOWN) {
-          rebuildName(node->v.element, names);
+          RebuildName(node->v.element, names);
         }
         if (!escaped) {
           break;
@@ -139,14 +139,14 @@ base::Result<std::unique_ptr<Document>> Parse(std::string_view bytes,
 
   ArenaStop why = ArenaStop::None;
   document->Output =
-      runGumbo(&document->Memory, &options, document->Source.data(), document->Source.size(), &why);
+      RunGumbo(&document->Memory, &options, document->Source.data(), document->Source.size(), &why);
   if (document->Output == nullptr) {
     return {nullptr,
             base::NewFailure(why == ArenaStop::TimeUp ? "time limit reached while parsing the page"
                                                       : "out of memory while parsing the page")};
   }
   if (escaped || document->Source.find('\0') != std::string::npos) {
-    finishTree(document->Output->document, escaped, document->Names);
+    FinishTree(document->Output->document, escaped, document->Names);
   }
   return {std::move(document), std::nullopt};
 }

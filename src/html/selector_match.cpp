@@ -16,26 +16,26 @@ namespace html {
 namespace {
 
 // White space between the words of a class attribute or of an [a~=v] value.
-bool isWordSpace(char c) {
+bool IsWordSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-bool containsWord(std::string_view list, std::string_view word) {
+bool ContainsWord(std::string_view list, std::string_view word) {
   if (word.empty()) {
     return false;
   }
   for (char c : word) {
-    if (isWordSpace(c)) {
+    if (IsWordSpace(c)) {
       return false;
     }
   }
   size_t at = 0;
   while (at < list.size()) {
-    while (at < list.size() && isWordSpace(list[at])) {
+    while (at < list.size() && IsWordSpace(list[at])) {
       ++at;
     }
     const size_t begin = at;
-    while (at < list.size() && !isWordSpace(list[at])) {
+    while (at < list.size() && !IsWordSpace(list[at])) {
       ++at;
     }
     if (list.substr(begin, at - begin) == word) {
@@ -47,11 +47,11 @@ bool containsWord(std::string_view list, std::string_view word) {
 
 // The element's parent element. The top elements of a template's contents have none: their
 // parent is the contents' document fragment, which gumbo stands in for with the template.
-Element parentElement(Element e) {
+Element ParentElement(Element e) {
   return e->parent != nullptr && e->parent->type == GUMBO_NODE_ELEMENT ? e->parent : nullptr;
 }
 
-Element siblingElement(Element e, int step) {
+Element SiblingElement(Element e, int step) {
   const GumboNode* parent = e->parent;
   if (parent == nullptr) {
     return nullptr;
@@ -66,7 +66,7 @@ Element siblingElement(Element e, int step) {
   return nullptr;  // walking back past index 0 wraps to a huge index and also ends here
 }
 
-bool sameType(Element a, Element b) {
+bool SameType(Element a, Element b) {
   if (a->v.element.tag != b->v.element.tag) {
     return false;
   }
@@ -80,11 +80,11 @@ bool sameType(Element a, Element b) {
 // 1-based position among the element siblings (of the same type when `of_type`), counted from
 // the first (step -1 counts the ones before) or from the last (step +1).
 // Counting stops past `enough`: :first-child needs to know only whether any sibling comes first.
-int64_t position(Element e, int step, bool of_type, int64_t enough) {
+int64_t Position(Element e, int step, bool ofType, int64_t enough) {
   int64_t count = 1;
-  for (Element s = siblingElement(e, step); s != nullptr && count <= enough;
-       s = siblingElement(s, step)) {
-    if (!of_type || sameType(s, e)) {
+  for (Element s = SiblingElement(e, step); s != nullptr && count <= enough;
+       s = SiblingElement(s, step)) {
+    if (!ofType || SameType(s, e)) {
       ++count;
     }
   }
@@ -92,11 +92,11 @@ int64_t position(Element e, int step, bool of_type, int64_t enough) {
 }
 
 // The count that decides an+b: with a = 0 only whether the position is b, so one past b will do.
-int64_t enoughFor(int64_t a, int64_t b) {
+int64_t EnoughFor(int64_t a, int64_t b) {
   return a == 0 ? b : std::numeric_limits<int64_t>::max();
 }
 
-bool nth(int64_t a, int64_t b, int64_t p) {
+bool Nth(int64_t a, int64_t b, int64_t p) {
   if (a == 0) {
     return p == b;
   }
@@ -104,7 +104,7 @@ bool nth(int64_t a, int64_t b, int64_t p) {
   return diff % a == 0 && diff / a >= 0;
 }
 
-bool attributeMatches(const char* raw, AttributeOp op, std::string_view want) {
+bool AttributeMatches(const char* raw, AttributeOp op, std::string_view want) {
   if (raw == nullptr) {
     return false;
   }
@@ -115,7 +115,7 @@ bool attributeMatches(const char* raw, AttributeOp op, std::string_view want) {
     case AttributeOp::Equals:
       return value == want;
     case AttributeOp::Includes:
-      return containsWord(value, want);
+      return ContainsWord(value, want);
     case AttributeOp::DashMatch:
       return value == want || (value.size() > want.size() && value.substr(0, want.size()) == want &&
                                value[want.size()] == '-');
@@ -130,7 +130,7 @@ bool attributeMatches(const char* raw, AttributeOp op, std::string_view want) {
   return false;
 }
 
-bool isEmpty(Element e) {
+bool IsEmpty(Element e) {
   if (e->type == GUMBO_NODE_TEMPLATE) {
     return true;  // its contents are not its children
   }
@@ -149,8 +149,8 @@ bool isEmpty(Element e) {
   return true;
 }
 
-bool langMatches(Element e, std::string_view range) {
-  for (; e != nullptr; e = parentElement(e)) {
+bool LangMatches(Element e, std::string_view range) {
+  for (; e != nullptr; e = ParentElement(e)) {
     const char* lang = AttributeValue(e, "lang");
     if (lang == nullptr) {
       lang = AttributeValue(e, "xml:lang");
@@ -167,7 +167,7 @@ bool langMatches(Element e, std::string_view range) {
   return false;
 }
 
-bool holds(Element e, const SimpleSelector& s) {
+bool Holds(Element e, const SimpleSelector& s) {
   switch (s.Kind) {
     case Test::Type:
       if (s.Name.empty()) {
@@ -186,16 +186,16 @@ bool holds(Element e, const SimpleSelector& s) {
     }
     case Test::Class: {
       const char* classes = AttributeValue(e, "class");
-      return classes != nullptr && containsWord(classes, s.Value);
+      return classes != nullptr && ContainsWord(classes, s.Value);
     }
     case Test::Attribute:
-      return attributeMatches(AttributeValue(e, s.Name), s.Op, s.Value);
+      return AttributeMatches(AttributeValue(e, s.Name), s.Op, s.Value);
     case Test::Root:
       return e->parent != nullptr && e->parent->type == GUMBO_NODE_DOCUMENT;
     case Test::Empty:
-      return isEmpty(e);
+      return IsEmpty(e);
     case Test::Lang:
-      return langMatches(e, s.Value);
+      return LangMatches(e, s.Value);
     case Test::Never:
       return false;
     default:
@@ -203,30 +203,30 @@ bool holds(Element e, const SimpleSelector& s) {
   }
   // The structural tests count element siblings; an element without a parent element (the
   // root) is nobody's child and has no position.
-  if (parentElement(e) == nullptr) {
+  if (ParentElement(e) == nullptr) {
     return false;
   }
   switch (s.Kind) {
     case Test::NthChild:
-      return nth(s.A, s.B, position(e, -1, false, enoughFor(s.A, s.B)));
+      return Nth(s.A, s.B, Position(e, -1, false, EnoughFor(s.A, s.B)));
     case Test::NthLastChild:
-      return nth(s.A, s.B, position(e, +1, false, enoughFor(s.A, s.B)));
+      return Nth(s.A, s.B, Position(e, +1, false, EnoughFor(s.A, s.B)));
     case Test::NthOfType:
-      return nth(s.A, s.B, position(e, -1, true, enoughFor(s.A, s.B)));
+      return Nth(s.A, s.B, Position(e, -1, true, EnoughFor(s.A, s.B)));
     case Test::NthLastOfType:
-      return nth(s.A, s.B, position(e, +1, true, enoughFor(s.A, s.B)));
+      return Nth(s.A, s.B, Position(e, +1, true, EnoughFor(s.A, s.B)));
     case Test::OnlyChild:
-      return siblingElement(e, -1) == nullptr && siblingElement(e, +1) == nullptr;
+      return SiblingElement(e, -1) == nullptr && SiblingElement(e, +1) == nullptr;
     case Test::OnlyOfType:
-      return position(e, -1, true, 1) == 1 && position(e, +1, true, 1) == 1;
+      return Position(e, -1, true, 1) == 1 && Position(e, +1, true, 1) == 1;
     default:
       return false;
   }
 }
 
-bool compoundMatches(Element e, const Compound& compound) {
+bool CompoundMatches(Element e, const Compound& compound) {
   for (const SimpleSelector& s : compound.Tests) {
-    if (holds(e, s) == s.Negated) {
+    if (Holds(e, s) == s.Negated) {
       return false;
     }
   }
@@ -267,22 +267,22 @@ struct Scratch {
 
 // The step from an element to its first candidate for the compound on the left, or from one
 // candidate to the next: parents for the ancestor combinators, earlier siblings for the others.
-Element step(Element e, Combinator c) {
-  return (c == Combinator::Child || c == Combinator::Descendant) ? parentElement(e)
-                                                                 : siblingElement(e, -1);
+Element Step(Element e, Combinator c) {
+  return (c == Combinator::Child || c == Combinator::Descendant) ? ParentElement(e)
+                                                                 : SiblingElement(e, -1);
 }
 
-Outcome noCandidate(Combinator c) {
+Outcome NoCandidate(Combinator c) {
   return (c == Combinator::Child || c == Combinator::Descendant) ? Outcome::FailsCompletely
                                                                  : Outcome::FailsAllSiblings;
 }
 
-bool loops(Combinator c) {
+bool Loops(Combinator c) {
   return c == Combinator::Descendant || c == Combinator::Sibling;
 }
 
 // Whether an outcome for a candidate ends the search over further candidates.
-bool ends(Combinator c, Outcome outcome) {
+bool Ends(Combinator c, Outcome outcome) {
   if (c == Combinator::Descendant) {
     return outcome == Outcome::Matches || outcome == Outcome::FailsCompletely;
   }
@@ -292,7 +292,7 @@ bool ends(Combinator c, Outcome outcome) {
   return true;
 }
 
-bool complexMatches(Element e, const ComplexSelector& complex, Scratch& scratch) {
+bool ComplexMatches(Element e, const ComplexSelector& complex, Scratch& scratch) {
   if (scratch.Complex != &complex) {
     scratch.Complex = &complex;
     scratch.Loops.clear();
@@ -311,7 +311,7 @@ bool complexMatches(Element e, const ComplexSelector& complex, Scratch& scratch)
   auto tryCandidate = [&](Element candidate) {
     Frame& top = stack.back();
     const Combinator c = parts[top.Part].Before;
-    if (loops(c)) {
+    if (Loops(c)) {
       const auto known = scratch.Loops.find({candidate, top.Part});
       if (known != scratch.Loops.end()) {
         outcome = known->second;
@@ -328,15 +328,15 @@ bool complexMatches(Element e, const ComplexSelector& complex, Scratch& scratch)
   for (;;) {
     Frame& top = stack.back();
     if (fresh) {
-      if (!compoundMatches(top.At, parts[top.Part])) {
+      if (!CompoundMatches(top.At, parts[top.Part])) {
         outcome = Outcome::FailsLocally;
       } else if (top.Part == 0) {
         outcome = Outcome::Matches;
       } else {
         const Combinator c = parts[top.Part].Before;
-        const Element next = step(top.At, c);
+        const Element next = Step(top.At, c);
         if (next == nullptr) {
-          outcome = noCandidate(c);
+          outcome = NoCandidate(c);
         } else if (tryCandidate(next)) {
           continue;
         }
@@ -344,10 +344,10 @@ bool complexMatches(Element e, const ComplexSelector& complex, Scratch& scratch)
     } else {
       // The frame above this one finished with `outcome`: decide, or try the next candidate.
       const Combinator c = parts[top.Part].Before;
-      if (!ends(c, outcome)) {
-        const Element next = step(top.Cursor, c);
+      if (!Ends(c, outcome)) {
+        const Element next = Step(top.Cursor, c);
         if (next == nullptr) {
-          outcome = noCandidate(c);
+          outcome = NoCandidate(c);
         } else if (tryCandidate(next)) {
           fresh = true;
           continue;
@@ -356,7 +356,7 @@ bool complexMatches(Element e, const ComplexSelector& complex, Scratch& scratch)
     }
     // The top frame is finished with `outcome`.
     Frame& done = stack.back();
-    if (done.Part > 0 && loops(parts[done.Part].Before)) {
+    if (done.Part > 0 && Loops(parts[done.Part].Before)) {
       for (size_t i = done.VisitedFrom; i < visited.size(); ++i) {
         scratch.Loops.emplace(LoopKey{visited[i], done.Part}, outcome);
       }
@@ -370,9 +370,9 @@ bool complexMatches(Element e, const ComplexSelector& complex, Scratch& scratch)
   }
 }
 
-bool matchesAny(Element e, const Selector& selector, Scratch& scratch) {
+bool MatchesAny(Element e, const Selector& selector, Scratch& scratch) {
   for (const ComplexSelector& complex : selector.Group) {
-    if (complexMatches(e, complex, scratch)) {
+    if (ComplexMatches(e, complex, scratch)) {
       return true;
     }
   }
@@ -386,7 +386,7 @@ bool Matches(Element element, const Selector& selector) {
     return false;
   }
   Scratch scratch;
-  return matchesAny(element, selector, scratch);
+  return MatchesAny(element, selector, scratch);
 }
 
 std::vector<Element> Query(const GumboNode* start, const Selector& selector) {
@@ -401,7 +401,7 @@ std::vector<Element> Query(const GumboNode* start, const Selector& selector) {
       continue;
     }
     for (size_t i = 0; i < selector.Group.size(); ++i) {
-      if (complexMatches(at, selector.Group[i], scratch[i])) {
+      if (ComplexMatches(at, selector.Group[i], scratch[i])) {
         found.push_back(at);
         break;
       }

@@ -15,26 +15,26 @@ namespace {
 
 constexpr int kEnd = -1;
 
-bool isSpace(int c) {
+bool IsSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
-bool isNewline(int c) {
+bool IsNewline(int c) {
   return c == '\n' || c == '\r' || c == '\f';
 }
-bool isDigit(int c) {
+bool IsDigit(int c) {
   return c >= '0' && c <= '9';
 }
-bool isHex(int c) {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+bool IsHex(int c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-bool isNameStart(int c) {
+bool IsNameStart(int c) {
   return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
 }
-bool isNameChar(int c) {
-  return isNameStart(c) || isDigit(c) || c == '-';
+bool IsNameChar(int c) {
+  return IsNameStart(c) || IsDigit(c) || c == '-';
 }
 
-std::string lowerAscii(std::string text) {
+std::string LowerAscii(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') {
       c = static_cast<char>(c + 32);
@@ -43,9 +43,9 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
-void setType(SimpleSelector& test, std::string name) {
+void SetType(SimpleSelector& test, std::string name) {
   test.Kind = Test::Type;
-  test.Name = lowerAscii(std::move(name));
+  test.Name = LowerAscii(std::move(name));
   test.Tag = test.Name.empty() ? GUMBO_TAG_UNKNOWN : gumbo_tag_enum(test.Name.c_str());
 }
 
@@ -54,11 +54,11 @@ struct Parser {
   size_t At = 0;
   std::string Error;
 
-  int peek(size_t ahead = 0) const {
+  int Peek(size_t ahead = 0) const {
     return At + ahead < Text.size() ? static_cast<unsigned char>(Text[At + ahead]) : kEnd;
   }
 
-  bool fail(std::string_view reason) {
+  bool Fail(std::string_view reason) {
     if (Error.empty()) {
       Error = "invalid selector \"" + std::string(Text) + "\": " + std::string(reason) +
               " at offset " + std::to_string(At);
@@ -66,41 +66,41 @@ struct Parser {
     return false;
   }
 
-  bool skipSpace() {
+  bool SkipSpace() {
     const size_t from = At;
-    while (isSpace(peek())) {
+    while (IsSpace(Peek())) {
       ++At;
     }
     return At != from;
   }
 
-  bool escapeAt(size_t ahead) const {
-    return peek(ahead) == '\\' && peek(ahead + 1) != kEnd && !isNewline(peek(ahead + 1));
+  bool EscapeAt(size_t ahead) const {
+    return Peek(ahead) == '\\' && Peek(ahead + 1) != kEnd && !IsNewline(Peek(ahead + 1));
   }
 
-  bool identStartsAt(size_t ahead) const {
-    if (peek(ahead) == '-') {
+  bool IdentStartsAt(size_t ahead) const {
+    if (Peek(ahead) == '-') {
       ++ahead;
     }
-    return isNameStart(peek(ahead)) || escapeAt(ahead);
+    return IsNameStart(Peek(ahead)) || EscapeAt(ahead);
   }
 
   // At a backslash that starts a valid escape.
-  void readEscape(std::string& out) {
+  void ReadEscape(std::string& out) {
     ++At;
-    if (!isHex(peek())) {
+    if (!IsHex(Peek())) {
       out.push_back(Text[At++]);  // the rest of a multi-byte character follows as name bytes
       return;
     }
     uint32_t value = 0;
-    for (int digits = 0; digits < 6 && isHex(peek()); ++digits) {
-      const int c = peek();
-      value = value * 16 + static_cast<uint32_t>(isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+    for (int digits = 0; digits < 6 && IsHex(Peek()); ++digits) {
+      const int c = Peek();
+      value = value * 16 + static_cast<uint32_t>(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
       ++At;
     }
-    if (peek() == '\r' && peek(1) == '\n') {
+    if (Peek() == '\r' && Peek(1) == '\n') {
       At += 2;
-    } else if (isSpace(peek())) {
+    } else if (IsSpace(Peek())) {
       ++At;
     }
     if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
@@ -110,55 +110,55 @@ struct Parser {
   }
 
   // name: one or more name characters or escapes.
-  bool readName(std::string& out) {
+  bool ReadName(std::string& out) {
     const size_t from = At;
     for (;;) {
-      if (isNameChar(peek())) {
+      if (IsNameChar(Peek())) {
         out.push_back(Text[At++]);
-      } else if (escapeAt(0)) {
-        readEscape(out);
+      } else if (EscapeAt(0)) {
+        ReadEscape(out);
       } else {
         break;
       }
     }
-    return At != from || fail("expected a name");
+    return At != from || Fail("expected a name");
   }
 
-  bool readIdent(std::string& out) {
-    if (!identStartsAt(0)) {
-      return fail("expected an identifier");
+  bool ReadIdent(std::string& out) {
+    if (!IdentStartsAt(0)) {
+      return Fail("expected an identifier");
     }
-    if (peek() == '-') {
+    if (Peek() == '-') {
       out.push_back(Text[At++]);
     }
-    return readName(out);
+    return ReadName(out);
   }
 
-  bool readString(std::string& out) {
-    const int quote = peek();
+  bool ReadString(std::string& out) {
+    const int quote = Peek();
     ++At;
     for (;;) {
-      const int c = peek();
+      const int c = Peek();
       if (c == kEnd) {
-        return fail("unterminated string");
+        return Fail("unterminated string");
       }
       if (c == quote) {
         ++At;
         return true;
       }
-      if (isNewline(c)) {
-        return fail("line break in a string");
+      if (IsNewline(c)) {
+        return Fail("line break in a string");
       }
       if (c == '\\') {
-        const int next = peek(1);
+        const int next = Peek(1);
         if (next == kEnd) {
-          return fail("unterminated string");
+          return Fail("unterminated string");
         }
-        if (isNewline(next)) {  // an escaped line break continues the string
-          At += (next == '\r' && peek(2) == '\n') ? 3 : 2;
+        if (IsNewline(next)) {  // an escaped line break continues the string
+          At += (next == '\r' && Peek(2) == '\n') ? 3 : 2;
           continue;
         }
-        readEscape(out);
+        ReadEscape(out);
         continue;
       }
       out.push_back(Text[At++]);
@@ -167,31 +167,31 @@ struct Parser {
 
   // Type or universal selector with an optional namespace prefix, at the start of a compound
   // (or inside :not). Adds nothing when the compound does not start with one.
-  bool readTypeSelector(std::vector<SimpleSelector>& tests, bool& found) {
+  bool ReadTypeSelector(std::vector<SimpleSelector>& tests, bool& found) {
     found = false;
     bool star = false;
     bool named = false;
     std::string name;
-    if (peek() == '*') {
+    if (Peek() == '*') {
       star = true;
       ++At;
-    } else if (identStartsAt(0)) {
+    } else if (IdentStartsAt(0)) {
       named = true;
-      if (!readIdent(name)) {
+      if (!ReadIdent(name)) {
         return false;
       }
     }
-    if (peek() == '|' && peek(1) != '=') {
+    if (Peek() == '|' && Peek(1) != '=') {
       ++At;
       // No namespaces are declared, so only "*|" (any) and "|" (none) are prefixes.
       if (named) {
-        return fail("undeclared namespace prefix");
+        return Fail("undeclared namespace prefix");
       }
       const bool none = !star;
       std::string local;
-      if (peek() == '*') {
+      if (Peek() == '*') {
         ++At;
-      } else if (!readIdent(local)) {
+      } else if (!ReadIdent(local)) {
         return false;
       }
       found = true;
@@ -199,7 +199,7 @@ struct Parser {
       if (none) {
         test.Kind = Test::NoNamespace;
       } else {
-        setType(test, std::move(local));
+        SetType(test, std::move(local));
       }
       tests.push_back(std::move(test));
       return true;
@@ -209,34 +209,34 @@ struct Parser {
     }
     found = true;
     SimpleSelector test;
-    setType(test, star ? std::string() : std::move(name));
+    SetType(test, star ? std::string() : std::move(name));
     tests.push_back(std::move(test));
     return true;
   }
 
-  bool readAttribute(SimpleSelector& test) {
+  bool ReadAttribute(SimpleSelector& test) {
     ++At;  // [
-    skipSpace();
-    if (peek() == '*' && peek(1) == '|' && peek(2) != '=') {
+    SkipSpace();
+    if (Peek() == '*' && Peek(1) == '|' && Peek(2) != '=') {
       At += 2;
-    } else if (peek() == '|' && peek(1) != '=') {
+    } else if (Peek() == '|' && Peek(1) != '=') {
       ++At;
     }
-    if (!readIdent(test.Name)) {
+    if (!ReadIdent(test.Name)) {
       return false;
     }
-    if (peek() == '|' && peek(1) != '=') {
-      return fail("undeclared namespace prefix");
+    if (Peek() == '|' && Peek(1) != '=') {
+      return Fail("undeclared namespace prefix");
     }
     test.Kind = Test::Attribute;
-    test.Name = lowerAscii(std::move(test.Name));
-    skipSpace();
-    if (peek() == ']') {
+    test.Name = LowerAscii(std::move(test.Name));
+    SkipSpace();
+    if (Peek() == ']') {
       ++At;
       test.Op = AttributeOp::Exists;
       return true;
     }
-    switch (peek()) {
+    switch (Peek()) {
       case '=':
         test.Op = AttributeOp::Equals;
         break;
@@ -256,44 +256,44 @@ struct Parser {
         test.Op = AttributeOp::Substring;
         break;
       default:
-        return fail("expected an attribute operator or ]");
+        return Fail("expected an attribute operator or ]");
     }
     if (test.Op != AttributeOp::Equals) {
-      if (peek(1) != '=') {
-        return fail("expected an attribute operator");
+      if (Peek(1) != '=') {
+        return Fail("expected an attribute operator");
       }
       ++At;
     }
     ++At;
-    skipSpace();
-    if (peek() == '"' || peek() == '\'') {
-      if (!readString(test.Value)) {
+    SkipSpace();
+    if (Peek() == '"' || Peek() == '\'') {
+      if (!ReadString(test.Value)) {
         return false;
       }
-    } else if (!readIdent(test.Value)) {
+    } else if (!ReadIdent(test.Value)) {
       return false;
     }
-    skipSpace();
-    if (peek() != ']') {
-      return fail("expected ]");
+    SkipSpace();
+    if (Peek() != ']') {
+      return Fail("expected ]");
     }
     ++At;
     return true;
   }
 
   // The argument of the :nth-*() pseudo-classes: odd, even, or an+b with its optional parts.
-  bool readNth(SimpleSelector& test) {
+  bool ReadNth(SimpleSelector& test) {
     const size_t close = Text.find(')', At);
     if (close == std::string_view::npos) {
-      return fail("expected )");
+      return Fail("expected )");
     }
-    std::string arg = lowerAscii(std::string(Text.substr(At, close - At)));
+    std::string arg = LowerAscii(std::string(Text.substr(At, close - At)));
     size_t begin = 0;
     size_t end = arg.size();
-    while (begin < end && isSpace(arg[begin])) {
+    while (begin < end && IsSpace(arg[begin])) {
       ++begin;
     }
-    while (end > begin && isSpace(arg[end - 1])) {
+    while (end > begin && IsSpace(arg[end - 1])) {
       --end;
     }
     const std::string_view a(arg.data() + begin, end - begin);
@@ -314,7 +314,7 @@ struct Parser {
     auto number = [&](int64_t& out) {
       const size_t from = i;
       out = 0;
-      while (i < a.size() && isDigit(a[i])) {
+      while (i < a.size() && IsDigit(a[i])) {
         out = std::min<int64_t>(kCap, out * 10 + (a[i] - '0'));
         ++i;
       }
@@ -330,27 +330,27 @@ struct Parser {
       ++i;
       test.A = sign * (digits ? value : 1);
       test.B = 0;
-      while (i < a.size() && isSpace(a[i])) {
+      while (i < a.size() && IsSpace(a[i])) {
         ++i;
       }
       if (i == a.size()) {
         return true;
       }
       if (a[i] != '+' && a[i] != '-') {
-        return fail("bad an+b argument");
+        return Fail("bad an+b argument");
       }
       const int64_t bsign = a[i++] == '-' ? -1 : 1;
-      while (i < a.size() && isSpace(a[i])) {
+      while (i < a.size() && IsSpace(a[i])) {
         ++i;
       }
       if (!number(value) || i != a.size()) {
-        return fail("bad an+b argument");
+        return Fail("bad an+b argument");
       }
       test.B = bsign * value;
       return true;
     }
     if (!digits || i != a.size()) {
-      return fail("bad an+b argument");
+      return Fail("bad an+b argument");
     }
     test.A = 0;
     test.B = sign * value;
@@ -359,48 +359,48 @@ struct Parser {
 
   // A pseudo-class or pseudo-element after ":". Sets `element` for a pseudo-element, which must
   // end the selector.
-  bool readPseudo(SimpleSelector& test, bool in_not, bool& element) {
+  bool ReadPseudo(SimpleSelector& test, bool inNot, bool& element) {
     ++At;  // :
     element = false;
-    if (peek() == ':') {
+    if (Peek() == ':') {
       ++At;
       std::string name;
-      if (!readIdent(name)) {
+      if (!ReadIdent(name)) {
         return false;
       }
-      name = lowerAscii(std::move(name));
+      name = LowerAscii(std::move(name));
       if (name != "before" && name != "after" && name != "first-line" && name != "first-letter") {
-        return fail("unknown pseudo-element");
+        return Fail("unknown pseudo-element");
       }
-      if (in_not) {
-        return fail("pseudo-element inside :not()");
+      if (inNot) {
+        return Fail("pseudo-element inside :not()");
       }
       test.Kind = Test::Never;
       element = true;
       return true;
     }
     std::string name;
-    if (!readIdent(name)) {
+    if (!ReadIdent(name)) {
       return false;
     }
-    name = lowerAscii(std::move(name));
-    if (peek() == '(') {
+    name = LowerAscii(std::move(name));
+    if (Peek() == '(') {
       ++At;
       if (name == "not") {
-        if (in_not) {
-          return fail(":not() inside :not()");
+        if (inNot) {
+          return Fail(":not() inside :not()");
         }
-        return readNegation(test);
+        return ReadNegation(test);
       }
       if (name == "lang") {
-        skipSpace();
+        SkipSpace();
         test.Kind = Test::Lang;
-        if (!readIdent(test.Value)) {
+        if (!ReadIdent(test.Value)) {
           return false;
         }
-        skipSpace();
-        if (peek() != ')') {
-          return fail("expected )");
+        SkipSpace();
+        if (Peek() != ')') {
+          return Fail("expected )");
         }
         ++At;
         return true;
@@ -414,9 +414,9 @@ struct Parser {
       } else if (name == "nth-last-of-type") {
         test.Kind = Test::NthLastOfType;
       } else {
-        return fail("unknown pseudo-class function");
+        return Fail("unknown pseudo-class function");
       }
-      return readNth(test);
+      return ReadNth(test);
     }
     struct Plain {
       std::string_view Name;
@@ -453,61 +453,61 @@ struct Parser {
       }
     }
     if (name == "before" || name == "after" || name == "first-line" || name == "first-letter") {
-      if (in_not) {
-        return fail("pseudo-element inside :not()");
+      if (inNot) {
+        return Fail("pseudo-element inside :not()");
       }
       test.Kind = Test::Never;
       element = true;
       return true;
     }
-    return fail("unknown pseudo-class");
+    return Fail("unknown pseudo-class");
   }
 
   // One simple selector of any kind but type (`#`, `.`, `[`, `:`); false with no error when
   // none starts here.
-  bool readSimple(SimpleSelector& test, bool in_not, bool& element, bool& found) {
+  bool ReadSimple(SimpleSelector& test, bool inNot, bool& element, bool& found) {
     found = true;
     element = false;
-    switch (peek()) {
+    switch (Peek()) {
       case '#':
         ++At;
         test.Kind = Test::Id;
-        return readName(test.Value);
+        return ReadName(test.Value);
       case '.':
         ++At;
         test.Kind = Test::Class;
-        return readIdent(test.Value);
+        return ReadIdent(test.Value);
       case '[':
-        return readAttribute(test);
+        return ReadAttribute(test);
       case ':':
-        return readPseudo(test, in_not, element);
+        return ReadPseudo(test, inNot, element);
       default:
         found = false;
         return true;
     }
   }
 
-  bool readNegation(SimpleSelector& test) {
-    skipSpace();
+  bool ReadNegation(SimpleSelector& test) {
+    SkipSpace();
     std::vector<SimpleSelector> inner;
     bool found = false;
-    if (!readTypeSelector(inner, found)) {
+    if (!ReadTypeSelector(inner, found)) {
       return false;
     }
     if (!found) {
       SimpleSelector simple;
       bool element = false;
-      if (!readSimple(simple, true, element, found)) {
+      if (!ReadSimple(simple, true, element, found)) {
         return false;
       }
       if (!found) {
-        return fail("expected a simple selector in :not()");
+        return Fail("expected a simple selector in :not()");
       }
       inner.push_back(std::move(simple));
     }
-    skipSpace();
-    if (peek() != ')') {
-      return fail("expected ) after the simple selector in :not()");
+    SkipSpace();
+    if (Peek() != ')') {
+      return Fail("expected ) after the simple selector in :not()");
     }
     ++At;
     test = std::move(inner.front());
@@ -515,16 +515,16 @@ struct Parser {
     return true;
   }
 
-  bool readCompound(Compound& compound, bool& element) {
+  bool ReadCompound(Compound& compound, bool& element) {
     element = false;
     bool found = false;
-    if (!readTypeSelector(compound.Tests, found)) {
+    if (!ReadTypeSelector(compound.Tests, found)) {
       return false;
     }
     for (;;) {
       SimpleSelector test;
       bool simple = false;
-      if (!readSimple(test, false, element, simple)) {
+      if (!ReadSimple(test, false, element, simple)) {
         return false;
       }
       if (!simple) {
@@ -536,55 +536,55 @@ struct Parser {
       }
     }
     if (compound.Tests.empty()) {
-      return fail("expected a selector");
+      return Fail("expected a selector");
     }
     return true;
   }
 
-  bool readComplex(ComplexSelector& complex) {
+  bool ReadComplex(ComplexSelector& complex) {
     Combinator before = Combinator::Descendant;
     for (;;) {
       Compound compound;
       compound.Before = before;
       bool element = false;
-      if (!readCompound(compound, element)) {
+      if (!ReadCompound(compound, element)) {
         return false;
       }
       complex.Parts.push_back(std::move(compound));
-      const bool space = skipSpace();
-      const int c = peek();
+      const bool space = SkipSpace();
+      const int c = Peek();
       if (c == kEnd || c == ',') {
         return true;
       }
       if (element) {
-        return fail("a pseudo-element must end the selector");
+        return Fail("a pseudo-element must end the selector");
       }
       if (c == '>' || c == '+' || c == '~') {
         before =
             c == '>' ? Combinator::Child : (c == '+' ? Combinator::Adjacent : Combinator::Sibling);
         ++At;
-        skipSpace();
+        SkipSpace();
       } else if (space) {
         before = Combinator::Descendant;
       } else {
-        return fail("unexpected character");
+        return Fail("unexpected character");
       }
     }
   }
 
-  bool readGroup(Selector& selector) {
-    skipSpace();
+  bool ReadGroup(Selector& selector) {
+    SkipSpace();
     for (;;) {
       ComplexSelector complex;
-      if (!readComplex(complex)) {
+      if (!ReadComplex(complex)) {
         return false;
       }
       selector.Group.push_back(std::move(complex));
-      if (peek() == kEnd) {
+      if (Peek() == kEnd) {
         return true;
       }
       ++At;  // ,
-      skipSpace();
+      SkipSpace();
     }
   }
 };
@@ -595,7 +595,7 @@ base::Result<Selector> CompileSelector(std::string_view text) {
   Parser parser;
   parser.Text = text;
   Selector selector;
-  if (!parser.readGroup(selector)) {
+  if (!parser.ReadGroup(selector)) {
     return {{}, base::NewFailure(std::move(parser.Error))};
   }
   return {std::move(selector), std::nullopt};

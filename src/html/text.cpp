@@ -25,7 +25,7 @@ bool IsWhiteSpace(char32_t c) {
 
 namespace {
 
-bool spaceAt(std::string_view text, size_t at, size_t& length) {
+bool SpaceAt(std::string_view text, size_t at, size_t& length) {
   const Utf8Step step = DecodeUtf8(text, at);
   length = step.Length;
   return step.Valid && IsWhiteSpace(step.CodePoint);
@@ -33,7 +33,7 @@ bool spaceAt(std::string_view text, size_t at, size_t& length) {
 
 // Length of the white space that ends `text`. Walks back to the start of the last character:
 // a valid sequence is at most four bytes long and starts at a non-continuation byte.
-size_t trailingSpace(std::string_view text) {
+size_t TrailingSpace(std::string_view text) {
   size_t end = text.size();
   while (end > 0) {
     size_t start = end - 1;
@@ -42,7 +42,7 @@ size_t trailingSpace(std::string_view text) {
       --start;
     }
     size_t length = 0;
-    if (!spaceAt(text, start, length) || start + length != end) {
+    if (!SpaceAt(text, start, length) || start + length != end) {
       break;
     }
     end = start;
@@ -55,11 +55,11 @@ size_t trailingSpace(std::string_view text) {
 std::string_view Trim(std::string_view text) {
   size_t begin = 0;
   size_t length = 0;
-  while (begin < text.size() && spaceAt(text, begin, length)) {
+  while (begin < text.size() && SpaceAt(text, begin, length)) {
     begin += length;
   }
   text.remove_prefix(begin);
-  text.remove_suffix(trailingSpace(text));
+  text.remove_suffix(TrailingSpace(text));
   return text;
 }
 
@@ -69,7 +69,7 @@ std::vector<std::string_view> Words(std::string_view text) {
   size_t word = std::string_view::npos;
   while (at < text.size()) {
     size_t length = 0;
-    if (spaceAt(text, at, length)) {
+    if (SpaceAt(text, at, length)) {
       if (word != std::string_view::npos) {
         words.push_back(text.substr(word, at - word));
       }

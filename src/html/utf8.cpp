@@ -93,7 +93,7 @@ constexpr std::array<char32_t, kKeptCount> kKept = [] {
 }();
 
 // The code of a kept character, or -1 for any other.
-int keptCode(char32_t c) {
+int KeptCode(char32_t c) {
   if (c < 0x20) {
     if (c >= 0x01 && c <= 0x08) return static_cast<int>(c) - 0x01;
     if (c == 0x0B) return 8;
@@ -108,29 +108,29 @@ int keptCode(char32_t c) {
   return -1;
 }
 
-bool inBlock(char32_t c) {
+bool InBlock(char32_t c) {
   return c >= kBlock && c <= kBlock + 0xFF;
 }
 
 // Whether an ASCII byte is a kept control (not NUL, tab, line feed, form feed or CR).
-bool keptAscii(unsigned char b) {
+bool KeptAscii(unsigned char b) {
   constexpr uint32_t kPassed =
       (1u << 0x00) | (1u << 0x09) | (1u << 0x0A) | (1u << 0x0C) | (1u << 0x0D);
   return b == 0x7F || (b < 0x20 && ((kPassed >> b) & 1u) == 0);
 }
 
-void appendEscape(std::string& out, unsigned code) {
+void AppendEscape(std::string& out, unsigned code) {
   const char bytes[4] = {'\xF4', '\x8F', static_cast<char>(0xB8 | (code >> 6)),
                          static_cast<char>(0x80 | (code & 0x3F))};
   out.append(bytes, 4);
 }
 
-bool isEscape(const unsigned char* s, const unsigned char* end) {
+bool IsEscape(const unsigned char* s, const unsigned char* end) {
   return end - s >= 4 && s[0] == 0xF4 && s[1] == 0x8F && (s[2] & 0xFC) == 0xB8 &&
          (s[3] & 0xC0) == 0x80;
 }
 
-int digitValue(unsigned char c, bool hex) {
+int DigitValue(unsigned char c, bool hex) {
   if (c >= '0' && c <= '9') return c - '0';
   if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -140,7 +140,7 @@ int digitValue(unsigned char c, bool hex) {
 // A value beyond U+10FFFF, where the running value of a reference's digits stops growing.
 constexpr uint32_t kBeyond = 0x110000;
 
-uint32_t addDigit(uint32_t value, int digit, bool hex) {
+uint32_t AddDigit(uint32_t value, int digit, bool hex) {
   const uint32_t next = value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
   return next > kBeyond ? kBeyond : next;
 }
@@ -153,7 +153,7 @@ struct Reference {
   bool Hex;
 };
 
-Reference scanReference(std::string_view bytes, size_t at) {
+Reference ScanReference(std::string_view bytes, size_t at) {
   constexpr size_t kNone = std::string_view::npos;
   size_t i = at + 1;
   if (i >= bytes.size() || bytes[i] != '#') {
@@ -167,8 +167,8 @@ Reference scanReference(std::string_view bytes, size_t at) {
   uint32_t value = 0;
   size_t cut = kNone;
   int digit = 0;
-  while (i < bytes.size() && (digit = digitValue(static_cast<unsigned char>(bytes[i]), hex)) >= 0) {
-    value = addDigit(value, digit, hex);
+  while (i < bytes.size() && (digit = DigitValue(static_cast<unsigned char>(bytes[i]), hex)) >= 0) {
+    value = AddDigit(value, digit, hex);
     ++i;
     if (value == kBeyond && cut == kNone) {
       cut = i;  // right after the digit that takes the value beyond U+10FFFF
@@ -176,14 +176,14 @@ Reference scanReference(std::string_view bytes, size_t at) {
   }
   if (cut == i) {
     cut = kNone;  // no digit follows: gumbo holds the value and gives U+FFFD itself
-  } else if (cut == kNone && inBlock(value)) {
+  } else if (cut == kNone && InBlock(value)) {
     cut = i - 1;  // before the last digit; the value needs at least six digits
   }
   return {i, cut, hex};
 }
 
 // Length of the run starting at `at` that needs no escaping.
-size_t cleanRun(std::string_view bytes, size_t at) {
+size_t CleanRun(std::string_view bytes, size_t at) {
   const size_t start = at;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
@@ -206,11 +206,11 @@ size_t cleanRun(std::string_view bytes, size_t at) {
     }
     const unsigned char b = s[at];
     if (b < 0x80) {
-      if (keptAscii(b)) {
+      if (KeptAscii(b)) {
         break;
       }
       if (b == '&') {
-        const Reference reference = scanReference(bytes, at);
+        const Reference reference = ScanReference(bytes, at);
         if (reference.Cut != std::string_view::npos) {
           break;
         }
@@ -221,7 +221,7 @@ size_t cleanRun(std::string_view bytes, size_t at) {
       continue;
     }
     const Utf8Step step = DecodeUtf8(bytes, at);
-    if (!step.Valid || inBlock(step.CodePoint) || keptCode(step.CodePoint) >= 0) {
+    if (!step.Valid || InBlock(step.CodePoint) || KeptCode(step.CodePoint) >= 0) {
       break;
     }
     at += step.Length;
@@ -230,27 +230,27 @@ size_t cleanRun(std::string_view bytes, size_t at) {
 }
 
 // Writes the escaped form of what stops a clean run at `at`; returns where the next run starts.
-size_t escapeAt(std::string_view bytes, size_t at, std::string& out) {
+size_t EscapeAt(std::string_view bytes, size_t at, std::string& out) {
   if (bytes[at] == '&') {
-    const Reference reference = scanReference(bytes, at);
+    const Reference reference = ScanReference(bytes, at);
     out.append(bytes.substr(at, reference.Cut - at));
-    appendEscape(out, reference.Hex ? kCutHex : kCutDecimal);
+    AppendEscape(out, reference.Hex ? kCutHex : kCutDecimal);
     return reference.Cut;  // the digits after the cut are clean
   }
   const Utf8Step step = DecodeUtf8(bytes, at);
-  if (step.Valid && !inBlock(step.CodePoint)) {
-    appendEscape(out, static_cast<unsigned>(keptCode(step.CodePoint)));
+  if (step.Valid && !InBlock(step.CodePoint)) {
+    AppendEscape(out, static_cast<unsigned>(KeptCode(step.CodePoint)));
     return at + step.Length;
   }
   // A byte that is not valid UTF-8, or each byte of a character of the block.
   for (size_t i = 0; i < step.Length; ++i) {
-    appendEscape(out, static_cast<unsigned char>(bytes[at + i]));
+    AppendEscape(out, static_cast<unsigned char>(bytes[at + i]));
   }
   return at + step.Length;
 }
 
 // Writes `c` as UTF-8 at `to`; returns the end.
-unsigned char* putUtf8(unsigned char* to, char32_t c) {
+unsigned char* PutUtf8(unsigned char* to, char32_t c) {
   if (c < 0x80) {
     *to++ = static_cast<unsigned char>(c);
   } else if (c < 0x800) {
@@ -271,7 +271,7 @@ unsigned char* putUtf8(unsigned char* to, char32_t c) {
 
 // The character that ends the restored text [begin, to), and where it starts; U+FFFD with
 // `at` == to when there is none.
-char32_t lastCharacter(unsigned char* begin, unsigned char* to, unsigned char** at) {
+char32_t LastCharacter(unsigned char* begin, unsigned char* to, unsigned char** at) {
   unsigned char* start = to;
   while (start > begin && to - start < 4) {
     --start;
@@ -295,7 +295,7 @@ char32_t lastCharacter(unsigned char* begin, unsigned char* to, unsigned char** 
 }  // namespace
 
 bool EscapeForParser(std::string_view bytes, std::string& out) {
-  size_t at = cleanRun(bytes, 0);
+  size_t at = CleanRun(bytes, 0);
   if (at == bytes.size()) {
     return false;
   }
@@ -303,8 +303,8 @@ bool EscapeForParser(std::string_view bytes, std::string& out) {
   out.reserve(bytes.size() + bytes.size() / 8 + 16);
   out.append(bytes.substr(0, at));
   while (at < bytes.size()) {
-    at = escapeAt(bytes, at, out);
-    const size_t run = cleanRun(bytes, at);
+    at = EscapeAt(bytes, at, out);
+    const size_t run = CleanRun(bytes, at);
     out.append(bytes.substr(at, run));
     at += run;
   }
@@ -315,7 +315,7 @@ size_t RestoreEscapes(char* text, size_t length) {
   auto* const begin = reinterpret_cast<unsigned char*>(text);
   const unsigned char* const end = begin + length;
   const unsigned char* from = begin;
-  while (from != end && !isEscape(from, end)) {
+  while (from != end && !IsEscape(from, end)) {
     ++from;
   }
   if (from == end) {
@@ -324,7 +324,7 @@ size_t RestoreEscapes(char* text, size_t length) {
   // Every escape is four bytes and stands for at most four, so `to` never passes `from`.
   unsigned char* to = begin + (from - begin);
   while (from != end) {
-    if (!isEscape(from, end)) {
+    if (!IsEscape(from, end)) {
       *to++ = *from++;
       continue;
     }
@@ -335,31 +335,31 @@ size_t RestoreEscapes(char* text, size_t length) {
       continue;
     }
     if (code < kKeptCount) {
-      to = putUtf8(to, kKept[code]);
+      to = PutUtf8(to, kKept[code]);
       continue;
     }
     // A cut in a reference's digits. After a digit, no reference was decoded here: drop it.
     const bool hex = code == kCutHex;
-    if (to != begin && digitValue(to[-1], hex) >= 0) {
+    if (to != begin && DigitValue(to[-1], hex) >= 0) {
       continue;
     }
     // Otherwise gumbo decoded the digits before the cut into the character before it: U+FFFD
     // when the value had grown beyond U+10FFFF, else the value itself. Finish the reference.
     unsigned char* at = to;
-    const char32_t before = lastCharacter(begin, to, &at);
+    const char32_t before = LastCharacter(begin, to, &at);
     if (at == to) {
       continue;  // nothing before it; not made by the escaping
     }
     uint32_t value = before == 0xFFFD ? kBeyond : static_cast<uint32_t>(before);
     int digit = 0;
-    while (from != end && (digit = digitValue(*from, hex)) >= 0) {
-      value = addDigit(value, digit, hex);
+    while (from != end && (digit = DigitValue(*from, hex)) >= 0) {
+      value = AddDigit(value, digit, hex);
       ++from;
     }
     if (from != end && *from == ';') {
       ++from;
     }
-    to = putUtf8(at, value >= kBeyond ? char32_t{0xFFFD} : static_cast<char32_t>(value));
+    to = PutUtf8(at, value >= kBeyond ? char32_t{0xFFFD} : static_cast<char32_t>(value));
   }
   return static_cast<size_t>(to - begin);
 }

@@ -17,7 +17,7 @@ struct Utf8Step {
 };
 Utf8Step DecodeUtf8(std::string_view text, size_t at);
 
-void AppendUtf8(std::string& out, char32_t code_point);
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 // gumbo 0.10.1 follows an older edition of the HTML standard and loses three kinds of input:
 // - every byte that is not valid UTF-8 becomes U+FFFD; page texts must keep such bytes as they

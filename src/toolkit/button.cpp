@@ -32,7 +32,7 @@ ButtonStyle TextButton(const UiTheme& theme, ClickState& click, std::string text
   s.TextColor = theme.Palette.ContrastFg;
   s.Background = theme.Palette.ContrastBg;
   s.TextSizeSp = theme.TextSizeSp * 14 / 16;
-  s.Font = FontDescriptor{theme.Face, FontStyle::Regular, weight::Normal};
+  s.Font = FontDescriptor{theme.Face, FontStyle::Regular, weight::kNormal};
   s.Shaper = theme.Shaper.get();
   s.Click = &click;
   return s;

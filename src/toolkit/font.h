@@ -21,21 +21,21 @@ enum class FontStyle { Regular = 0, Italic = 1 };
 
 // Weights on the toolkit's scale: the CSS weight minus 400.
 namespace weight {
-inline constexpr int Thin = -300;
-inline constexpr int ExtraLight = -200;
-inline constexpr int Light = -100;
-inline constexpr int Normal = 0;
-inline constexpr int Medium = 100;
-inline constexpr int SemiBold = 200;
-inline constexpr int Bold = 300;
-inline constexpr int ExtraBold = 400;
-inline constexpr int Black = 500;
+inline constexpr int kThin = -300;
+inline constexpr int kExtraLight = -200;
+inline constexpr int kLight = -100;
+inline constexpr int kNormal = 0;
+inline constexpr int kMedium = 100;
+inline constexpr int kSemiBold = 200;
+inline constexpr int kBold = 300;
+inline constexpr int kExtraBold = 400;
+inline constexpr int kBlack = 500;
 }  // namespace weight
 
 struct FontDescriptor {
   std::string Typeface;  // empty: any typeface
   FontStyle Style = FontStyle::Regular;
-  int Weight = weight::Normal;
+  int Weight = weight::kNormal;
   friend bool operator==(const FontDescriptor&, const FontDescriptor&) = default;
 };
 

@@ -9,7 +9,7 @@ LabelStyle MakeLabel(const UiTheme& theme, float sizeSp, std::string text) {
   s.Text = std::move(text);
   s.C = theme.Palette.Fg;
   s.TextSizeSp = sizeSp;
-  s.Font = FontDescriptor{theme.Face, FontStyle::Regular, weight::Normal};
+  s.Font = FontDescriptor{theme.Face, FontStyle::Regular, weight::kNormal};
   s.Shaper = theme.Shaper.get();
   return s;
 }
@@ -20,7 +20,7 @@ LabelStyle Body(const UiTheme& theme, std::string text) {
 
 LabelStyle Headline(const UiTheme& theme, std::string text) {
   LabelStyle s = MakeLabel(theme, theme.TextSizeSp * 96 / 16, std::move(text));
-  s.Font.Weight = weight::Light;
+  s.Font.Weight = weight::kLight;
   return s;
 }
 

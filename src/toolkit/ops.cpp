@@ -5,22 +5,22 @@ namespace toolkit {
 namespace {
 
 struct Mover {
-  int dx, dy;
-  float fx = static_cast<float>(dx), fy = static_cast<float>(dy);
+  int Dx, Dy;
+  float Fx = static_cast<float>(Dx), Fy = static_cast<float>(Dy);
   void operator()(OpLinearGradient& o) const {
-    o.Stop1.X += fx, o.Stop1.Y += fy, o.Stop2.X += fx, o.Stop2.Y += fy;
+    o.Stop1.X += Fx, o.Stop1.Y += Fy, o.Stop2.X += Fx, o.Stop2.Y += Fy;
   }
-  void operator()(OpFillRect& o) const { o.X0 += dx, o.X1 += dx, o.Y0 += dy, o.Y1 += dy; }
-  void operator()(OpFillRoundRect& o) const { o.X0 += fx, o.X1 += fx, o.Y0 += fy, o.Y1 += fy; }
-  void operator()(OpStrokeRoundRect& o) const { o.X0 += fx, o.X1 += fx, o.Y0 += fy, o.Y1 += fy; }
+  void operator()(OpFillRect& o) const { o.X0 += Dx, o.X1 += Dx, o.Y0 += Dy, o.Y1 += Dy; }
+  void operator()(OpFillRoundRect& o) const { o.X0 += Fx, o.X1 += Fx, o.Y0 += Fy, o.Y1 += Fy; }
+  void operator()(OpStrokeRoundRect& o) const { o.X0 += Fx, o.X1 += Fx, o.Y0 += Fy, o.Y1 += Fy; }
   void operator()(OpStrokePath& o) const {
-    for (PointF& p : o.Points) p.X += fx, p.Y += fy;
+    for (PointF& p : o.Points) p.X += Fx, p.Y += Fy;
   }
-  void operator()(OpFillCircle& o) const { o.Centre.X += fx, o.Centre.Y += fy; }
-  void operator()(OpPushClip& o) const { o.X0 += fx, o.X1 += fx, o.Y0 += fy, o.Y1 += fy; }
+  void operator()(OpFillCircle& o) const { o.Centre.X += Fx, o.Centre.Y += Fy; }
+  void operator()(OpPushClip& o) const { o.X0 += Fx, o.X1 += Fx, o.Y0 += Fy, o.Y1 += Fy; }
   void operator()(OpPopClip&) const {}
-  void operator()(OpGlyphs& o) const { o.Origin.X += fx, o.Origin.Y += fy; }
-  void operator()(OpInputArea& o) const { o.X0 += dx, o.X1 += dx, o.Y0 += dy, o.Y1 += dy; }
+  void operator()(OpGlyphs& o) const { o.Origin.X += Fx, o.Origin.Y += Fy; }
+  void operator()(OpInputArea& o) const { o.X0 += Dx, o.X1 += Dx, o.Y0 += Dy, o.Y1 += Dy; }
 };
 
 }  // namespace

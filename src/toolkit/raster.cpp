@@ -36,79 +36,79 @@ void RoundRectPath(cairo_t* cr, double x0, double y0, double x1, double y1, doub
 }
 
 struct Painter {
-  cairo_t* cr;
-  cairo_surface_t* surface;
-  int width, height;
-  int clipDepth = 0;
+  cairo_t* Cr;
+  cairo_surface_t* Surface;
+  int Width, Height;
+  int ClipDepth = 0;
 
   void operator()(const OpLinearGradient& g) {
     const bool opaque = g.Color1.A == 255 && g.Color2.A == 255;
-    if (clipDepth == 0 && opaque) {
+    if (ClipDepth == 0 && opaque) {
       // Fast path: the gradient replaces every pixel, so write it straight into the surface.
-      cairo_surface_flush(surface);
-      FillGradient(g, cairo_image_surface_get_data(surface),
-                   cairo_image_surface_get_stride(surface), width, height);
-      cairo_surface_mark_dirty(surface);
+      cairo_surface_flush(Surface);
+      FillGradient(g, cairo_image_surface_get_data(Surface),
+                   cairo_image_surface_get_stride(Surface), Width, Height);
+      cairo_surface_mark_dirty(Surface);
       return;
     }
-    cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    FillGradient(g, cairo_image_surface_get_data(tmp), cairo_image_surface_get_stride(tmp), width,
-                 height);
+    cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
+    FillGradient(g, cairo_image_surface_get_data(tmp), cairo_image_surface_get_stride(tmp), Width,
+                 Height);
     cairo_surface_mark_dirty(tmp);
-    cairo_set_source_surface(cr, tmp, 0, 0);
-    cairo_paint(cr);
+    cairo_set_source_surface(Cr, tmp, 0, 0);
+    cairo_paint(Cr);
     cairo_surface_destroy(tmp);
   }
   void operator()(const OpFillRect& o) {
     if (o.X1 <= o.X0 || o.Y1 <= o.Y0) return;
-    cairo_rectangle(cr, o.X0, o.Y0, o.X1 - o.X0, o.Y1 - o.Y0);
-    SetColor(cr, o.C);
-    cairo_fill(cr);
+    cairo_rectangle(Cr, o.X0, o.Y0, o.X1 - o.X0, o.Y1 - o.Y0);
+    SetColor(Cr, o.C);
+    cairo_fill(Cr);
   }
   void operator()(const OpFillRoundRect& o) {
-    RoundRectPath(cr, o.X0, o.Y0, o.X1, o.Y1, o.Radius);
-    SetColor(cr, o.C);
-    cairo_fill(cr);
+    RoundRectPath(Cr, o.X0, o.Y0, o.X1, o.Y1, o.Radius);
+    SetColor(Cr, o.C);
+    cairo_fill(Cr);
   }
   void operator()(const OpStrokeRoundRect& o) {
-    RoundRectPath(cr, o.X0, o.Y0, o.X1, o.Y1, o.Radius);
+    RoundRectPath(Cr, o.X0, o.Y0, o.X1, o.Y1, o.Radius);
     Stroke(o.Width, o.C);
   }
   void operator()(const OpStrokePath& o) {
     if (o.Points.empty()) return;
-    cairo_new_path(cr);
-    cairo_move_to(cr, o.Points[0].X, o.Points[0].Y);
-    for (size_t i = 1; i < o.Points.size(); ++i) cairo_line_to(cr, o.Points[i].X, o.Points[i].Y);
-    if (o.Closed) cairo_close_path(cr);
+    cairo_new_path(Cr);
+    cairo_move_to(Cr, o.Points[0].X, o.Points[0].Y);
+    for (size_t i = 1; i < o.Points.size(); ++i) cairo_line_to(Cr, o.Points[i].X, o.Points[i].Y);
+    if (o.Closed) cairo_close_path(Cr);
     Stroke(o.Width, o.C);
   }
   void operator()(const OpFillCircle& o) {
     if (o.Radius <= 0) return;
-    cairo_new_path(cr);
-    cairo_arc(cr, o.Centre.X, o.Centre.Y, o.Radius, 0, 2 * std::numbers::pi);
-    SetColor(cr, o.C);
-    cairo_fill(cr);
+    cairo_new_path(Cr);
+    cairo_arc(Cr, o.Centre.X, o.Centre.Y, o.Radius, 0, 2 * std::numbers::pi);
+    SetColor(Cr, o.C);
+    cairo_fill(Cr);
   }
   void operator()(const OpPushClip& o) {
-    cairo_save(cr);
-    ++clipDepth;
-    RoundRectPath(cr, o.X0, o.Y0, o.X1, o.Y1, o.Radius);
-    cairo_clip(cr);
+    cairo_save(Cr);
+    ++ClipDepth;
+    RoundRectPath(Cr, o.X0, o.Y0, o.X1, o.Y1, o.Radius);
+    cairo_clip(Cr);
   }
   void operator()(const OpPopClip&) {
-    if (clipDepth == 0) return;  // unbalanced pop: ignore rather than corrupt cairo's state
-    --clipDepth;
-    cairo_restore(cr);
+    if (ClipDepth == 0) return;  // unbalanced pop: ignore rather than corrupt cairo's state
+    --ClipDepth;
+    cairo_restore(Cr);
   }
-  void operator()(const OpGlyphs& o) { PaintGlyphs(cr, o); }
+  void operator()(const OpGlyphs& o) { PaintGlyphs(Cr, o); }
   void operator()(const OpInputArea&) {}
 
   void Stroke(float w, Color c) {
-    cairo_set_line_width(cr, w);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    SetColor(cr, c);
-    cairo_stroke(cr);
+    cairo_set_line_width(Cr, w);
+    cairo_set_line_cap(Cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(Cr, CAIRO_LINE_JOIN_ROUND);
+    SetColor(Cr, c);
+    cairo_stroke(Cr);
   }
 };
 
@@ -137,7 +137,7 @@ void Rasterize(const Ops& ops, Image& img) {
   }
   Painter p{cr, img.Surface.get(), img.Width, img.Height};
   for (const Op& op : ops.List) std::visit(p, op);
-  while (p.clipDepth-- > 0) cairo_restore(cr);
+  while (p.ClipDepth-- > 0) cairo_restore(cr);
   cairo_destroy(cr);
   cairo_surface_flush(img.Surface.get());
 }

@@ -33,11 +33,11 @@ size_t NearestWeight(const TextShaper& s, const std::vector<size_t>& cands, int 
   auto nearestUp = [](int a, int b) { return a < b; };
   auto nearestDown = [](int a, int b) { return a > b; };
   size_t i = SIZE_MAX;
-  if (w >= weight::Normal && w <= weight::Medium) {
-    i = best([&](int c) { return c >= w && c <= weight::Medium; }, nearestUp);
+  if (w >= weight::kNormal && w <= weight::kMedium) {
+    i = best([&](int c) { return c >= w && c <= weight::kMedium; }, nearestUp);
     if (i == SIZE_MAX) i = best([&](int c) { return c < w; }, nearestDown);
-    if (i == SIZE_MAX) i = best([&](int c) { return c > weight::Medium; }, nearestUp);
-  } else if (w < weight::Normal) {
+    if (i == SIZE_MAX) i = best([&](int c) { return c > weight::kMedium; }, nearestUp);
+  } else if (w < weight::kNormal) {
     i = best([&](int c) { return c <= w; }, nearestDown);
     if (i == SIZE_MAX) i = best([&](int c) { return c > w; }, nearestUp);
   } else {

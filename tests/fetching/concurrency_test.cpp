@@ -12,7 +12,7 @@ namespace {
 
 TEST(Concurrency, CallsOnTwoThreadsEachGetTheirOwnResult) {
   auto server = std::make_unique<httplib::Server>();
-  for (const ReaderCase& r : Readers) {
+  for (const ReaderCase& r : kReaders) {
     server->Get(r.Path, [page = r.Page](const httplib::Request&, httplib::Response& res) {
       res.set_content(page, "text/html");
     });

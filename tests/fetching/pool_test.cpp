@@ -41,7 +41,7 @@ struct KeepAliveServer {
         index = Connections.size();
         Connections.emplace_back();
       }
-      const std::string page = SupersamPage;
+      const std::string page = kSupersamPage;
       while (!ReadRequestHead(fd).empty()) {
         const int n = Requests.fetch_add(1) + 1;
         while (n <= Hold && Requests.load() < Hold && !s.Stopping.load()) {

@@ -14,7 +14,7 @@ struct ToolRun {
   std::string Output;  // standard output and error together
 };
 
-ToolRun ravoRates(const std::vector<std::string>& args) {
+ToolRun RavoRates(const std::vector<std::string>& args) {
   const std::string dir = MakeTempDir("ravo-rates-");
   std::vector<std::string> argv{RAVO_RATES_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -26,7 +26,7 @@ ToolRun ravoRates(const std::vector<std::string>& args) {
 TEST(RavoRates, PrintsRatesOrTheFailureOrUsage) {
   auto server = std::make_unique<httplib::Server>();
   server->Get("/", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(SupersamPage, "text/html");
+    res.set_content(kSupersamPage, "text/html");
   });
   server->set_keep_alive_timeout(1);
   auto running = StartHttpServer(std::move(server));
@@ -47,7 +47,7 @@ TEST(RavoRates, PrintsRatesOrTheFailureOrUsage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args[0] + (c.Args.size() > 1 ? " " + c.Args[1] : ""));
-    const ToolRun run = ravoRates(c.Args);
+    const ToolRun run = RavoRates(c.Args);
     EXPECT_EQ(run.Status, c.Status);
     EXPECT_EQ(run.Output.rfind(c.OutputStart, 0), 0u) << run.Output;
   }

@@ -27,26 +27,26 @@ struct ReaderCase {
   std::chrono::seconds Deadline;  // what the application gives this reader
 };
 
-inline const ReaderCase Readers[] = {
-    {"tadek", fetching_data::FetchRatesC1, "/tadek", TadekPage,
+inline const ReaderCase kReaders[] = {
+    {"tadek", fetching_data::FetchRatesC1, "/tadek", kTadekPage,
      "Error with fetching: ", "Error with parsing: ", "EUR not found, try diffrent symbol.",
      "428.40", "436.90", std::chrono::seconds(10)},
-    {"kwadrat", fetching_data::FetchRatesC2, "/tabela.htm", KwadratPage,
+    {"kwadrat", fetching_data::FetchRatesC2, "/tabela.htm", kKwadratPage,
      "error fetching rates: ", "error parsing HTML: ", "currency EUR not found", "4.2500", "4.3200",
      std::chrono::seconds(60)},
-    {"supersam", fetching_data::FetchRatesC3, "/", SupersamPage,
+    {"supersam", fetching_data::FetchRatesC3, "/", kSupersamPage,
      "error fetching rates: ", "error parsing HTML: ", "currency EUR not found", "4.2600", "4.3100",
      std::chrono::seconds(10)},
 };
 
 inline const ReaderCase& Tadek() {
-  return Readers[0];
+  return kReaders[0];
 }
 inline const ReaderCase& Kwadrat() {
-  return Readers[1];
+  return kReaders[1];
 }
 inline const ReaderCase& Supersam() {
-  return Readers[2];
+  return kReaders[2];
 }
 
 // Calls the reader for EUR with the deadline the application would give it.

@@ -57,8 +57,8 @@ struct Recorder {
 
 // Serves the three sample pages, redirect chains under /hop/N, a page that sets a cookie, and
 // error pages, recording every request.
-void addRoutes(httplib::Server& s, Recorder& rec) {
-  for (const ReaderCase& r : Readers) {
+void AddRoutes(httplib::Server& s, Recorder& rec) {
+  for (const ReaderCase& r : kReaders) {
     s.Get(r.Path, [&rec, page = r.Page](const httplib::Request& req, httplib::Response& res) {
       rec.Add(req);
       res.set_content(page, "text/html");
@@ -67,7 +67,7 @@ void addRoutes(httplib::Server& s, Recorder& rec) {
   s.Get(R"(/hop/(\d+))", [&rec](const httplib::Request& req, httplib::Response& res) {
     rec.Add(req);
     const int left = std::stoi(req.matches[1]);
-    if (left == 0) return res.set_content(TadekPage, "text/html");
+    if (left == 0) return res.set_content(kTadekPage, "text/html");
     res.set_redirect("/hop/" + std::to_string(left - 1), 302);
   });
   // Status N with a Location (to=... or the Tadek page) and a page without any rate table.
@@ -110,7 +110,7 @@ struct Servers {
 };
 Servers* servers = nullptr;
 
-std::unique_ptr<HttpServer> startQuickToStop(std::unique_ptr<httplib::Server> s) {
+std::unique_ptr<HttpServer> StartQuickToStop(std::unique_ptr<httplib::Server> s) {
   s->set_keep_alive_timeout(1);
   return StartHttpServer(std::move(s));
 }
@@ -130,12 +130,12 @@ struct Environment : ::testing::Environment {
 
     servers = new Servers;
     auto plain = std::make_unique<httplib::Server>();
-    addRoutes(*plain, servers->Seen);
-    servers->Plain = startQuickToStop(std::move(plain));
+    AddRoutes(*plain, servers->Seen);
+    servers->Plain = StartQuickToStop(std::move(plain));
     auto tls = std::make_unique<httplib::SSLServer>(certs->Good.CertFile.c_str(),
                                                     certs->Good.KeyFile.c_str());
-    addRoutes(*tls, servers->Seen);
-    servers->Tls = startQuickToStop(std::move(tls));
+    AddRoutes(*tls, servers->Seen);
+    servers->Tls = StartQuickToStop(std::move(tls));
   }
   void TearDown() override {
     StopHttpServer(*servers->Plain);
@@ -145,7 +145,7 @@ struct Environment : ::testing::Environment {
     delete certs;
   }
 };
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
 
 // Each test starts with an empty record of requests.
 class ReaderCalls : public ::testing::Test {
@@ -154,7 +154,7 @@ class ReaderCalls : public ::testing::Test {
 };
 
 TEST_F(ReaderCalls, ReadTheirPagesOverPlainHttpAndTlsSendingNoHeaderOfTheirOwn) {
-  for (const ReaderCase& r : Readers) {
+  for (const ReaderCase& r : kReaders) {
     for (const std::string& base :
          {BaseUrl(*servers->Plain), BaseUrl(*servers->Tls, "localhost")}) {
       SCOPED_TRACE(std::string(r.Name) + " at " + base);
@@ -216,7 +216,7 @@ TEST_F(ReaderCalls, FollowExactlyTheFiveRedirectCodesAndReadAnyOtherAnswerAsTheP
 TEST_F(ReaderCalls, FailToFetchWhenAnyHopOfARedirectChainFails) {
   const std::string base = BaseUrl(*servers->Plain);
   const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/rates";
-  for (const ReaderCase& r : Readers) {
+  for (const ReaderCase& r : kReaders) {
     for (const char* code : {"301", "302", "303", "307", "308"}) {
       SCOPED_TRACE(std::string(r.Name) + " " + code);
       const auto got = FetchEur(r, base + "/code/" + code + "?to=" + refused);
@@ -230,7 +230,7 @@ TEST_F(ReaderCalls, FailToFetchWhenAnyHopOfARedirectChainFails) {
     SendAll(fd, "HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 100\r\n\r\nabc");
   });
   const std::string url = "http://127.0.0.1:" + std::to_string(cut->Port) + "/";
-  for (const ReaderCase& r : Readers) {
+  for (const ReaderCase& r : kReaders) {
     const auto got = FetchEur(r, url);
     EXPECT_EQ(ErrorText(got).rfind(r.FetchPrefix + ("Get \"" + url + "\": "), 0), 0u)
         << ErrorText(got);
@@ -271,7 +271,7 @@ TEST_F(ReaderCalls, IgnoreProxiesNamedInTheEnvironment) {
 
 TEST_F(ReaderCalls, SpeakHttp2WithAServerThatOnlySpeaksHttp2) {
   const std::string docroot = MakeTempDir("ravo-h2-");
-  WriteFile(docroot + "/tabela.htm", KwadratPage);
+  WriteFile(docroot + "/tabela.htm", kKwadratPage);
   Nghttpd h2 =
       StartNghttpd(docroot, certs->Good.CertFile, certs->Good.KeyFile, certs->Dir + "/nghttpd.log");
   ASSERT_GT(h2.Pid, 0) << ReadFile(certs->Dir + "/nghttpd.log");
@@ -300,9 +300,9 @@ TEST_F(ReaderCalls, FailToFetchWithTheRequestAndItsUrlNamed) {
   auto trust = [](const ServerCert& cert) {
     auto s = std::make_unique<httplib::SSLServer>(cert.CertFile.c_str(), cert.KeyFile.c_str());
     s->Get("/", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(SupersamPage, "text/html");
+      res.set_content(kSupersamPage, "text/html");
     });
-    return startQuickToStop(std::move(s));
+    return StartQuickToStop(std::move(s));
   };
   auto unknownCa = trust(certs->Unknown);
   auto wrongHost = trust(certs->WrongHost);
@@ -321,7 +321,7 @@ TEST_F(ReaderCalls, FailToFetchWithTheRequestAndItsUrlNamed) {
       {"scheme other than http(s)", "file:///etc/hostname"},
   };
   for (const auto& c : cases) {
-    for (const ReaderCase& r : Readers) {
+    for (const ReaderCase& r : kReaders) {
       SCOPED_TRACE(std::string(c.What) + ", " + r.Name);
       const auto got = FetchEur(r, c.Url);
       const std::string prefix = std::string(r.FetchPrefix) + "Get \"" + c.Url + "\": ";
@@ -336,7 +336,7 @@ TEST_F(ReaderCalls, FailToFetchWithTheRequestAndItsUrlNamed) {
 }
 
 TEST_F(ReaderCalls, ReturnAUrlThatDoesNotParseUnwrapped) {
-  for (const ReaderCase& r : Readers) {
+  for (const ReaderCase& r : kReaders) {
     for (const char* url : {"", "rates page", "http://[::1/"}) {
       const auto got = r.Fetch(base::NewDeadline(seconds(10)), url, "EUR");
       ASSERT_FALSE(got.Ok());
@@ -349,7 +349,7 @@ TEST_F(ReaderCalls, ReturnAUrlThatDoesNotParseUnwrapped) {
 TEST_F(ReaderCalls, ReadErrorPagesAndCompressedBodiesAsPagesWithoutTheTable) {
   auto gzipped = std::make_unique<httplib::Server>();
   const std::string dir = MakeTempDir("ravo-gzip-");
-  WriteFile(dir + "/page.html", KwadratPage);
+  WriteFile(dir + "/page.html", kKwadratPage);
   ASSERT_EQ(RunCommand({"gzip", "-n", dir + "/page.html"}), 0);
   const std::string compressed = ReadFile(dir + "/page.html.gz");
   RemoveTree(dir);
@@ -357,9 +357,9 @@ TEST_F(ReaderCalls, ReadErrorPagesAndCompressedBodiesAsPagesWithoutTheTable) {
     res.set_header("Content-Encoding", "gzip");
     res.set_content(compressed, "text/html");
   });
-  auto gz = startQuickToStop(std::move(gzipped));
+  auto gz = StartQuickToStop(std::move(gzipped));
 
-  for (const ReaderCase& r : Readers) {
+  for (const ReaderCase& r : kReaders) {
     for (const std::string& url :
          {BaseUrl(*servers->Plain) + "/status/404", BaseUrl(*servers->Plain) + "/status/500",
           BaseUrl(*gz) + "/tabela.htm"}) {
@@ -384,7 +384,7 @@ TEST_F(ReaderCalls, StopReadingABodyPastSixteenMebibytes) {
     }
   });
   const std::string url = "http://127.0.0.1:" + std::to_string(huge->Port) + "/";
-  for (const ReaderCase& r : Readers) {
+  for (const ReaderCase& r : kReaders) {
     EXPECT_EQ(ErrorText(FetchEur(r, url)),
               std::string(r.ParsePrefix) + "Get \"" + url + "\": response body larger than 16 MiB");
   }

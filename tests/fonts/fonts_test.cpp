@@ -100,7 +100,7 @@ TEST_F(Collection, BoldAndNormalTextsAreDrawnWithDifferentFaces) {
   toolkit::Ops ops;
   toolkit::LayoutContext ctx{{0, 0, 1000, 1000}, {}, {}, &ops, nullptr};
   toolkit::LabelStyle title = toolkit::Headline(theme, "Ravo");
-  title.Font.Weight = toolkit::weight::Bold;
+  title.Font.Weight = toolkit::weight::kBold;
   title.TextSizeSp = 90;
   toolkit::LayoutLabel(ctx, title);
   toolkit::LayoutLabel(ctx, toolkit::Body(theme, "Ravo"));

@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-size_t count(const html::Document& document, std::string_view selector) {
+size_t Count(const html::Document& document, std::string_view selector) {
   return html::Query(document, html::CompileSelector(selector).Value).size();
 }
 
@@ -32,16 +32,16 @@ TEST(Parse, RepairsMarkupAndDecodesReferences) {
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_EQ(html::TextOf(cells[0]), "a & b\u00a0");
   EXPECT_EQ(html::TextOf(cells[1]), "A<");
-  EXPECT_EQ(count(*parsed.Value, "html > head + body"), 1u);
+  EXPECT_EQ(Count(*parsed.Value, "html > head + body"), 1u);
 }
 
 TEST(Parse, EmptyAndNulBytes) {
   const auto empty = html::Parse("", base::Clock::now() + 10s);
   ASSERT_TRUE(empty.Ok());
-  EXPECT_EQ(count(*empty.Value, "*"), 3u);  // html, head, body
+  EXPECT_EQ(Count(*empty.Value, "*"), 3u);  // html, head, body
 
-  const std::string with_nul("<p id=a>x\0y</p><p title='\0'>\0</p>", 33);
-  const auto parsed = html::Parse(with_nul, base::Clock::now() + 10s);
+  const std::string withNul("<p id=a>x\0y</p><p title='\0'>\0</p>", 33);
+  const auto parsed = html::Parse(withNul, base::Clock::now() + 10s);
   ASSERT_TRUE(parsed.Ok());
   const auto ps = html::Query(*parsed.Value, html::CompileSelector("p").Value);
   ASSERT_EQ(ps.size(), 2u);
@@ -73,8 +73,8 @@ TEST(Parse, MillionDeepTreeIsQueriedAndFreed) {
   const auto leaf = html::Query(*parsed.Value, html::CompileSelector("p svg g > g text").Value);
   ASSERT_EQ(leaf.size(), 1u);
   EXPECT_EQ(html::TextOf(html::Root(*parsed.Value)), "deep");
-  EXPECT_EQ(count(*parsed.Value, "g:empty, #top ~ *, svg + g"), 0u);
-  EXPECT_EQ(count(*parsed.Value, "body g"), 1000000u);
+  EXPECT_EQ(Count(*parsed.Value, "g:empty, #top ~ *, svg + g"), 0u);
+  EXPECT_EQ(Count(*parsed.Value, "body g"), 1000000u);
   parsed.Value.reset();
 }
 
@@ -98,7 +98,7 @@ TEST(Parse, RandomAndTruncatedPages) {
     }
     const auto parsed = html::Parse(page, base::Clock::now() + 10s);
     ASSERT_TRUE(parsed.Ok());
-    count(*parsed.Value, "table tbody tr td b, span[style='x'], :root > body :empty");
+    Count(*parsed.Value, "table tbody tr td b, span[style='x'], :root > body :empty");
     html::TextOf(html::Root(*parsed.Value));
   }
   const std::string page =
@@ -107,7 +107,7 @@ TEST(Parse, RandomAndTruncatedPages) {
   for (size_t cut = 0; cut <= page.size(); ++cut) {
     const auto parsed = html::Parse(page.substr(0, cut), base::Clock::now() + 10s);
     ASSERT_TRUE(parsed.Ok());
-    count(*parsed.Value, "table.kursy_walut tbody tr");
+    Count(*parsed.Value, "table.kursy_walut tbody tr");
   }
 }
 
@@ -221,8 +221,8 @@ TEST(Parse, MillionNestedTemplates) {
   auto parsed =
       html::Parse(Repeat("<template>", 1000000) + "<p id=deep>x\x01", base::Clock::now() + 120s);
   ASSERT_TRUE(parsed.Ok()) << parsed.Error->Text;
-  EXPECT_EQ(count(*parsed.Value, "template"), 1u);
-  EXPECT_EQ(count(*parsed.Value, "p, template template, template:not(:empty)"), 0u);
+  EXPECT_EQ(Count(*parsed.Value, "template"), 1u);
+  EXPECT_EQ(Count(*parsed.Value, "p, template template, template:not(:empty)"), 0u);
   EXPECT_EQ(html::TextOf(html::Root(*parsed.Value)), "");
   parsed.Value.reset();
 }

@@ -13,14 +13,14 @@
 
 namespace {
 
-std::unique_ptr<html::Document> parse(std::string_view page) {
+std::unique_ptr<html::Document> Parse(std::string_view page) {
   auto parsed = html::Parse(page, base::Clock::now() + std::chrono::seconds(30));
   EXPECT_TRUE(parsed.Ok());
   return std::move(parsed.Value);
 }
 
 // Ids of the elements, joined by spaces; an element without one shows as its tag name.
-std::string ids(const std::vector<html::Element>& elements) {
+std::string Ids(const std::vector<html::Element>& elements) {
   std::string out;
   for (html::Element e : elements) {
     if (!out.empty()) {
@@ -32,12 +32,12 @@ std::string ids(const std::vector<html::Element>& elements) {
   return out;
 }
 
-std::string query(const html::Document& document, std::string_view selector) {
+std::string Query(const html::Document& document, std::string_view selector) {
   auto compiled = html::CompileSelector(selector);
   if (!compiled.Ok()) {
     return "FAILED: " + compiled.Error->Text;
   }
-  return ids(html::Query(document, compiled.Value));
+  return Ids(html::Query(document, compiled.Value));
 }
 
 const std::string kPage = R"(<!DOCTYPE html>
@@ -64,8 +64,8 @@ struct Case {
 class SelectorTable : public testing::TestWithParam<Case> {};
 
 TEST_P(SelectorTable, ReturnsMatchesInDocumentOrder) {
-  static const std::unique_ptr<html::Document> document = parse(kPage);
-  EXPECT_EQ(query(*document, GetParam().Selector), GetParam().Expected)
+  static const std::unique_ptr<html::Document> document = Parse(kPage);
+  EXPECT_EQ(Query(*document, GetParam().Selector), GetParam().Expected)
       << "selector: " << GetParam().Selector;
 }
 
@@ -201,8 +201,8 @@ TEST(Selector, RejectsInvalidSelectors) {
 }
 
 TEST(Selector, QueryFromAnElementExcludesItAndSeesItsAncestors) {
-  const auto document = parse(kPage);
-  const auto by_id = [&](std::string_view id) {
+  const auto document = Parse(kPage);
+  const auto byId = [&](std::string_view id) {
     const auto all = html::Query(*document, html::CompileSelector("*").Value);
     for (html::Element e : all) {
       const char* value = html::AttributeValue(e, "id");
@@ -212,15 +212,15 @@ TEST(Selector, QueryFromAnElementExcludesItAndSeesItsAncestors) {
     }
     return html::Element{nullptr};
   };
-  const html::Element d1 = by_id("d1");
-  const html::Element p3 = by_id("p3");
+  const html::Element d1 = byId("d1");
+  const html::Element p3 = byId("p3");
   ASSERT_NE(d1, nullptr);
   ASSERT_NE(p3, nullptr);
-  EXPECT_EQ(ids(html::Query(d1, html::CompileSelector("div").Value)), "");
-  EXPECT_EQ(ids(html::Query(d1, html::CompileSelector("p").Value)), "p1 p2 p3");
-  EXPECT_EQ(ids(html::Query(p3, html::CompileSelector("body div em").Value)), "e1");
-  EXPECT_EQ(ids(html::Query(p3, html::CompileSelector("p > em").Value)), "e1");
-  EXPECT_EQ(ids(html::Query(nullptr, html::CompileSelector("p").Value)), "");
+  EXPECT_EQ(Ids(html::Query(d1, html::CompileSelector("div").Value)), "");
+  EXPECT_EQ(Ids(html::Query(d1, html::CompileSelector("p").Value)), "p1 p2 p3");
+  EXPECT_EQ(Ids(html::Query(p3, html::CompileSelector("body div em").Value)), "e1");
+  EXPECT_EQ(Ids(html::Query(p3, html::CompileSelector("p > em").Value)), "e1");
+  EXPECT_EQ(Ids(html::Query(nullptr, html::CompileSelector("p").Value)), "");
   EXPECT_TRUE(html::Matches(p3, html::CompileSelector("#d1 > p:nth-of-type(3)").Value));
   EXPECT_FALSE(html::Matches(p3, html::CompileSelector("#d1 > p:nth-of-type(2)").Value));
 }
@@ -228,12 +228,12 @@ TEST(Selector, QueryFromAnElementExcludesItAndSeesItsAncestors) {
 // Implied elements take part like written ones: rows written straight inside a table sit in an
 // implied tbody.
 TEST(Selector, SeesImpliedTableBody) {
-  const auto document = parse(
+  const auto document = Parse(
       "<table id=t><tr id=r1><td>a</td></tr></table>"
       "<table><thead><tr id=h><td>x</td></tr></thead></table>");
-  EXPECT_EQ(query(*document, "table tbody tr"), "r1");
-  EXPECT_EQ(query(*document, "#t > tbody > tr"), "r1");
-  EXPECT_EQ(query(*document, "tr"), "r1 h");
+  EXPECT_EQ(Query(*document, "table tbody tr"), "r1");
+  EXPECT_EQ(Query(*document, "#t > tbody > tr"), "r1");
+  EXPECT_EQ(Query(*document, "tr"), "r1 h");
 }
 
 // Descendant and sibling combinators on a deep and wide tree: the answers are those of a
@@ -244,11 +244,11 @@ TEST(Selector, CombinatorsOnNestedTables) {
     page += "<table><tr><td>";
   }
   page += "<b id=deep>x</b>";
-  const auto document = parse(page);
-  EXPECT_EQ(query(*document, ".top table table tr td b"), "deep");
-  EXPECT_EQ(query(*document, ".missing table tr td b"), "");
-  EXPECT_EQ(query(*document, "div > table > tbody > tr > td > table td > b"), "deep");
-  EXPECT_EQ(query(*document, "div + table b"), "");
+  const auto document = Parse(page);
+  EXPECT_EQ(Query(*document, ".top table table tr td b"), "deep");
+  EXPECT_EQ(Query(*document, ".missing table tr td b"), "");
+  EXPECT_EQ(Query(*document, "div > table > tbody > tr > td > table td > b"), "deep");
+  EXPECT_EQ(Query(*document, "div + table b"), "");
   EXPECT_EQ(html::Query(*document, html::CompileSelector("table.x tbody tr").Value).size(), 0u);
   EXPECT_EQ(html::Query(*document, html::CompileSelector("table tbody tr").Value).size(), 2000u);
 }
@@ -267,8 +267,8 @@ const std::string kTemplatePage =
 class TemplateTable : public testing::TestWithParam<Case> {};
 
 TEST_P(TemplateTable, SkipsTemplateContents) {
-  static const std::unique_ptr<html::Document> document = parse(kTemplatePage);
-  EXPECT_EQ(query(*document, GetParam().Selector), GetParam().Expected)
+  static const std::unique_ptr<html::Document> document = Parse(kTemplatePage);
+  EXPECT_EQ(Query(*document, GetParam().Selector), GetParam().Expected)
       << "selector: " << GetParam().Selector;
 }
 
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
 // From inside a template's contents (as a walk of the tree reaches them), the contents are a
 // tree of their own: no element above the fragment's top, queries below work as anywhere.
 TEST(Selector, TemplateContentsHaveNoElementAncestors) {
-  const auto document = parse(kTemplatePage);
+  const auto document = Parse(kTemplatePage);
   const auto templates = html::Query(*document, html::CompileSelector("#t1").Value);
   ASSERT_EQ(templates.size(), 1u);
   const GumboVector& contents = templates[0]->v.element.children;
@@ -305,9 +305,9 @@ TEST(Selector, TemplateContentsHaveNoElementAncestors) {
   EXPECT_FALSE(matches(in1, ":root"));
   EXPECT_FALSE(matches(in1, ":first-child"));
   EXPECT_TRUE(matches(t2, "p + template"));
-  EXPECT_EQ(ids(html::Query(in1, html::CompileSelector("p > b").Value)), "in2");
-  EXPECT_EQ(ids(html::Query(in1, html::CompileSelector("div b").Value)), "");
-  EXPECT_EQ(ids(html::Query(templates[0], html::CompileSelector("*").Value)), "");
+  EXPECT_EQ(Ids(html::Query(in1, html::CompileSelector("p > b").Value)), "in2");
+  EXPECT_EQ(Ids(html::Query(in1, html::CompileSelector("div b").Value)), "");
+  EXPECT_EQ(Ids(html::Query(templates[0], html::CompileSelector("*").Value)), "");
 }
 
 }  // namespace

@@ -14,13 +14,13 @@
 
 namespace {
 
-std::unique_ptr<html::Document> parse(std::string_view page) {
+std::unique_ptr<html::Document> Parse(std::string_view page) {
   auto parsed = html::Parse(page, base::Clock::now() + std::chrono::seconds(30));
   EXPECT_TRUE(parsed.Ok());
   return std::move(parsed.Value);
 }
 
-std::vector<html::Element> query(const GumboNode* start, std::string_view selector) {
+std::vector<html::Element> Query(const GumboNode* start, std::string_view selector) {
   auto compiled = html::CompileSelector(selector);
   EXPECT_TRUE(compiled.Ok()) << selector;
   return html::Query(start, compiled.Value);
@@ -78,11 +78,11 @@ TEST(Text, UpperCasesBySimpleMapping) {
 }
 
 TEST(Text, TakesTextsOfElementsAndCellsOfRows) {
-  const auto document = parse(
+  const auto document = Parse(
       "<table><tr id=row><th>head</th><td>a<!-- no -->b<b> c</b></td>"
       "<td><table><tr><td>inner</td></tr></table></td><td>&nbsp;4.25&#160;</td></tr></table>"
       "<p>x<b>y<b>z</b></b></p><svg><![CDATA[cd]]></svg>");
-  const std::vector<html::Element> rows = query(html::Root(*document), "#row");
+  const std::vector<html::Element> rows = Query(html::Root(*document), "#row");
   ASSERT_EQ(rows.size(), 1u);
   const std::vector<html::Element> cells = html::Cells(rows[0]);
   ASSERT_EQ(cells.size(), 4u);  // th is no cell; the nested table's cell is
@@ -96,28 +96,28 @@ TEST(Text, TakesTextsOfElementsAndCellsOfRows) {
   EXPECT_EQ(html::TextOf(nullptr), "");
   EXPECT_TRUE(html::Cells(nullptr).empty());
   // An element inside another one of the list counts twice.
-  EXPECT_EQ(html::Text(query(html::Root(*document), "p b")), "yzz");
-  EXPECT_EQ(html::TextOf(query(html::Root(*document), "svg")[0]), "cd");
+  EXPECT_EQ(html::Text(Query(html::Root(*document), "p b")), "yzz");
+  EXPECT_EQ(html::TextOf(Query(html::Root(*document), "svg")[0]), "cd");
 }
 
 // Bytes that are not UTF-8 reach the texts as they were: lone bytes of a single-byte page, a
 // cut-off sequence, overlong forms, and the private-use characters that stand for such bytes
 // while gumbo parses.
 TEST(Text, KeepsBytesThatAreNotUtf8) {
-  const std::string odd_text =
+  const std::string oddText =
       "z\xb3oty \xa3\xb1 \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xf4\x8f\xba\x80 \xf4\x8f\xbb\xbf "
       "\xf0\x9f\x98\x80\xe2\x82";
-  const std::string page = "<p id=\"x\xb3\" title=\"" + odd_text + "\">" + odd_text +
+  const std::string page = "<p id=\"x\xb3\" title=\"" + oddText + "\">" + oddText +
                            "</p><p>&#xA3;\xa3</p><p>\xef\xbf\xbd</p>";
-  const auto document = parse(page);
-  const std::vector<html::Element> ps = query(html::Root(*document), "p");
+  const auto document = Parse(page);
+  const std::vector<html::Element> ps = Query(html::Root(*document), "p");
   ASSERT_EQ(ps.size(), 3u);
-  EXPECT_EQ(html::TextOf(ps[0]), odd_text);
-  EXPECT_EQ(std::string(html::AttributeValue(ps[0], "title")), odd_text);
+  EXPECT_EQ(html::TextOf(ps[0]), oddText);
+  EXPECT_EQ(std::string(html::AttributeValue(ps[0], "title")), oddText);
   EXPECT_EQ(std::string(html::AttributeValue(ps[0], "id")), "x\xb3");
   EXPECT_EQ(html::TextOf(ps[1]), "\u00a3\xa3");
   EXPECT_EQ(html::TextOf(ps[2]), "\ufffd");
-  EXPECT_EQ(query(html::Root(*document), "[title*='\xb1']").size(), 1u);
+  EXPECT_EQ(Query(html::Root(*document), "[title*='\xb1']").size(), 1u);
 }
 
 // Characters that the current HTML standard keeps although they are parse errors: controls
@@ -139,8 +139,8 @@ class KeepsCharacters : public testing::TestWithParam<KeptCase> {};
 
 TEST_P(KeepsCharacters, InTextsAndAttributeValues) {
   const KeptCase& c = GetParam();
-  const auto document = parse("<p title=\"" + c.Raw + "\">" + c.Raw + "</p>");
-  const std::vector<html::Element> ps = query(html::Root(*document), "p");
+  const auto document = Parse("<p title=\"" + c.Raw + "\">" + c.Raw + "</p>");
+  const std::vector<html::Element> ps = Query(html::Root(*document), "p");
   ASSERT_EQ(ps.size(), 1u);
   EXPECT_EQ(html::TextOf(ps[0]), c.Expected);
   ASSERT_NE(html::AttributeValue(ps[0], "title"), nullptr);
@@ -191,11 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
 // Where the standard decodes no references, their text stays as written, however large.
 TEST(Text, KeepsReferencesWhereNoneAreDecoded) {
   const std::string refs = "&#x100000041;&#x10FE05;&#4294967361;&#x85;";
-  const auto document = parse("<script>" + refs + "</script><style>" + refs + "</style><!--" +
+  const auto document = Parse("<script>" + refs + "</script><style>" + refs + "</style><!--" +
                               refs + "--><p " + "a" + refs + "=1 id=p>x</p>");
-  EXPECT_EQ(html::TextOf(query(html::Root(*document), "script")[0]), refs);
-  EXPECT_EQ(html::TextOf(query(html::Root(*document), "style")[0]), refs);
-  const std::vector<html::Element> ps = query(html::Root(*document), "#p");
+  EXPECT_EQ(html::TextOf(Query(html::Root(*document), "script")[0]), refs);
+  EXPECT_EQ(html::TextOf(Query(html::Root(*document), "style")[0]), refs);
+  const std::vector<html::Element> ps = Query(html::Root(*document), "#p");
   ASSERT_EQ(ps.size(), 1u);
   // Attribute names are lower-cased (ASCII only).
   EXPECT_NE(html::AttributeValue(ps[0], "a&#x100000041;&#x10fe05;&#4294967361;&#x85;"), nullptr);
@@ -204,11 +204,11 @@ TEST(Text, KeepsReferencesWhereNoneAreDecoded) {
 // Names: a control character in a tag or attribute name is part of the name, as the standard
 // says; two attribute names that differ only there are two attributes.
 TEST(Text, KeepsControlsInNames) {
-  const auto document = parse(
+  const auto document = Parse(
       "<x-a\x01z id=t1></x-a\x01z><x-b\vz id=t2></x-b\vz><x-\xb3 id=t3></x-\xb3>"
       "<x-\u0085 id=t4></x-\u0085><p id=p a\x01=1 a\x02=2 b\x7f=3>" +
       std::string("<x-\0z id=t5>", 12));
-  const std::vector<html::Element> all = query(html::Root(*document), "[id]");
+  const std::vector<html::Element> all = Query(html::Root(*document), "[id]");
   ASSERT_EQ(all.size(), 6u);
   EXPECT_EQ(html::ElementName(all[5]), "x-\ufffdz");  // NUL, as the tokenizer turns it
   EXPECT_EQ(html::ElementName(all[0]), "x-a\x01z");
@@ -220,7 +220,7 @@ TEST(Text, KeepsControlsInNames) {
   ASSERT_NE(html::AttributeValue(all[4], "a\x02"), nullptr);
   EXPECT_EQ(std::string(html::AttributeValue(all[4], "a\x02")), "2");
   ASSERT_NE(html::AttributeValue(all[4], "b\x7f"), nullptr);
-  EXPECT_EQ(query(html::Root(*document), "x-a\\1 z").size(), 1u);
+  EXPECT_EQ(Query(html::Root(*document), "x-a\\1 z").size(), 1u);
 }
 
 // The text of an element and the cells of a row leave out what lies inside a template (its
@@ -241,8 +241,8 @@ TEST(Text, SkipsTemplateContents) {
       {"<p id=x><svg><template>svg</template></svg></p>", "svg", 0},
   };
   for (const Case& c : cases) {
-    const auto document = parse(c.Page);
-    const std::vector<html::Element> found = query(html::Root(*document), "#x");
+    const auto document = Parse(c.Page);
+    const std::vector<html::Element> found = Query(html::Root(*document), "#x");
     ASSERT_EQ(found.size(), 1u) << c.Page;
     EXPECT_EQ(html::TextOf(found[0]), c.Text) << c.Page;
     EXPECT_EQ(html::Cells(found[0]).size(), c.Cells) << c.Page;

@@ -13,12 +13,12 @@ namespace {
 using pages_test::Office;
 using pages_test::Read;
 
-std::string tadekPage(int i) {
+std::string TadekPage(int i) {
   return "<table class=kursy_walut><tr><td></td><td>EUR</td><td></td><td>" + std::to_string(i) +
          ".1</td><td>" + std::to_string(i) + ".2</td></tr></table>";
 }
 
-std::string supersamPage(int i) {
+std::string SupersamPage(int i) {
   return "<div><table class=\"mceItemTable cellPadding=4 width=90%\"><tr><td>h</td></tr><tr><td>"
          "<span style=\"FONT-SIZE: medium\">USD</span></td><td>1</td><td>" +
          std::to_string(i) + ".3</td><td>" + std::to_string(i) + ".4</td></tr></table></div>";
@@ -30,12 +30,12 @@ TEST(Concurrency, TwoWalksAtOnce) {
   std::vector<std::string> second(kRounds);
   std::thread a([&] {
     for (int i = 0; i < kRounds; ++i) {
-      first[i] = Read(Office::Tadek, tadekPage(i), "EUR");
+      first[i] = Read(Office::Tadek, TadekPage(i), "EUR");
     }
   });
   std::thread b([&] {
     for (int i = 0; i < kRounds; ++i) {
-      second[i] = Read(Office::Supersam, supersamPage(i), "usd");
+      second[i] = Read(Office::Supersam, SupersamPage(i), "usd");
     }
   });
   a.join();

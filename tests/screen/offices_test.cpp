@@ -37,8 +37,8 @@ TEST(OfficeUrls, HostSettingsFillTheFixedSchemesAndPaths) {
 
 TEST(OfficeUrls, OnlyHostsWithAnOptionalPortAreValid) {
   struct Case {
-    const char* host;
-    bool valid;
+    const char* Host;
+    bool Valid;
   };
   const Case cases[] = {
       {"localhost", true},    {"kantor-tadek.pl", true},
@@ -54,7 +54,7 @@ TEST(OfficeUrls, OnlyHostsWithAnOptionalPortAreValid) {
       {"[zz::1]", false},     {"http://host", false},
       {"host#frag", false},   {"a\n.com", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(ValidHostPort(c.host), c.valid) << '"' << c.host << '"';
+  for (const Case& c : cases) EXPECT_EQ(ValidHostPort(c.Host), c.Valid) << '"' << c.Host << '"';
 }
 
 }  // namespace

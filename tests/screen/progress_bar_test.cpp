@@ -12,9 +12,9 @@ namespace {
 using toolkit::OpFillRoundRect;
 
 struct Bar {
-  toolkit::LayoutSize size;
-  OpFillRoundRect track, fill;
-  double minElapsed, maxElapsed;  // the clock is read inside the call, between these
+  toolkit::LayoutSize Size;
+  OpFillRoundRect Track, Fill;
+  double MinElapsed, MaxElapsed;  // the clock is read inside the call, between these
 };
 
 Bar Draw(int maxW, float scale, double secondsAgo) {
@@ -25,36 +25,36 @@ Bar Draw(int maxW, float scale, double secondsAgo) {
   s.IsLoadingStart = before - std::chrono::duration_cast<base::Clock::duration>(
                                   std::chrono::duration<double>(secondsAgo));
   Bar b;
-  b.size = DrawProgressBar(ctx, s);
+  b.Size = DrawProgressBar(ctx, s);
   const auto after = base::Clock::now();
-  b.minElapsed = std::chrono::duration<double>(before - s.IsLoadingStart).count();
-  b.maxElapsed = std::chrono::duration<double>(after - s.IsLoadingStart).count();
+  b.MinElapsed = std::chrono::duration<double>(before - s.IsLoadingStart).count();
+  b.MaxElapsed = std::chrono::duration<double>(after - s.IsLoadingStart).count();
   EXPECT_EQ(ops.List.size(), 2u);
-  b.track = std::get<OpFillRoundRect>(ops.List.at(0));
-  b.fill = std::get<OpFillRoundRect>(ops.List.at(1));
+  b.Track = std::get<OpFillRoundRect>(ops.List.at(0));
+  b.Fill = std::get<OpFillRoundRect>(ops.List.at(1));
   return b;
 }
 
 TEST(ProgressBar, GeometryFollowsTheScaleAndTheWidth) {
   struct Case {
-    int maxW;
-    float scale;
-    int margin, barHeight, maxWidth;
+    int MaxW;
+    float Scale;
+    int Margin, BarHeight, MaxWidth;
   };
   const Case cases[] = {
       {400, 1, 15, 12, 370}, {400, 1.5f, 23, 18, 354}, {400, 2, 30, 24, 340}, {400, 0, 15, 12, 370},
       {31, 1, 15, 12, 1},    {30, 1, 15, 12, 1},       {10, 1, 15, 12, 1},    {0, 1, 15, 12, 1},
   };
   for (const Case& c : cases) {
-    const Bar b = Draw(c.maxW, c.scale, 1.0);
-    EXPECT_EQ(b.size, (toolkit::LayoutSize{c.maxW, c.barHeight + c.margin, 0})) << c.maxW;
-    EXPECT_EQ(b.track.X0, c.margin);
-    EXPECT_EQ(b.track.X1, c.margin + c.maxWidth) << c.maxW << " at " << c.scale;
-    EXPECT_EQ(b.track.Y0, 0);
-    EXPECT_EQ(b.track.Y1, c.barHeight);
-    EXPECT_EQ(b.track.Radius, c.barHeight / 2);
-    EXPECT_EQ(b.track.C, (toolkit::Color{50, 50, 50, 200}));
-    EXPECT_EQ(b.fill.Radius, c.barHeight / 2);
+    const Bar b = Draw(c.MaxW, c.Scale, 1.0);
+    EXPECT_EQ(b.Size, (toolkit::LayoutSize{c.MaxW, c.BarHeight + c.Margin, 0})) << c.MaxW;
+    EXPECT_EQ(b.Track.X0, c.Margin);
+    EXPECT_EQ(b.Track.X1, c.Margin + c.MaxWidth) << c.MaxW << " at " << c.Scale;
+    EXPECT_EQ(b.Track.Y0, 0);
+    EXPECT_EQ(b.Track.Y1, c.BarHeight);
+    EXPECT_EQ(b.Track.Radius, c.BarHeight / 2);
+    EXPECT_EQ(b.Track.C, (toolkit::Color{50, 50, 50, 200}));
+    EXPECT_EQ(b.Fill.Radius, c.BarHeight / 2);
   }
 }
 
@@ -70,26 +70,26 @@ int Alpha(double elapsed) {
 
 TEST(ProgressBar, FillGrowsOverSixTenthsOfASecondAndFadesInFirst) {
   struct Case {
-    double ago;
-    int roughWidth, roughAlpha;  // at exactly `ago` seconds
+    double Ago;
+    int RoughWidth, RoughAlpha;  // at exactly `ago` seconds
   };
   const Case cases[] = {{0.0, 0, 0},     {0.09, 55, 127}, {0.18, 111, 255},
                         {0.3, 185, 255}, {0.6, 370, 255}, {5.0, 370, 255}};
   for (const Case& c : cases) {
-    const Bar b = Draw(400, 1, c.ago);
-    const int width = static_cast<int>(b.fill.X1 - b.fill.X0);
-    EXPECT_EQ(b.fill.X0, 15);
-    EXPECT_GE(width, FillWidth(370, b.minElapsed)) << c.ago;
-    EXPECT_LE(width, FillWidth(370, b.maxElapsed)) << c.ago;
-    EXPECT_GE(b.fill.C.A, Alpha(b.minElapsed)) << c.ago;
-    EXPECT_LE(b.fill.C.A, Alpha(b.maxElapsed)) << c.ago;
-    EXPECT_EQ(b.fill.C.R, 255);
-    EXPECT_EQ(b.fill.C.G, 255);
-    EXPECT_EQ(b.fill.C.B, 0);
+    const Bar b = Draw(400, 1, c.Ago);
+    const int width = static_cast<int>(b.Fill.X1 - b.Fill.X0);
+    EXPECT_EQ(b.Fill.X0, 15);
+    EXPECT_GE(width, FillWidth(370, b.MinElapsed)) << c.Ago;
+    EXPECT_LE(width, FillWidth(370, b.MaxElapsed)) << c.Ago;
+    EXPECT_GE(b.Fill.C.A, Alpha(b.MinElapsed)) << c.Ago;
+    EXPECT_LE(b.Fill.C.A, Alpha(b.MaxElapsed)) << c.Ago;
+    EXPECT_EQ(b.Fill.C.R, 255);
+    EXPECT_EQ(b.Fill.C.G, 255);
+    EXPECT_EQ(b.Fill.C.B, 0);
     // The rough figures hold unless the machine stalled for several milliseconds mid-call.
-    if (b.maxElapsed - b.minElapsed < 0.002) {
-      EXPECT_NEAR(width, c.roughWidth, 2) << c.ago;
-      EXPECT_NEAR(b.fill.C.A, c.roughAlpha, 2) << c.ago;
+    if (b.MaxElapsed - b.MinElapsed < 0.002) {
+      EXPECT_NEAR(width, c.RoughWidth, 2) << c.Ago;
+      EXPECT_NEAR(b.Fill.C.A, c.RoughAlpha, 2) << c.Ago;
     }
   }
   EXPECT_EQ(FillWidth(370, 0.3), 185) << "half way: half the track";

@@ -7,8 +7,8 @@ namespace {
 
 TEST(ParseDecimal, AcceptsPlainDecimalNumbersOnly) {
   struct Case {
-    const char* text;
-    std::optional<double> want;
+    const char* Text;
+    std::optional<double> Want;
   };
   const Case cases[] = {
       {"4.2150", 4.215},
@@ -40,7 +40,7 @@ TEST(ParseDecimal, AcceptsPlainDecimalNumbersOnly) {
       {"1,234.5", std::nullopt},
       {"4.2150 PLN", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.want) << '"' << c.text << '"';
+  for (const Case& c : cases) EXPECT_EQ(ParseDecimal(c.Text), c.Want) << '"' << c.Text << '"';
 }
 
 TEST(ThreeDecimals, RoundsCorrectlyWithoutGrouping) {
@@ -54,9 +54,9 @@ TEST(ThreeDecimals, RoundsCorrectlyWithoutGrouping) {
 
 TEST(FormatRate, DividesByAHundredOrFailsWithUpss) {
   struct Case {
-    const char* rate;
-    const char* want;
-    bool fails;
+    const char* Rate;
+    const char* Want;
+    bool Fails;
   };
   const Case cases[] = {
       {"250", "2.500", false},
@@ -68,12 +68,12 @@ TEST(FormatRate, DividesByAHundredOrFailsWithUpss) {
       {" 421.50", "", true},
   };
   for (const Case& c : cases) {
-    const base::Result<std::string> r = FormatRate(c.rate);
-    EXPECT_EQ(r.Value, c.want) << c.rate;
-    EXPECT_EQ(!r.Ok(), c.fails) << c.rate;
+    const base::Result<std::string> r = FormatRate(c.Rate);
+    EXPECT_EQ(r.Value, c.Want) << c.Rate;
+    EXPECT_EQ(!r.Ok(), c.Fails) << c.Rate;
     if (!r.Ok()) {
       EXPECT_EQ(r.Error->Text.rfind("Upss: ", 0), 0u) << r.Error->Text;
-      EXPECT_NE(r.Error->Text.find(std::string("\"") + c.rate + "\""), std::string::npos);
+      EXPECT_NE(r.Error->Text.find(std::string("\"") + c.Rate + "\""), std::string::npos);
     }
   }
 }

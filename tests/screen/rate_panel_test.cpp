@@ -11,7 +11,7 @@ TEST(RatePanelText, ShowsRatesPerOfficeAndLanguage) {
   std::string upperKwadrat = u.KwadratUrl;
   for (char& c : upperKwadrat) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   struct Case {
-    std::string url, buy, sell, lang, wantBuy, wantSell;
+    std::string Url, Buy, Sell, Lang, WantBuy, WantSell;
   };
   const Case cases[] = {
       {u.KwadratUrl, "4,2150", "4,3050", "EN", "Buy: 4.215 PLN", "Sell: 4.305 PLN"},
@@ -24,18 +24,18 @@ TEST(RatePanelText, ShowsRatesPerOfficeAndLanguage) {
       {u.KwadratUrl, "4.2150", "4.3050", "FR", ": 4.215 PLN", ": 4.305 PLN"},
   };
   for (const Case& c : cases) {
-    const PanelText p = PanelTextOf(CantorEntry{c.url, {c.buy, c.sell}, ""}, c.lang);
-    EXPECT_FALSE(p.Failed) << c.url << " " << c.buy << ": " << p.FailureLine;
-    EXPECT_EQ(p.BuyLine, c.wantBuy) << c.url;
-    EXPECT_EQ(p.SellLine, c.wantSell) << c.url;
+    const PanelText p = PanelTextOf(CantorEntry{c.Url, {c.Buy, c.Sell}, ""}, c.Lang);
+    EXPECT_FALSE(p.Failed) << c.Url << " " << c.Buy << ": " << p.FailureLine;
+    EXPECT_EQ(p.BuyLine, c.WantBuy) << c.Url;
+    EXPECT_EQ(p.SellLine, c.WantSell) << c.Url;
   }
 }
 
 TEST(RatePanelText, FailuresAndUnreadableRatesBecomeTheFailureLine) {
   const OfficeUrls& u = Offices();
   struct Case {
-    CantorEntry entry;
-    std::string lang, want;
+    CantorEntry Entry;
+    std::string Lang, Want;
   };
   const Case cases[] = {
       {{u.KwadratUrl, {}, "currency EUR not found"}, "DE", "Fehler: currency EUR not found"},
@@ -57,9 +57,9 @@ TEST(RatePanelText, FailuresAndUnreadableRatesBecomeTheFailureLine) {
       {{u.KwadratUrl, {"", ""}, ""}, "EN", "Error: the buy rate \"\" cannot be read as a number"},
   };
   for (const Case& c : cases) {
-    const PanelText p = PanelTextOf(c.entry, c.lang);
-    EXPECT_TRUE(p.Failed) << c.want;
-    EXPECT_EQ(p.FailureLine, c.want);
+    const PanelText p = PanelTextOf(c.Entry, c.Lang);
+    EXPECT_TRUE(p.Failed) << c.Want;
+    EXPECT_EQ(p.FailureLine, c.Want);
     EXPECT_EQ(p.BuyLine, "");
   }
 }

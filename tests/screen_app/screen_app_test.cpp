@@ -54,116 +54,116 @@ int Count(const guikit::Capture& c, const OpInputArea& a, Color want) {
 }
 
 struct App : ::testing::Test {
-  guikit::Session s{{RAVO_BINARY}};
-  guikit::WindowInfo w;
-  Rects r = Expected();
+  guikit::Session S{{RAVO_BINARY}};
+  guikit::WindowInfo W;
+  Rects R = Expected();
 
   void SetUp() override {
-    const auto found = guikit::FindWindow(s.X, "Ravo", 10s);
-    ASSERT_TRUE(found) << guikit::ReadStderr(s.App);
-    w = *found;
-    ASSERT_EQ(w.Width, 1000);
-    ASSERT_EQ(w.Height, 1000);
+    const auto found = guikit::FindWindow(S.X, "Ravo", 10s);
+    ASSERT_TRUE(found) << guikit::ReadStderr(S.App);
+    W = *found;
+    ASSERT_EQ(W.Width, 1000);
+    ASSERT_EQ(W.Height, 1000);
     // A click before the first frame is on the screen would meet no buttons, as it would for
     // a person: wait for the first frame (the yellow EUR button) before any click.
-    When([&](const guikit::Capture& c) { return Pad(c, r.Eur) == kYellow; });
+    When([&](const guikit::Capture& c) { return Pad(c, R.Eur) == kYellow; });
   }
 
   // A press on the empty bottom-right corner: it takes the keyboard focus from the last clicked
   // button and leaves the pointer away from every button, so no shade disturbs the colours.
-  void ClickBlank() { guikit::ClickAt(s.X, w, 995, 995); }
+  void ClickBlank() { guikit::ClickAt(S.X, W, 995, 995); }
   void Click(const OpInputArea& a) {
-    guikit::ClickAt(s.X, w, (a.X0 + a.X1) / 2, MidY(a));
+    guikit::ClickAt(S.X, W, (a.X0 + a.X1) / 2, MidY(a));
     ClickBlank();
   }
   guikit::Capture When(const std::function<bool(const guikit::Capture&)>& ready,
                        std::chrono::milliseconds timeout = 10s) {
     return guikit::CaptureWhen(
-        s.X, w, [&](const guikit::Capture& c) { return c.Width == 1000 && ready(c); }, timeout);
+        S.X, W, [&](const guikit::Capture& c) { return c.Width == 1000 && ready(c); }, timeout);
   }
 };
 
 TEST_F(App, StartsWithEurSelectedTheBritishFlagAndTheYellowTitle) {
   ClickBlank();
-  const guikit::Capture c = When([&](const auto& c) { return Pad(c, r.Eur) == kYellow; });
-  ASSERT_EQ(Pad(c, r.Eur), kYellow);
-  EXPECT_GT(Count(c, r.Eur.X0, r.Eur.Y0, r.Eur.X1, r.Eur.Y1,
+  const guikit::Capture c = When([&](const auto& c) { return Pad(c, R.Eur) == kYellow; });
+  ASSERT_EQ(Pad(c, R.Eur), kYellow);
+  EXPECT_GT(Count(c, R.Eur.X0, R.Eur.Y0, R.Eur.X1, R.Eur.Y1,
                   [](Color p) { return p.R < 80 && p.G < 80 && p.B < 80; }),
             30)
       << "dark text on the yellow button";
-  EXPECT_EQ(Pad(c, r.Usd), kBlack);
-  EXPECT_EQ(Pad(c, r.Gbp), kBlack);
+  EXPECT_EQ(Pad(c, R.Usd), kBlack);
+  EXPECT_EQ(Pad(c, R.Gbp), kBlack);
 
-  EXPECT_GT(Count(c, r.En, kNavy), 40) << "the British flag on EN";
-  EXPECT_EQ(Count(c, r.Pl, kNavy), 0);
-  EXPECT_EQ(Pad(c, r.Pl), kBlack);
-  EXPECT_EQ(Pad(c, r.De), kBlack);
+  EXPECT_GT(Count(c, R.En, kNavy), 40) << "the British flag on EN";
+  EXPECT_EQ(Count(c, R.Pl, kNavy), 0);
+  EXPECT_EQ(Pad(c, R.Pl), kBlack);
+  EXPECT_EQ(Pad(c, R.De), kBlack);
 
   // The title between the currency row and the office buttons: the scribble face draws thin
   // strokes, exactly yellow only where they cover whole pixels.
   auto yellowish = [](Color p) { return p.R > 200 && p.G > 200 && p.B < 100; };
-  EXPECT_GT(Count(c, 0, r.Eur.Y1 + 1, 1000, r.Tadek.Y0, yellowish), 400);
-  EXPECT_GT(Count(c, 0, r.Eur.Y1 + 1, 1000, r.Tadek.Y0, [](Color p) { return p == kYellow; }), 5);
+  EXPECT_GT(Count(c, 0, R.Eur.Y1 + 1, 1000, R.Tadek.Y0, yellowish), 400);
+  EXPECT_GT(Count(c, 0, R.Eur.Y1 + 1, 1000, R.Tadek.Y0, [](Color p) { return p == kYellow; }), 5);
   // Three different near-blacks, no outline.
-  EXPECT_EQ(Pad(c, r.Tadek), kBlack);
-  EXPECT_EQ(Pad(c, r.Kwadrat), (Color{5, 5, 5, 255}));
-  EXPECT_EQ(Pad(c, r.Supersam), (Color{10, 10, 10, 255}));
-  EXPECT_EQ(c.At(r.Supersam.X0 + 1, MidY(r.Supersam)), (Color{10, 10, 10, 255}));
+  EXPECT_EQ(Pad(c, R.Tadek), kBlack);
+  EXPECT_EQ(Pad(c, R.Kwadrat), (Color{5, 5, 5, 255}));
+  EXPECT_EQ(Pad(c, R.Supersam), (Color{10, 10, 10, 255}));
+  EXPECT_EQ(c.At(R.Supersam.X0 + 1, MidY(R.Supersam)), (Color{10, 10, 10, 255}));
 }
 
 TEST_F(App, CurrencyAndLanguageClicksShowInTheNextFrame) {
   // The clicked button keeps the keyboard focus, and with it the shade, until a press elsewhere.
-  guikit::ClickAt(s.X, w, (r.Usd.X0 + r.Usd.X1) / 2, MidY(r.Usd));
-  guikit::Capture c = When([&](const auto& c) { return Pad(c, r.Usd) == Color{223, 214, 0, 255}; });
-  EXPECT_EQ(Pad(c, r.Usd), (Color{223, 214, 0, 255})) << "Accent2 shaded";
+  guikit::ClickAt(S.X, W, (R.Usd.X0 + R.Usd.X1) / 2, MidY(R.Usd));
+  guikit::Capture c = When([&](const auto& c) { return Pad(c, R.Usd) == Color{223, 214, 0, 255}; });
+  EXPECT_EQ(Pad(c, R.Usd), (Color{223, 214, 0, 255})) << "Accent2 shaded";
   ClickBlank();
-  c = When([&](const auto& c) { return Pad(c, r.Usd) == kAccent2; });
-  EXPECT_EQ(Pad(c, r.Usd), kAccent2);
-  EXPECT_EQ(Pad(c, r.Eur), kBlack);
-  EXPECT_EQ(Pad(c, r.Gbp), kBlack);
+  c = When([&](const auto& c) { return Pad(c, R.Usd) == kAccent2; });
+  EXPECT_EQ(Pad(c, R.Usd), kAccent2);
+  EXPECT_EQ(Pad(c, R.Eur), kBlack);
+  EXPECT_EQ(Pad(c, R.Gbp), kBlack);
 
-  Click(r.Pl);
-  const int cx = (r.Pl.X0 + r.Pl.X1) / 2;
+  Click(R.Pl);
+  const int cx = (R.Pl.X0 + R.Pl.X1) / 2;
   const Color white{255, 255, 255, 255}, red{255, 0, 0, 255};
-  c = When([&](const auto& c) { return c.At(cx, r.Pl.Y0 + 5) == white; });
-  EXPECT_EQ(c.At(cx, r.Pl.Y0 + 5), white);
-  EXPECT_EQ(c.At(cx, r.Pl.Y1 - 5), red);
-  EXPECT_EQ(Count(c, r.En, kNavy), 0) << "EN shows its text again";
-  EXPECT_EQ(Pad(c, r.En), kBlack);
-  EXPECT_EQ(Pad(c, r.Usd), kAccent2) << "the currency stays";
+  c = When([&](const auto& c) { return c.At(cx, R.Pl.Y0 + 5) == white; });
+  EXPECT_EQ(c.At(cx, R.Pl.Y0 + 5), white);
+  EXPECT_EQ(c.At(cx, R.Pl.Y1 - 5), red);
+  EXPECT_EQ(Count(c, R.En, kNavy), 0) << "EN shows its text again";
+  EXPECT_EQ(Pad(c, R.En), kBlack);
+  EXPECT_EQ(Pad(c, R.Usd), kAccent2) << "the currency stays";
 }
 
 TEST_F(App, AnOfficeClickShowsBarsThenTheOutlinedButtonAndASecondClickDeselects) {
   const Color supersam{10, 10, 10, 255};
   // Left of the Tadek button's centred text: its black background, or the bars' track there.
-  auto bars = [&](const guikit::Capture& c) { return c.At(20, r.Tadek.Y0 + 6) != kBlack; };
+  auto bars = [&](const guikit::Capture& c) { return c.At(20, R.Tadek.Y0 + 6) != kBlack; };
   auto outlined = [&](const guikit::Capture& c) {
-    return c.At(r.Supersam.X0 + 1, MidY(r.Supersam)) == kAccent3;
+    return c.At(R.Supersam.X0 + 1, MidY(R.Supersam)) == kAccent3;
   };
-  Click(r.Supersam);
+  Click(R.Supersam);
   guikit::Capture c = When([&](const auto& c) { return bars(c) || outlined(c); }, 5s);
   // The fetch of an office whose host is a placeholder fails within moments, so the bars may be
   // gone before a capture sees them; when seen, they are where the office buttons were.
   const bool sawBars = bars(c);
   RecordProperty("bars_seen", sawBars ? "yes" : "no");
   if (sawBars) {
-    for (int i = 1; i < 3; ++i) EXPECT_NE(c.At(20, r.Tadek.Y0 + 6 + i * 27), kBlack) << i;
+    for (int i = 1; i < 3; ++i) EXPECT_NE(c.At(20, R.Tadek.Y0 + 6 + i * 27), kBlack) << i;
   }
   // The press ripple fades over about a second; then the background shows plain again.
-  c = When([&](const auto& c) { return !bars(c) && outlined(c) && Pad(c, r.Supersam) == supersam; },
+  c = When([&](const auto& c) { return !bars(c) && outlined(c) && Pad(c, R.Supersam) == supersam; },
            20s);
   if (bars(c)) {
     ASSERT_TRUE(sawBars);
     GTEST_SKIP() << "the bars never ended: this build starts no fetch task on an office click";
   }
   ASSERT_TRUE(outlined(c)) << "SuperSam outlined in Accent3 once the fetch ended";
-  EXPECT_EQ(Pad(c, r.Supersam), supersam);
-  EXPECT_EQ(c.At(r.Tadek.X0 + 1, MidY(r.Tadek)), kBlack) << "no outline";
-  EXPECT_EQ(c.At(r.Kwadrat.X0 + 1, MidY(r.Kwadrat)), (Color{5, 5, 5, 255})) << "no outline";
+  EXPECT_EQ(Pad(c, R.Supersam), supersam);
+  EXPECT_EQ(c.At(R.Tadek.X0 + 1, MidY(R.Tadek)), kBlack) << "no outline";
+  EXPECT_EQ(c.At(R.Kwadrat.X0 + 1, MidY(R.Kwadrat)), (Color{5, 5, 5, 255})) << "no outline";
 
-  Click(r.Supersam);
-  c = When([&](const auto& c) { return c.At(r.Supersam.X0 + 1, MidY(r.Supersam)) == supersam; });
-  EXPECT_EQ(c.At(r.Supersam.X0 + 1, MidY(r.Supersam)), supersam);
+  Click(R.Supersam);
+  c = When([&](const auto& c) { return c.At(R.Supersam.X0 + 1, MidY(R.Supersam)) == supersam; });
+  EXPECT_EQ(c.At(R.Supersam.X0 + 1, MidY(R.Supersam)), supersam);
   std::this_thread::sleep_for(700ms);  // a fetch started by mistake would show bars by now
   c = When([](const auto&) { return true; });
   EXPECT_FALSE(bars(c)) << "deselecting starts no fetch";

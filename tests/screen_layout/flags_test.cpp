@@ -118,16 +118,16 @@ TEST(Flags, BritishCrossesOnNavy) {
 
 TEST(Flags, NoFlagForOtherLanguagesOrLetterCases) {
   const struct {
-    Layout layout;
-    const char* language;
+    Layout Draw;
+    const char* Language;
   } cases[] = {{EnButtonLayout, "en"},
                {EnButtonLayout, "FR"},
                {PlButtonLayout, "EN"},
                {DeButtonLayout, "de"},
                {DeButtonLayout, ""}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.language);
-    const Painted p = Paint(c.layout, c.language, toolkit::Exact(50, 41));
+    SCOPED_TRACE(c.Language);
+    const Painted p = Paint(c.Draw, c.Language, toolkit::Exact(50, 41));
     int white = 0, other = 0;
     for (int y = 0; y < 41; ++y) {
       for (int x = 0; x < 50; ++x) {

@@ -54,26 +54,26 @@ TEST(MainScreen, LanguageButtonsAreCentredAtLeastFiftyDpWideTenDpApart) {
 
 TEST(MainScreen, CurrencyButtonsSpanThePaddedRowWithTwoEqualGaps) {
   struct Case {
-    float scale;
-    int w;
+    float Scale;
+    int W;
   };
   // Both parities of the free width, so the odd pixel is left over at the right once.
   const Case cases[] = {{1, 1000}, {1.5f, 1500}, {2, 2000}, {1, 400}, {1, 401}};
   bool sawOdd = false, sawEven = false;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.w);
+    SCOPED_TRACE(c.W);
     AppState s;
-    const Frame f = testing_screen::Lay(s, c.scale, c.w, 1000);
+    const Frame f = testing_screen::Lay(s, c.Scale, c.W, 1000);
     const OpInputArea eur = Must(f, s.EurButton), usd = Must(f, s.UsdButton),
                       gbp = Must(f, s.GbpButton);
-    const int inner = c.w - 2 * Dp(f.M, 10);
+    const int inner = c.W - 2 * Dp(f.M, 10);
     const int free = inner - (eur.X1 - eur.X0) - (usd.X1 - usd.X0) - (gbp.X1 - gbp.X0);
     ASSERT_GT(free, 0);
     (free % 2 ? sawOdd : sawEven) = true;
     EXPECT_EQ(eur.X0, Dp(f.M, 10));
     EXPECT_EQ(usd.X0 - eur.X1, free / 2);
     EXPECT_EQ(gbp.X0 - usd.X1, free / 2);
-    EXPECT_EQ(gbp.X1, c.w - Dp(f.M, 10) - free % 2);
+    EXPECT_EQ(gbp.X1, c.W - Dp(f.M, 10) - free % 2);
     EXPECT_EQ(eur.Y0, usd.Y0);
     EXPECT_EQ(eur.Y0, gbp.Y0);
   }
@@ -98,23 +98,23 @@ TEST(MainScreen, CurrencyButtonsTouchInAWindowTooNarrowForThem) {
 
 // The tops of the rows below the currency buttons, from the sizes of the elements in them.
 struct Rows {
-  int titleTop, subtitleTop, officeTop;
+  int TitleTop, SubtitleTop, OfficeTop;
 };
 Rows ExpectedRows(const Frame& f, const AppState& s, bool knownLanguage) {
   const toolkit::Metric& m = f.M;
   const OpInputArea eur = *Area(f.Ops, s.EurButton);
   Rows r;
-  r.titleTop = eur.Y1 + Dp(m, 15);
+  r.TitleTop = eur.Y1 + Dp(m, 15);
   const LanguageTable& t = LanguageOf(s.Language);
   const int inner = f.W - 2 * Dp(m, 10);
   const int title = knownLanguage ? testing_screen::LabelHeight(TextOf(t, "title"), 90,
-                                                                toolkit::weight::Bold, inner, m)
+                                                                toolkit::weight::kBold, inner, m)
                                   : testing_screen::EmptyLine(Sp(m, 90));
-  r.subtitleTop = r.titleTop + Dp(m, 100) + title + Dp(m, 15);
+  r.SubtitleTop = r.TitleTop + Dp(m, 100) + title + Dp(m, 15);
   const int subtitle = knownLanguage ? testing_screen::LabelHeight(TextOf(t, "subtitle"), 18,
-                                                                   toolkit::weight::Normal, f.W, m)
+                                                                   toolkit::weight::kNormal, f.W, m)
                                      : testing_screen::EmptyLine(Sp(m, 18));
-  r.officeTop = r.subtitleTop + subtitle + testing_screen::EmptyLine(Sp(m, 22));
+  r.OfficeTop = r.SubtitleTop + subtitle + testing_screen::EmptyLine(Sp(m, 22));
   return r;
 }
 
@@ -131,32 +131,32 @@ TEST(MainScreen, TitleSubtitleSpacerAndFullWidthOfficeButtonsStackDownTheWindow)
         sawTitle = true;
         EXPECT_EQ(g.SizePx, Sp(f.M, 90));
         EXPECT_EQ(g.Origin.X, Dp(f.M, 10));
-        EXPECT_EQ(g.Origin.Y, r.titleTop + Dp(f.M, 100));
+        EXPECT_EQ(g.Origin.Y, r.TitleTop + Dp(f.M, 100));
         EXPECT_EQ(g.Glyphs.size(), 4u) << "Ravo";
       } else if (g.SizePx == Sp(f.M, 18)) {
         sawSubtitle = true;
         EXPECT_EQ(g.C, AppColors.Text);
         EXPECT_EQ(g.Origin.X, 0);
-        EXPECT_EQ(g.Origin.Y, r.subtitleTop);
+        EXPECT_EQ(g.Origin.Y, r.SubtitleTop);
       }
     }
     EXPECT_TRUE(sawTitle);
     EXPECT_TRUE(sawSubtitle);
 
     const struct {
-      const toolkit::ClickState* click;
-      const char* text;
+      const toolkit::ClickState* Click;
+      const char* Text;
     } offices[] = {{&s.TadekButton, "Kantor Tadek (Stalowa Wola / Rzeszów)"},
                    {&s.KwadratButton, "Kantor Kwadrat (Rzeszów)"},
                    {&s.SupersamButton, "Kantor SuperSam (Rzeszów)"}};
-    int top = r.officeTop;
+    int top = r.OfficeTop;
     for (const auto& o : offices) {
-      SCOPED_TRACE(o.text);
-      const OpInputArea a = Must(f, *o.click);
+      SCOPED_TRACE(o.Text);
+      const OpInputArea a = Must(f, *o.Click);
       EXPECT_EQ(a.X0, 0);
       EXPECT_EQ(a.X1, f.W);
       EXPECT_EQ(a.Y0, top);
-      const int text = testing_screen::LabelHeight(o.text, 16, toolkit::weight::Normal, f.W, f.M);
+      const int text = testing_screen::LabelHeight(o.Text, 16, toolkit::weight::kNormal, f.W, f.M);
       EXPECT_EQ(a.Y1 - a.Y0, text + 2 * Dp(f.M, 2));
       top = a.Y1 + Dp(f.M, 10);
     }
@@ -198,9 +198,9 @@ TEST(MainScreen, WhileLoadingThreeBarsStandInForTheOfficeButtons) {
 
 TEST(MainScreen, OnlyTheSelectedOfficeCarriesItsOutline) {
   struct Case {
-    const char* selected;
-    toolkit::ClickState AppState::*click;  // null: no outline
-    Color colour;
+    const char* Selected;
+    toolkit::ClickState AppState::*Click;  // null: no outline
+    Color Colour;
   };
   const Case cases[] = {
       {"tadek", &AppState::TadekButton, AppColors.Accent1},
@@ -211,22 +211,22 @@ TEST(MainScreen, OnlyTheSelectedOfficeCarriesItsOutline) {
   };
   for (float scale : kScales) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.selected << " at " << scale);
+      SCOPED_TRACE(testing::Message() << c.Selected << " at " << scale);
       AppState s;
-      s.SelectedCantor = c.selected;
+      s.SelectedCantor = c.Selected;
       const Frame f = testing_screen::LayDefault(s, scale);
       const auto outlines = testing_screen::All<toolkit::OpStrokeRoundRect>(f.Ops);
-      if (!c.click) {
+      if (!c.Click) {
         EXPECT_TRUE(outlines.empty());
         continue;
       }
       ASSERT_EQ(outlines.size(), 1u);
       const toolkit::OpStrokeRoundRect& o = outlines[0];
-      const OpInputArea a = Must(f, s.*c.click);
+      const OpInputArea a = Must(f, s.*c.Click);
       const int width = Dp(f.M, 2);
       const int insetPx = (width + 1) / 2;  // whole pixels
       const float inset = static_cast<float>(insetPx);
-      EXPECT_EQ(o.C, c.colour);
+      EXPECT_EQ(o.C, c.Colour);
       EXPECT_EQ(o.Width, width);
       EXPECT_EQ(o.Radius, Dp(f.M, 4));
       EXPECT_EQ(o.X0, a.X0 + inset);
@@ -278,7 +278,7 @@ TEST(MainScreen, AnUnknownLanguageLeavesOneEmptyLineForTitleAndSubtitle) {
       EXPECT_NE(g.SizePx, Sp(f.M, 18));
     }
     const Rows r = ExpectedRows(f, s, false);
-    EXPECT_EQ(Must(f, s.TadekButton).Y0, r.officeTop);
+    EXPECT_EQ(Must(f, s.TadekButton).Y0, r.OfficeTop);
   }
 }
 
@@ -286,13 +286,13 @@ TEST(MainScreen, TheSelectedCurrencyIsYellowWithDarkTextTheOthersDarkWithWhiteTe
   const Color white{255, 255, 255, 255};
   const Color selected[] = {AppColors.Accent1, AppColors.Accent2, AppColors.Accent3};
   const struct {
-    const char* currency;
-    int index;  // -1: none selected
+    const char* Currency;
+    int Index;  // -1: none selected
   } cases[] = {{"EUR", 0}, {"USD", 1}, {"GBP", 2}, {"eur", -1}, {"", -1}, {"EURO", -1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.currency);
+    SCOPED_TRACE(c.Currency);
     AppState s;
-    s.Currency = c.currency;
+    s.Currency = c.Currency;
     const Frame f = testing_screen::LayDefault(s, 1);
     const toolkit::ClickState* clicks[] = {&s.EurButton, &s.UsdButton, &s.GbpButton};
     for (int i = 0; i < 3; ++i) {
@@ -309,8 +309,8 @@ TEST(MainScreen, TheSelectedCurrencyIsYellowWithDarkTextTheOthersDarkWithWhiteTe
         }
       }
       ASSERT_TRUE(bg && text) << i;
-      EXPECT_EQ(*bg, i == c.index ? selected[i] : AppColors.Dark) << i;
-      EXPECT_EQ(*text, i == c.index ? AppColors.Dark : white) << i;
+      EXPECT_EQ(*bg, i == c.Index ? selected[i] : AppColors.Dark) << i;
+      EXPECT_EQ(*text, i == c.Index ? AppColors.Dark : white) << i;
     }
   }
 }

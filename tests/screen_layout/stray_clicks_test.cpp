@@ -51,10 +51,10 @@ InputEvent KeyUp(toolkit::Key key) {
 
 TEST(StrayClicks, ASecondOfficeClickInTheSameFrameNeitherUnselectsNorStartsAnything) {
   struct Case {
-    const char* name;
-    bool focusFirst;  // press on the button and release elsewhere: focus without a click
-    std::vector<toolkit::Key> keys;
-    int pointerClicks;
+    const char* Name;
+    bool FocusFirst;  // press on the button and release elsewhere: focus without a click
+    std::vector<toolkit::Key> Keys;
+    int PointerClicks;
   };
   const Case cases[] = {
       {"double click", false, {}, 2},
@@ -63,22 +63,22 @@ TEST(StrayClicks, ASecondOfficeClickInTheSameFrameNeitherUnselectsNorStartsAnyth
       {"a click and a Return", false, {toolkit::Key::Return}, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     Program p;
     const auto area = testing_screen::Area(p.Ops, p.State.TadekButton);
     ASSERT_TRUE(area);
     const toolkit::PointF on{(area->X0 + area->X1) / 2.0f, (area->Y0 + area->Y1) / 2.0f};
-    if (c.focusFirst) {
+    if (c.FocusFirst) {
       p.Frame({Pointer(K::PointerPress, on), Pointer(K::PointerRelease, {1, 999})});
       ASSERT_TRUE(p.State.TadekButton.Focused);
       ASSERT_EQ(p.State.SelectedCantor, "");
     }
     std::vector<InputEvent> burst;
-    for (int i = 0; i < c.pointerClicks; ++i) {
+    for (int i = 0; i < c.PointerClicks; ++i) {
       burst.push_back(Pointer(K::PointerPress, on));
       burst.push_back(Pointer(K::PointerRelease, on));
     }
-    for (toolkit::Key k : c.keys) burst.push_back(KeyUp(k));
+    for (toolkit::Key k : c.Keys) burst.push_back(KeyUp(k));
     p.Frame(burst);
     EXPECT_EQ(p.State.SelectedCantor, "tadek");
     EXPECT_TRUE(p.State.IsLoading.load());

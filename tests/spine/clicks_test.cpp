@@ -13,13 +13,13 @@ namespace {
 using utilities::AppState;
 
 struct Recorder {
-  int frames = 0;
-  std::vector<std::string> started;  // "office/currency"
+  int Frames = 0;
+  std::vector<std::string> Started;  // "office/currency"
   FrameHooks Hooks() {
     FrameHooks h;
-    h.RequestFrame = [this] { ++frames; };
+    h.RequestFrame = [this] { ++Frames; };
     h.StartFetch = [this](std::string_view key, std::string cur) {
-      started.push_back(std::string(key) + "/" + cur);
+      Started.push_back(std::string(key) + "/" + cur);
     };
     return h;
   }
@@ -27,9 +27,9 @@ struct Recorder {
 
 TEST(Clicks, LanguageAndCurrencyButtonsSetTheirFieldAndAskForAFrame) {
   struct Case {
-    toolkit::ClickState AppState::*button;
-    std::string AppState::*field;
-    const char* want;
+    toolkit::ClickState AppState::*Button;
+    std::string AppState::*Field;
+    const char* Want;
   };
   const Case cases[] = {
       {&AppState::EnButton, &AppState::Language, "EN"},
@@ -43,11 +43,11 @@ TEST(Clicks, LanguageAndCurrencyButtonsSetTheirFieldAndAskForAFrame) {
     AppState s;
     s.Language = s.Currency = "XX";
     Recorder r;
-    (s.*c.button).PendingClicks = 1;
+    (s.*c.Button).PendingClicks = 1;
     ActOnClicks(s, r.Hooks());
-    EXPECT_EQ(s.*c.field, c.want);
-    EXPECT_EQ(r.frames, 1) << c.want;
-    EXPECT_TRUE(r.started.empty());
+    EXPECT_EQ(s.*c.Field, c.Want);
+    EXPECT_EQ(r.Frames, 1) << c.Want;
+    EXPECT_TRUE(r.Started.empty());
     EXPECT_EQ(s.SelectedCantor, "");
   }
   // Clicking the value already held still sets it and asks for a frame.
@@ -56,7 +56,7 @@ TEST(Clicks, LanguageAndCurrencyButtonsSetTheirFieldAndAskForAFrame) {
   s.EnButton.PendingClicks = 1;
   ActOnClicks(s, r.Hooks());
   EXPECT_EQ(s.Language, "EN");
-  EXPECT_EQ(r.frames, 1);
+  EXPECT_EQ(r.Frames, 1);
 }
 
 TEST(Clicks, LaterButtonsInPollOrderWinWithinOneFrame) {
@@ -69,7 +69,7 @@ TEST(Clicks, LaterButtonsInPollOrderWinWithinOneFrame) {
   ActOnClicks(s, r.Hooks());
   EXPECT_EQ(s.Language, "DE");
   EXPECT_EQ(s.Currency, "GBP");
-  EXPECT_EQ(r.frames, 4);
+  EXPECT_EQ(r.Frames, 4);
 }
 
 TEST(Clicks, OfficeClickSelectsStartsAFetchWithTheCurrencyAndDeselectsOnSecondClick) {
@@ -82,8 +82,8 @@ TEST(Clicks, OfficeClickSelectsStartsAFetchWithTheCurrencyAndDeselectsOnSecondCl
   EXPECT_EQ(s.SelectedCantor, "kwadrat");
   EXPECT_TRUE(s.IsLoading.load());
   EXPECT_GE(s.IsLoadingStart, before);
-  EXPECT_EQ(r.started, (std::vector<std::string>{"kwadrat/USD"}));
-  EXPECT_EQ(r.frames, 0) << "the office click itself asks for no frame";
+  EXPECT_EQ(r.Started, (std::vector<std::string>{"kwadrat/USD"}));
+  EXPECT_EQ(r.Frames, 0) << "the office click itself asks for no frame";
 
   // Second click on the selected office: deselect, nothing else.
   s.IsLoading = false;
@@ -96,16 +96,16 @@ TEST(Clicks, OfficeClickSelectsStartsAFetchWithTheCurrencyAndDeselectsOnSecondCl
   EXPECT_FALSE(s.IsLoading.load());
   EXPECT_EQ(s.IsLoadingStart, start);
   EXPECT_EQ(s.Vault->LastEntry, entry);
-  EXPECT_EQ(r.started.size(), 1u);
-  EXPECT_EQ(r.frames, 0);
+  EXPECT_EQ(r.Started.size(), 1u);
+  EXPECT_EQ(r.Frames, 0);
 }
 
 TEST(Clicks, SeveralOfficeClicksInOneFrameRunInPollOrder) {
   struct Case {
-    const char* selected;
-    bool tadek, kwadrat, supersam;
-    const char* wantSelected;
-    std::vector<std::string> wantStarted;
+    const char* Selected;
+    bool Tadek, Kwadrat, Supersam;
+    const char* WantSelected;
+    std::vector<std::string> WantStarted;
   };
   const Case cases[] = {
       {"", true, true, false, "kwadrat", {"tadek/EUR", "kwadrat/EUR"}},
@@ -118,14 +118,14 @@ TEST(Clicks, SeveralOfficeClicksInOneFrameRunInPollOrder) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     AppState s;
-    s.SelectedCantor = c.selected;
+    s.SelectedCantor = c.Selected;
     Recorder r;
-    s.TadekButton.PendingClicks = c.tadek;
-    s.KwadratButton.PendingClicks = c.kwadrat;
-    s.SupersamButton.PendingClicks = c.supersam;
+    s.TadekButton.PendingClicks = c.Tadek;
+    s.KwadratButton.PendingClicks = c.Kwadrat;
+    s.SupersamButton.PendingClicks = c.Supersam;
     ActOnClicks(s, r.Hooks());
-    EXPECT_EQ(s.SelectedCantor, c.wantSelected) << i;
-    EXPECT_EQ(r.started, c.wantStarted) << i;
+    EXPECT_EQ(s.SelectedCantor, c.WantSelected) << i;
+    EXPECT_EQ(r.Started, c.WantStarted) << i;
   }
 }
 
@@ -134,7 +134,7 @@ TEST(Clicks, OnePollTakesOneClickAndTheRestWaitsForTheLayout) {
   Recorder r;
   s.PlButton.PendingClicks = 3;
   ActOnClicks(s, r.Hooks());
-  EXPECT_EQ(r.frames, 1);
+  EXPECT_EQ(r.Frames, 1);
   EXPECT_EQ(s.PlButton.PendingClicks, 2);
   toolkit::ConsumeClicks(s.PlButton);
   EXPECT_FALSE(toolkit::PollClick(s.PlButton));
@@ -154,7 +154,7 @@ TEST(FrameSteps, KeepsFramesComingWhileLoadingAndAdvancesTheTiming) {
   s.PlButton.PendingClicks = 1;
   FrameSteps(s, ctx, h);
   EXPECT_TRUE(laidOut);
-  EXPECT_EQ(r.frames, 1);  // the language click
+  EXPECT_EQ(r.Frames, 1);  // the language click
   EXPECT_NE(s.LastFrameTime, base::Clock::time_point{});
   EXPECT_GT(s.GradientOffset, 0.0f);
   ASSERT_FALSE(ops.List.empty());
@@ -162,7 +162,7 @@ TEST(FrameSteps, KeepsFramesComingWhileLoadingAndAdvancesTheTiming) {
 
   s.IsLoading = true;
   FrameSteps(s, ctx, h);
-  EXPECT_EQ(r.frames, 2) << "a frame is requested while a fetch runs";
+  EXPECT_EQ(r.Frames, 2) << "a frame is requested while a fetch runs";
   EXPECT_EQ(s.LastInvalidation, base::Clock::time_point{});
 }
 

@@ -47,9 +47,9 @@ TEST(CantorVault, ReplacingReleasesTheOldEntryOnceTheLastReaderLetsGo) {
 
 TEST(Translations, LookUpNeverFails) {
   struct Case {
-    const char* lang;
-    const char* key;
-    const char* want;
+    const char* Lang;
+    const char* Key;
+    const char* Want;
   };
   const Case cases[] = {
       {"EN", "title", "Ravo"},
@@ -73,7 +73,7 @@ TEST(Translations, LookUpNeverFails) {
       {"EN", "nope", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TextOf(LanguageOf(c.lang), c.key), c.want) << c.lang << "/" << c.key;
+    EXPECT_EQ(TextOf(LanguageOf(c.Lang), c.Key), c.Want) << c.Lang << "/" << c.Key;
   }
   EXPECT_TRUE(LanguageOf("FR").empty());
   EXPECT_EQ(translations.size(), 3u);

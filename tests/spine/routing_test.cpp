@@ -17,22 +17,22 @@ InputEvent KeyUp(Key key) {
 
 // Two buttons side by side, as a frame would have registered them.
 struct Screen {
-  ClickState a, b;
-  InputState in;
+  ClickState A, B;
+  InputState In;
   Screen() {
     Ops ops;
-    Add(ops, OpInputArea{&a, 0, 0, 50, 20});
-    Add(ops, OpInputArea{&b, 60, 0, 110, 20});
-    CollectAreas(in, ops);
+    Add(ops, OpInputArea{&A, 0, 0, 50, 20});
+    Add(ops, OpInputArea{&B, 60, 0, 110, 20});
+    CollectAreas(In, ops);
   }
-  void Send(const InputEvent& e) { Route(in, e); }
+  void Send(const InputEvent& e) { Route(In, e); }
 };
 
 TEST(Routing, PressAndReleaseOverTheButtonIsOneClick) {
   struct Case {
-    const char* name;
-    float px, py, rx, ry;
-    int clicksA, clicksB;
+    const char* Name;
+    float Px, Py, Rx, Ry;
+    int ClicksA, ClicksB;
   };
   const Case cases[] = {
       {"inside", 10, 10, 40, 5, 1, 0},
@@ -44,73 +44,73 @@ TEST(Routing, PressAndReleaseOverTheButtonIsOneClick) {
   };
   for (const Case& c : cases) {
     Screen s;
-    s.Send(Pointer(K::PointerPress, c.px, c.py));
-    s.Send(Pointer(K::PointerRelease, c.rx, c.ry));
-    EXPECT_EQ(s.a.PendingClicks, c.clicksA) << c.name;
-    EXPECT_EQ(s.b.PendingClicks, c.clicksB) << c.name;
-    EXPECT_FALSE(s.a.Pressed || s.b.Pressed) << c.name;
+    s.Send(Pointer(K::PointerPress, c.Px, c.Py));
+    s.Send(Pointer(K::PointerRelease, c.Rx, c.Ry));
+    EXPECT_EQ(s.A.PendingClicks, c.ClicksA) << c.Name;
+    EXPECT_EQ(s.B.PendingClicks, c.ClicksB) << c.Name;
+    EXPECT_FALSE(s.A.Pressed || s.B.Pressed) << c.Name;
   }
 }
 
 TEST(Routing, PressIsRecordedRelativeToTheButtonForTheRipple) {
   Screen s;
   s.Send(Pointer(K::PointerPress, 70, 8));
-  ASSERT_EQ(s.b.Presses.size(), 1u);
-  EXPECT_EQ(s.b.Presses[0].Pos.X, 10);
-  EXPECT_EQ(s.b.Presses[0].Pos.Y, 8);
-  EXPECT_TRUE(s.b.Pressed);
-  EXPECT_FALSE(s.b.Presses[0].End);
+  ASSERT_EQ(s.B.Presses.size(), 1u);
+  EXPECT_EQ(s.B.Presses[0].Pos.X, 10);
+  EXPECT_EQ(s.B.Presses[0].Pos.Y, 8);
+  EXPECT_TRUE(s.B.Pressed);
+  EXPECT_FALSE(s.B.Presses[0].End);
   s.Send(Pointer(K::PointerRelease, 70, 8));
-  EXPECT_TRUE(s.b.Presses[0].End);
-  EXPECT_TRUE(s.b.Presses[0].Clicked);
+  EXPECT_TRUE(s.B.Presses[0].End);
+  EXPECT_TRUE(s.B.Presses[0].Clicked);
 }
 
 TEST(Routing, MousePressTakesFocusAndReturnOrSpaceReleasedClicks) {
   Screen s;
   s.Send(KeyUp(Key::Return));
-  EXPECT_EQ(s.a.PendingClicks + s.b.PendingClicks, 0) << "no focus yet";
+  EXPECT_EQ(s.A.PendingClicks + s.B.PendingClicks, 0) << "no focus yet";
 
   s.Send(Pointer(K::PointerPress, 5, 5));
   s.Send(Pointer(K::PointerRelease, 5, 5));
-  EXPECT_TRUE(s.a.Focused);
+  EXPECT_TRUE(s.A.Focused);
   s.Send(KeyUp(Key::Return));
   s.Send(KeyUp(Key::Space));
   s.Send(KeyUp(Key::Other));
   s.Send(InputEvent{K::KeyPress, {}, Key::Return, base::Clock::now()});
-  EXPECT_EQ(s.a.PendingClicks, 3);
+  EXPECT_EQ(s.A.PendingClicks, 3);
 
   s.Send(Pointer(K::PointerPress, 80, 5));
-  EXPECT_FALSE(s.a.Focused);
-  EXPECT_TRUE(s.b.Focused);
+  EXPECT_FALSE(s.A.Focused);
+  EXPECT_TRUE(s.B.Focused);
   s.Send(Pointer(K::PointerRelease, 200, 5));  // released off the button: no click, focus stays
   s.Send(KeyUp(Key::Space));
-  EXPECT_EQ(s.b.PendingClicks, 1);
+  EXPECT_EQ(s.B.PendingClicks, 1);
 
   s.Send(Pointer(K::PointerPress, 300, 300));  // pressing nothing drops the focus
-  EXPECT_FALSE(s.b.Focused);
+  EXPECT_FALSE(s.B.Focused);
 }
 
 TEST(Routing, HoverFollowsThePointer) {
   Screen s;
   s.Send(Pointer(K::PointerMove, 5, 5));
-  EXPECT_TRUE(s.a.Hovered);
-  EXPECT_FALSE(s.b.Hovered);
+  EXPECT_TRUE(s.A.Hovered);
+  EXPECT_FALSE(s.B.Hovered);
   s.Send(Pointer(K::PointerMove, 65, 5));
-  EXPECT_FALSE(s.a.Hovered);
-  EXPECT_TRUE(s.b.Hovered);
+  EXPECT_FALSE(s.A.Hovered);
+  EXPECT_TRUE(s.B.Hovered);
   s.Send(Pointer(K::PointerLeave, 0, 0));
-  EXPECT_FALSE(s.b.Hovered);
+  EXPECT_FALSE(s.B.Hovered);
 }
 
 TEST(Routing, AButtonThatIsNoLongerDrawnLosesItsPressWithoutAClick) {
   Screen s;
   s.Send(Pointer(K::PointerPress, 5, 5));
   Ops next;
-  Add(next, OpInputArea{&s.b, 60, 0, 110, 20});
-  CollectAreas(s.in, next);
-  EXPECT_FALSE(s.a.Pressed);
+  Add(next, OpInputArea{&s.B, 60, 0, 110, 20});
+  CollectAreas(s.In, next);
+  EXPECT_FALSE(s.A.Pressed);
   s.Send(Pointer(K::PointerRelease, 5, 5));
-  EXPECT_EQ(s.a.PendingClicks, 0);
+  EXPECT_EQ(s.A.PendingClicks, 0);
 }
 
 TEST(Ops, TranslateMovesOnlyWhatWasAddedSinceTheMark) {

@@ -10,13 +10,13 @@
 
 namespace {
 
-guikit::Xvfb g_x;
-toolkit::Window* g_window = nullptr;
+guikit::Xvfb gX;
+toolkit::Window* gWindow = nullptr;
 constexpr char kTitle[] = "Window test";
 
 toolkit::FrameEvent NextFrame() {
   for (;;) {
-    toolkit::WindowEvent e = toolkit::NextEvent(*g_window);
+    toolkit::WindowEvent e = toolkit::NextEvent(*gWindow);
     if (auto* f = std::get_if<toolkit::FrameEvent>(&e)) return std::move(*f);
     ADD_FAILURE() << "unexpected destroy event";
   }
@@ -24,9 +24,9 @@ toolkit::FrameEvent NextFrame() {
 
 void SubmitFill(const toolkit::FrameEvent& f, toolkit::Color c) {
   toolkit::Ops ops;
-  toolkit::LayoutContext ctx = toolkit::NewContext(*g_window, ops, f);
+  toolkit::LayoutContext ctx = toolkit::NewContext(*gWindow, ops, f);
   toolkit::Add(*ctx.O, toolkit::OpFillRect{0, 0, f.Width, f.Height, c});
-  toolkit::Submit(*g_window, ops);
+  toolkit::Submit(*gWindow, ops);
 }
 
 TEST(Window, FirstFrameHasTheRequestedSizeAndItsPixelsReachTheScreen) {
@@ -37,12 +37,12 @@ TEST(Window, FirstFrameHasTheRequestedSizeAndItsPixelsReachTheScreen) {
   EXPECT_EQ(f.M.PxPerSp, 1.0f);
   SubmitFill(f, {10, 200, 30, 255});
 
-  const auto w = guikit::FindWindow(g_x, kTitle, std::chrono::seconds(5));
+  const auto w = guikit::FindWindow(gX, kTitle, std::chrono::seconds(5));
   ASSERT_TRUE(w);
   EXPECT_EQ(w->Width, 300);
   EXPECT_EQ(w->Height, 200);
   const guikit::Capture c = guikit::CaptureWhen(
-      g_x, *w, [](const guikit::Capture& c) { return c.Width && c.At(5, 5).G == 200; },
+      gX, *w, [](const guikit::Capture& c) { return c.Width && c.At(5, 5).G == 200; },
       std::chrono::seconds(5));
   ASSERT_EQ(c.Width, 300);
   EXPECT_EQ(c.At(5, 5), (toolkit::Color{10, 200, 30, 255}));
@@ -50,43 +50,43 @@ TEST(Window, FirstFrameHasTheRequestedSizeAndItsPixelsReachTheScreen) {
 }
 
 TEST(Window, AFrameRequestFromAnotherThreadProducesAFrame) {
-  std::thread([] { toolkit::Invalidate(*g_window); }).join();
+  std::thread([] { toolkit::Invalidate(*gWindow); }).join();
   const toolkit::FrameEvent f = NextFrame();
   EXPECT_EQ(f.Width, 300);
   SubmitFill(f, {200, 0, 0, 255});
-  const auto w = guikit::FindWindow(g_x, kTitle, std::chrono::seconds(5));
+  const auto w = guikit::FindWindow(gX, kTitle, std::chrono::seconds(5));
   ASSERT_TRUE(w);
   const guikit::Capture c = guikit::CaptureWhen(
-      g_x, *w, [](const guikit::Capture& c) { return c.Width && c.At(5, 5).R == 200; },
+      gX, *w, [](const guikit::Capture& c) { return c.Width && c.At(5, 5).R == 200; },
       std::chrono::seconds(5));
   EXPECT_EQ(c.At(150, 100), (toolkit::Color{200, 0, 0, 255}));
 }
 
 TEST(Window, AClickArrivesWithTheNextFrameAndReachesTheButtonUnderIt) {
-  const auto w = guikit::FindWindow(g_x, kTitle, std::chrono::seconds(5));
+  const auto w = guikit::FindWindow(gX, kTitle, std::chrono::seconds(5));
   ASSERT_TRUE(w);
   toolkit::ClickState button;
   // Register the button in a frame, then click it.
-  std::thread([] { toolkit::Invalidate(*g_window); }).join();
+  std::thread([] { toolkit::Invalidate(*gWindow); }).join();
   {
     const toolkit::FrameEvent f = NextFrame();
     toolkit::Ops ops;
-    toolkit::LayoutContext ctx = toolkit::NewContext(*g_window, ops, f);
+    toolkit::LayoutContext ctx = toolkit::NewContext(*gWindow, ops, f);
     toolkit::Add(*ctx.O, toolkit::OpFillRect{0, 0, f.Width, f.Height, {0, 0, 0, 255}});
     toolkit::Add(*ctx.O, toolkit::OpInputArea{&button, 100, 50, 200, 100});
-    toolkit::Submit(*g_window, ops);
+    toolkit::Submit(*gWindow, ops);
   }
-  guikit::ClickAt(g_x, *w, 150, 70);
+  guikit::ClickAt(gX, *w, 150, 70);
   bool released = false;
   for (int i = 0; i < 20 && !released; ++i) {
     const toolkit::FrameEvent f = NextFrame();
     toolkit::Ops ops;
-    toolkit::LayoutContext ctx = toolkit::NewContext(*g_window, ops, f);
+    toolkit::LayoutContext ctx = toolkit::NewContext(*gWindow, ops, f);
     for (const toolkit::InputEvent& e : f.Input) {
       released = released || e.K == toolkit::InputEvent::Kind::PointerRelease;
     }
     toolkit::Add(*ctx.O, toolkit::OpInputArea{&button, 100, 50, 200, 100});
-    toolkit::Submit(*g_window, ops);
+    toolkit::Submit(*gWindow, ops);
   }
   ASSERT_TRUE(released);
   EXPECT_TRUE(toolkit::PollClick(button));
@@ -97,18 +97,18 @@ TEST(Window, AClickArrivesWithTheNextFrameAndReachesTheButtonUnderIt) {
 }
 
 TEST(Window, ClosingTheWindowGivesADestroyEventWithoutFailure) {
-  const auto w = guikit::FindWindow(g_x, kTitle, std::chrono::seconds(5));
+  const auto w = guikit::FindWindow(gX, kTitle, std::chrono::seconds(5));
   ASSERT_TRUE(w);
-  guikit::CloseWindow(g_x, *w);
+  guikit::CloseWindow(gX, *w);
   for (;;) {
-    toolkit::WindowEvent e = toolkit::NextEvent(*g_window);
+    toolkit::WindowEvent e = toolkit::NextEvent(*gWindow);
     if (auto* d = std::get_if<toolkit::DestroyEvent>(&e)) {
       EXPECT_FALSE(d->Error);
       return;
     }
     toolkit::Ops ops;
-    toolkit::NewContext(*g_window, ops, std::get<toolkit::FrameEvent>(e));
-    toolkit::Submit(*g_window, ops);
+    toolkit::NewContext(*gWindow, ops, std::get<toolkit::FrameEvent>(e));
+    toolkit::Submit(*gWindow, ops);
   }
 }
 
@@ -116,16 +116,16 @@ TEST(Window, ClosingTheWindowGivesADestroyEventWithoutFailure) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  g_x = guikit::StartXvfb();
-  setenv("DISPLAY", g_x.Display.c_str(), 1);
+  gX = guikit::StartXvfb();
+  setenv("DISPLAY", gX.Display.c_str(), 1);
   std::string error;
-  g_window = toolkit::NewWindow(&error);
-  if (!g_window) {
+  gWindow = toolkit::NewWindow(&error);
+  if (!gWindow) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    guikit::StopXvfb(g_x);
+    guikit::StopXvfb(gX);
     return 1;
   }
-  toolkit::SetOptions(*g_window, {kTitle, 300, 200});
+  toolkit::SetOptions(*gWindow, {kTitle, 300, 200});
   std::thread([] {
     const int rc = RUN_ALL_TESTS();
     // Xvfb ends with this process (it was started with a parent-death signal); stopping it
@@ -133,5 +133,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::_Exit(rc);
   }).detach();
-  toolkit::MainLoop(*g_window);
+  toolkit::MainLoop(*gWindow);
 }

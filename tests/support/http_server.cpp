@@ -40,7 +40,7 @@ std::string BaseUrl(const HttpServer& s, const std::string& host) {
 
 namespace {
 
-bool accepts(int port) {
+bool Accepts(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -61,7 +61,7 @@ Nghttpd StartNghttpd(const std::string& docroot, const std::string& certFile,
                         std::to_string(s.Port), keyFile, certFile},
                        logFile);
   const auto end = base::Clock::now() + std::chrono::seconds(10);
-  while (s.Pid > 0 && !accepts(s.Port)) {
+  while (s.Pid > 0 && !Accepts(s.Port)) {
     if (base::Clock::now() > end) {
       StopProcess(s.Pid);
       s.Pid = -1;

@@ -13,7 +13,7 @@
 namespace ravo::testing {
 namespace {
 
-int listenLoopback(int& port) {
+int ListenLoopback(int& port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   const int one = 1;
@@ -31,7 +31,7 @@ int listenLoopback(int& port) {
   return fd;
 }
 
-void acceptLoop(RawServer& s) {
+void AcceptLoop(RawServer& s) {
   while (!s.Stopping.load()) {
     pollfd p{s.ListenFd, POLLIN, 0};
     if (poll(&p, 1, 50) <= 0) continue;
@@ -52,9 +52,9 @@ void acceptLoop(RawServer& s) {
 std::unique_ptr<RawServer> StartRawServer(RawHandler handle) {
   auto s = std::make_unique<RawServer>();
   s->Handle = std::move(handle);
-  s->ListenFd = listenLoopback(s->Port);
+  s->ListenFd = ListenLoopback(s->Port);
   if (s->ListenFd < 0) std::abort();
-  s->Acceptor = std::thread(acceptLoop, std::ref(*s));
+  s->Acceptor = std::thread(AcceptLoop, std::ref(*s));
   return s;
 }
 
@@ -103,7 +103,7 @@ void WaitWhileRunning(const RawServer& s, std::chrono::milliseconds limit) {
 
 int ClosedPort() {
   int port = 0;
-  const int fd = listenLoopback(port);
+  const int fd = ListenLoopback(port);
   close(fd);  // nothing listens there any more; a later bind by someone else is unlikely
   return port;
 }

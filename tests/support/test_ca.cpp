@@ -8,7 +8,7 @@
 namespace ravo::testing {
 namespace {
 
-void mustRun(const std::vector<std::string>& argv, const std::string& dir) {
+void MustRun(const std::vector<std::string>& argv, const std::string& dir) {
   const std::string log = dir + "/openssl.log";
   if (RunCommand(argv, log) != 0) {
     std::fprintf(stderr, "openssl failed:\n%s\n", ReadFile(log).c_str());
@@ -20,7 +20,7 @@ void mustRun(const std::vector<std::string>& argv, const std::string& dir) {
 
 TestCa MakeTestCa(const std::string& dir, const std::string& name) {
   TestCa ca{dir + "/" + name + ".pem", dir + "/" + name + ".key"};
-  mustRun({"openssl",
+  MustRun({"openssl",
            "req",
            "-x509",
            "-newkey",
@@ -55,10 +55,10 @@ ServerCert IssueServerCert(const TestCa& ca, const std::string& dir, const std::
             "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\n"
             "extendedKeyUsage=serverAuth\nsubjectAltName=" +
                 sans + "\n");
-  mustRun({"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+  MustRun({"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
            "-nodes", "-subj", "/CN=" + name, "-keyout", cert.KeyFile, "-out", request},
           dir);
-  mustRun({"openssl", "x509", "-req", "-in", request, "-CA", ca.CertFile, "-CAkey", ca.KeyFile,
+  MustRun({"openssl", "x509", "-req", "-in", request, "-CA", ca.CertFile, "-CAkey", ca.KeyFile,
            "-CAcreateserial", "-days", "2", "-extfile", extensions, "-out", cert.CertFile},
           dir);
   return cert;

@@ -22,30 +22,30 @@ using utilities::AppState;
 
 // A SuperSam-style office on a free loopback port; each path answers after its own delay.
 struct Office {
-  httplib::Server server;
-  int port = 0;
-  std::thread thread;
+  httplib::Server Server;
+  int Port = 0;
+  std::thread Thread;
   explicit Office(std::chrono::milliseconds delay = 0ms) {
-    server.Get(".*", [delay](const httplib::Request& req, httplib::Response& res) {
+    Server.Get(".*", [delay](const httplib::Request& req, httplib::Response& res) {
       std::this_thread::sleep_for(req.path == "/slow" ? delay * 3 : delay);
       const bool eurFirst = req.path != "/slow";
       std::vector<demo::CurrencyRate> rates = {{"EUR", "euro", eurFirst ? 4.25 : 4.5, 4.3},
                                                {"USD", "dolar", 3.9, 4.0}};
       res.set_content(demo::SupersamPage(rates), "text/html");
     });
-    server.set_keep_alive_timeout(1);
-    server.set_tcp_nodelay(true);  // so stopping does not wait long for pooled connections
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
+    Server.set_keep_alive_timeout(1);
+    Server.set_tcp_nodelay(true);  // so stopping does not wait long for pooled connections
+    Port = Server.bind_to_any_port("127.0.0.1");
+    Thread = std::thread([this] { Server.listen_after_bind(); });
     // A stop before the accept loop runs would be lost; wait for it.
-    while (!server.is_running()) std::this_thread::sleep_for(1ms);
+    while (!Server.is_running()) std::this_thread::sleep_for(1ms);
   }
   ~Office() {
-    server.stop();
-    thread.join();
+    Server.stop();
+    Thread.join();
   }
   std::string Url(const char* path = "/") const {
-    return "http://127.0.0.1:" + std::to_string(port) + path;
+    return "http://127.0.0.1:" + std::to_string(Port) + path;
   }
 };
 
@@ -82,7 +82,7 @@ TEST(FetchTask, AnUnreachableOfficeStoresTheReadersFailure) {
   int port;
   {
     Office gone;  // a port that was just free and is closed again
-    port = gone.port;
+    port = gone.Port;
   }
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
   AppState s;

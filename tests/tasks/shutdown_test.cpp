@@ -29,10 +29,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-guikit::Xvfb g_x;
+guikit::Xvfb gX;
 // Where the SuperSam button (the only office on plain http) is, laid out here as the program
 // does, before any child is started.
-toolkit::PointF g_supersam;
+toolkit::PointF gSupersam;
 
 // Fetch tasks still running in this process, by thread name.
 int RunningTasks() {
@@ -69,7 +69,7 @@ enum class Release { AfterTheLoopEnded, WithTheClose };
     if (ravo::testing::ReadRequestHead(fd).empty()) return;
     requests.fetch_add(1);
     while (!gate.load() && !s.Stopping.load()) std::this_thread::sleep_for(1ms);
-    const std::string page = ravo::testing::SupersamPage;
+    const std::string page = ravo::testing::kSupersamPage;
     ravo::testing::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) +
                                    "\r\nConnection: close\r\n\r\n" + page);
   });
@@ -78,7 +78,7 @@ enum class Release { AfterTheLoopEnded, WithTheClose };
   setenv("RAVO_TADEK_HOST", host.c_str(), 1);
   setenv("RAVO_KWADRAT_HOST", host.c_str(), 1);
   setenv("RAVO_SUPERSAM_HOST", host.c_str(), 1);
-  setenv("DISPLAY", g_x.Display.c_str(), 1);
+  setenv("DISPLAY", gX.Display.c_str(), 1);
 
   std::string error;
   toolkit::Window* window = toolkit::NewWindow(&error);
@@ -92,21 +92,21 @@ enum class Release { AfterTheLoopEnded, WithTheClose };
   }).detach();
 
   std::thread([when, &gate, &requests, &server] {
-    const auto w = guikit::FindWindow(g_x, "Ravo", 10s);
+    const auto w = guikit::FindWindow(gX, "Ravo", 10s);
     if (!w) _exit(3);
     // The first frame must be on the screen before a click can meet a button.
     if (!WaitFor(
             [&] {
-              return guikit::Near(guikit::PixelOf(g_x, *w, 2, 2), {100, 100, 0, 255}, 8);
+              return guikit::Near(guikit::PixelOf(gX, *w, 2, 2), {100, 100, 0, 255}, 8);
             },
             10s)) {
       _exit(3);
     }
-    guikit::ClickAt(g_x, *w, int(g_supersam.X), int(g_supersam.Y));
+    guikit::ClickAt(gX, *w, int(gSupersam.X), int(gSupersam.Y));
     if (!WaitFor([&] { return requests.load() == 1; }, 10s)) _exit(4);
 
     if (when == Release::WithTheClose) gate.store(true);
-    guikit::CloseWindow(g_x, *w);
+    guikit::CloseWindow(gX, *w);
     if (!WaitFor([] { return loopEnded.load(); }, 10s)) _exit(5);
     gate.store(true);
     if (!WaitFor([] { return RunningTasks() == 0; }, 10s)) _exit(5);
@@ -123,7 +123,7 @@ TEST(Shutdown, TasksThatFinishAsTheWindowClosesTouchNothingFreed) {
   const testing_screen::Frame f = testing_screen::LayDefault(layout, 1.0f);
   const auto area = testing_screen::Area(f.Ops, layout.SupersamButton);
   ASSERT_TRUE(area);
-  g_supersam = {(area->X0 + area->X1) / 2.0f, (area->Y0 + area->Y1) / 2.0f};
+  gSupersam = {(area->X0 + area->X1) / 2.0f, (area->Y0 + area->Y1) / 2.0f};
   for (Release when : {Release::AfterTheLoopEnded, Release::WithTheClose}) {
     for (int round = 0; round < 5; ++round) {
       SCOPED_TRACE(std::string(when == Release::WithTheClose ? "with the close" : "afterwards") +
@@ -144,8 +144,8 @@ TEST(Shutdown, TasksThatFinishAsTheWindowClosesTouchNothingFreed) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  g_x = guikit::StartXvfb();
+  gX = guikit::StartXvfb();
   const int rc = RUN_ALL_TESTS();
-  guikit::StopXvfb(g_x);
+  guikit::StopXvfb(gX);
   return rc;
 }

@@ -72,18 +72,18 @@ struct Button : ::testing::Test {
   static void TearDownTestSuite() { theme = {}; }
   static UiTheme theme;
 
-  Ops ops;
-  InputState in;
-  base::Clock::time_point t0 = base::Clock::now();
+  toolkit::Ops Ops;
+  InputState In;
+  base::Clock::time_point T0 = base::Clock::now();
 
   LayoutSize Lay(ClickState& c, std::string text, Constraints cs, base::Clock::time_point now) {
-    ops.List.clear();
-    LayoutContext ctx{cs, {1, 1}, now, &ops, &in};
+    Ops.List.clear();
+    LayoutContext ctx{cs, {1, 1}, now, &Ops, &In};
     return LayoutButton(ctx, TextButton(theme, c, std::move(text)));
   }
   void Send(InputEvent::Kind k, float x, float y, base::Clock::time_point at,
             Key key = Key::Other) {
-    Route(in, InputEvent{k, {x, y}, key, at});
+    Route(In, InputEvent{k, {x, y}, key, at});
   }
   static int TextWidth(const std::string& s, int px) {
     TextParams p;
@@ -98,21 +98,21 @@ TEST_F(Button, NaturalSizeIsTextPlusPaddingAndGrowsToTheMinimum) {
   ClickState c;
   // 14 px Kanit: ascent 15.4 -> 16, descent 5.53 -> 6; padding 10 + 10 and 12 + 12.
   const int natW = TextWidth("EUR €", 14) + 24;
-  EXPECT_EQ(Lay(c, "EUR €", {0, 0, 1000, 1000}, t0), (LayoutSize{natW, 42, 16}));
+  EXPECT_EQ(Lay(c, "EUR €", {0, 0, 1000, 1000}, T0), (LayoutSize{natW, 42, 16}));
 
-  const LayoutSize s = Lay(c, "EUR €", {natW + 41, 60, 1000, 1000}, t0);
+  const LayoutSize s = Lay(c, "EUR €", {natW + 41, 60, 1000, 1000}, T0);
   EXPECT_EQ(s, (LayoutSize{natW + 41, 60, 16 + 9}));  // 18 px more height: 9 above, 9 below
-  ASSERT_EQ(ops.List.size(), 3u);
-  const auto& bg = std::get<OpFillRoundRect>(ops.List[0]);  // background first
+  ASSERT_EQ(Ops.List.size(), 3u);
+  const auto& bg = std::get<OpFillRoundRect>(Ops.List[0]);  // background first
   EXPECT_EQ(std::make_tuple(bg.X0, bg.Y0, bg.X1, bg.Y1, bg.Radius),
             std::make_tuple(0.0f, 0.0f, static_cast<float>(natW + 41), 60.0f, 4.0f));
   EXPECT_EQ(bg.C, (Color{63, 81, 181, 255}));
-  const auto& text = std::get<OpGlyphs>(ops.List[1]);  // then the text, centred
+  const auto& text = std::get<OpGlyphs>(Ops.List[1]);  // then the text, centred
   EXPECT_EQ(text.Origin.X, 12 + 41 / 2);
   EXPECT_EQ(text.Origin.Y, 10 + 9);
   EXPECT_EQ(text.C, (Color{255, 255, 255, 255}));
   EXPECT_EQ(text.SizePx, 14);
-  const auto& area = std::get<OpInputArea>(ops.List[2]);  // the whole rectangle takes input
+  const auto& area = std::get<OpInputArea>(Ops.List[2]);  // the whole rectangle takes input
   EXPECT_EQ(std::make_tuple(area.X0, area.Y0, area.X1, area.Y1),
             std::make_tuple(0, 0, s.Width, s.Height));
   EXPECT_EQ(area.Target, &c);
@@ -120,91 +120,91 @@ TEST_F(Button, NaturalSizeIsTextPlusPaddingAndGrowsToTheMinimum) {
 
 TEST_F(Button, ShadesWhileHoveredOrFocused) {
   ClickState c;
-  Lay(c, "EN", {0, 0, 500, 500}, t0);
-  CollectAreas(in, ops);
-  Send(InputEvent::Kind::PointerMove, 5, 5, t0);
+  Lay(c, "EN", {0, 0, 500, 500}, T0);
+  CollectAreas(In, Ops);
+  Send(InputEvent::Kind::PointerMove, 5, 5, T0);
   ASSERT_TRUE(c.Hovered);
-  Lay(c, "EN", {0, 0, 500, 500}, t0);
-  EXPECT_EQ(std::get<OpFillRoundRect>(ops.List[0]).C, Shade({63, 81, 181, 255}));
-  Send(InputEvent::Kind::PointerLeave, 0, 0, t0);
-  Lay(c, "EN", {0, 0, 500, 500}, t0);
-  EXPECT_EQ(std::get<OpFillRoundRect>(ops.List[0]).C, (Color{63, 81, 181, 255}));
+  Lay(c, "EN", {0, 0, 500, 500}, T0);
+  EXPECT_EQ(std::get<OpFillRoundRect>(Ops.List[0]).C, Shade({63, 81, 181, 255}));
+  Send(InputEvent::Kind::PointerLeave, 0, 0, T0);
+  Lay(c, "EN", {0, 0, 500, 500}, T0);
+  EXPECT_EQ(std::get<OpFillRoundRect>(Ops.List[0]).C, (Color{63, 81, 181, 255}));
   c.Focused = true;
-  Lay(c, "EN", {0, 0, 500, 500}, t0);
-  EXPECT_EQ(std::get<OpFillRoundRect>(ops.List[0]).C, Shade({63, 81, 181, 255}));
+  Lay(c, "EN", {0, 0, 500, 500}, T0);
+  EXPECT_EQ(std::get<OpFillRoundRect>(Ops.List[0]).C, Shade({63, 81, 181, 255}));
 }
 
 TEST_F(Button, PressDrawsAClippedRippleAndAsksForFramesUntilItFades) {
   ClickState c;
   const Constraints cs{0, 0, 500, 500};
-  const LayoutSize s = Lay(c, "PL", cs, t0);
-  CollectAreas(in, ops);
-  Send(InputEvent::Kind::PointerPress, 7, 9, t0);
+  const LayoutSize s = Lay(c, "PL", cs, T0);
+  CollectAreas(In, Ops);
+  Send(InputEvent::Kind::PointerPress, 7, 9, T0);
   EXPECT_TRUE(c.Focused);  // a mouse press takes the keyboard focus
 
-  in.WantFrame = false;
-  Lay(c, "PL", cs, t0 + milliseconds(200));
+  In.WantFrame = false;
+  Lay(c, "PL", cs, T0 + milliseconds(200));
   const Ripple want = Expected(0.2, 0.2, 0, false, false, s.Width, s.Height);
-  ASSERT_EQ(ops.List.size(), 6u);
-  EXPECT_TRUE(std::holds_alternative<OpPushClip>(ops.List[1]));
-  const auto& circle = std::get<OpFillCircle>(ops.List[2]);
+  ASSERT_EQ(Ops.List.size(), 6u);
+  EXPECT_TRUE(std::holds_alternative<OpPushClip>(Ops.List[1]));
+  const auto& circle = std::get<OpFillCircle>(Ops.List[2]);
   EXPECT_EQ(circle.Centre.X, 7);
   EXPECT_EQ(circle.Centre.Y, 9);
   EXPECT_EQ(circle.Radius, static_cast<float>(want.Diameter) / 2);
   EXPECT_EQ(circle.C, (Color{204, 204, 204, want.Alpha}));
-  EXPECT_TRUE(std::holds_alternative<OpPopClip>(ops.List[3]));
-  EXPECT_TRUE(std::holds_alternative<OpGlyphs>(ops.List[4]));  // text over the ripple
-  EXPECT_TRUE(in.WantFrame);
+  EXPECT_TRUE(std::holds_alternative<OpPopClip>(Ops.List[3]));
+  EXPECT_TRUE(std::holds_alternative<OpGlyphs>(Ops.List[4]));  // text over the ripple
+  EXPECT_TRUE(In.WantFrame);
 
-  Send(InputEvent::Kind::PointerRelease, 8, 9, t0 + milliseconds(300));
+  Send(InputEvent::Kind::PointerRelease, 8, 9, T0 + milliseconds(300));
   EXPECT_TRUE(PollClick(c));
   EXPECT_FALSE(PollClick(c));
 
-  in.WantFrame = false;
-  Lay(c, "PL", cs, t0 + milliseconds(300 + 400));  // a2 = 0.4 / 0.9: still showing
-  EXPECT_TRUE(in.WantFrame);
-  in.WantFrame = false;
-  Lay(c, "PL", cs, t0 + milliseconds(300 + 460));  // a2 = 0.46 / 0.9 > 0.5: gone
-  EXPECT_FALSE(in.WantFrame);
-  EXPECT_EQ(ops.List.size(), 3u);
+  In.WantFrame = false;
+  Lay(c, "PL", cs, T0 + milliseconds(300 + 400));  // a2 = 0.4 / 0.9: still showing
+  EXPECT_TRUE(In.WantFrame);
+  In.WantFrame = false;
+  Lay(c, "PL", cs, T0 + milliseconds(300 + 460));  // a2 = 0.46 / 0.9 > 0.5: gone
+  EXPECT_FALSE(In.WantFrame);
+  EXPECT_EQ(Ops.List.size(), 3u);
   EXPECT_EQ(c.Presses.size(), 1u);
-  Lay(c, "PL", cs, t0 + milliseconds(300 + 1001));  // the record goes 1 s after release
+  Lay(c, "PL", cs, T0 + milliseconds(300 + 1001));  // the record goes 1 s after release
   EXPECT_TRUE(c.Presses.empty());
 }
 
 TEST_F(Button, KeysClickTheFocusedButtonAndLayoutDropsUnpolledClicks) {
   ClickState a, b;
   const Constraints cs{0, 0, 500, 500};
-  ops.List.clear();
-  LayoutContext ctx{cs, {1, 1}, t0, &ops, &in};
+  Ops.List.clear();
+  LayoutContext ctx{cs, {1, 1}, T0, &Ops, &In};
   const LayoutSize sa = LayoutButton(ctx, TextButton(theme, a, "EN"));
-  const size_t mark = Mark(ops);
+  const size_t mark = Mark(Ops);
   LayoutButton(ctx, TextButton(theme, b, "DE"));
-  Translate(ops, mark, sa.Width + 10, 0);
-  CollectAreas(in, ops);
+  Translate(Ops, mark, sa.Width + 10, 0);
+  CollectAreas(In, Ops);
 
-  Send(InputEvent::Kind::PointerPress, 2, 2, t0);
-  Send(InputEvent::Kind::PointerRelease, 2, 2, t0);
+  Send(InputEvent::Kind::PointerPress, 2, 2, T0);
+  Send(InputEvent::Kind::PointerRelease, 2, 2, T0);
   EXPECT_TRUE(a.Focused);
-  Send(InputEvent::Kind::PointerPress, static_cast<float>(sa.Width + 12), 2, t0);
+  Send(InputEvent::Kind::PointerPress, static_cast<float>(sa.Width + 12), 2, T0);
   EXPECT_FALSE(a.Focused);  // focus moved with the press
   EXPECT_TRUE(b.Focused);
   // Released off the button: no click.
-  Send(InputEvent::Kind::PointerRelease, 400, 400, t0);
+  Send(InputEvent::Kind::PointerRelease, 400, 400, T0);
   EXPECT_EQ(b.PendingClicks, 0);
 
-  Send(InputEvent::Kind::KeyPress, 0, 0, t0, Key::Return);
+  Send(InputEvent::Kind::KeyPress, 0, 0, T0, Key::Return);
   EXPECT_EQ(b.PendingClicks, 0);  // the release clicks
-  Send(InputEvent::Kind::KeyRelease, 0, 0, t0, Key::Return);
+  Send(InputEvent::Kind::KeyRelease, 0, 0, T0, Key::Return);
   EXPECT_EQ(b.PendingClicks, 1);
-  Send(InputEvent::Kind::KeyRelease, 0, 0, t0, Key::Space);
-  Send(InputEvent::Kind::KeyRelease, 0, 0, t0, Key::Other);
+  Send(InputEvent::Kind::KeyRelease, 0, 0, T0, Key::Space);
+  Send(InputEvent::Kind::KeyRelease, 0, 0, T0, Key::Other);
   EXPECT_EQ(b.PendingClicks, 2);
   EXPECT_EQ(a.PendingClicks, 1);
 
   // One poll takes one click; the layout drops the rest of the frame's clicks.
   EXPECT_TRUE(PollClick(b));
-  Lay(b, "DE", cs, t0);
+  Lay(b, "DE", cs, T0);
   EXPECT_FALSE(PollClick(b));
 }
 

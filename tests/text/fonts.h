@@ -23,9 +23,9 @@ inline toolkit::FontFace Face(const char* path) {
 // Kanit at normal weight, Rubik Scribble registered as bold.
 inline toolkit::FontCollection Collection() {
   toolkit::FontCollection faces(2);
-  faces[0].Font.Weight = toolkit::weight::Normal;
+  faces[0].Font.Weight = toolkit::weight::kNormal;
   faces[0].Face = Face("fonts/Kanit-Regular.ttf");
-  faces[1].Font.Weight = toolkit::weight::Bold;
+  faces[1].Font.Weight = toolkit::weight::kBold;
   faces[1].Face = Face("fonts/RubikScribble-Regular.ttf");
   return faces;
 }

@@ -51,15 +51,15 @@ TEST_F(Text, PicksTheFaceByWeightAndStyle) {
     FontDescriptor Want;
     size_t Face;
   } cases[] = {
-      {{"", FontStyle::Regular, weight::Normal}, 0},
-      {{"", FontStyle::Regular, weight::Bold}, 1},
-      {{"", FontStyle::Regular, weight::Light}, 0},  // lighter first: nothing lighter, so up
-      {{"", FontStyle::Regular, weight::Thin}, 0},
-      {{"", FontStyle::Regular, weight::Medium}, 0},    // medium falls back to lighter first
-      {{"", FontStyle::Regular, weight::SemiBold}, 1},  // heavier first
-      {{"", FontStyle::Regular, weight::Black}, 1},
-      {{"", FontStyle::Italic, weight::Bold}, 1},  // no italic face: the regular ones serve
-      {{"Some Typeface", FontStyle::Regular, weight::Bold}, 1},
+      {{"", FontStyle::Regular, weight::kNormal}, 0},
+      {{"", FontStyle::Regular, weight::kBold}, 1},
+      {{"", FontStyle::Regular, weight::kLight}, 0},  // lighter first: nothing lighter, so up
+      {{"", FontStyle::Regular, weight::kThin}, 0},
+      {{"", FontStyle::Regular, weight::kMedium}, 0},    // medium falls back to lighter first
+      {{"", FontStyle::Regular, weight::kSemiBold}, 1},  // heavier first
+      {{"", FontStyle::Regular, weight::kBlack}, 1},
+      {{"", FontStyle::Italic, weight::kBold}, 1},  // no italic face: the regular ones serve
+      {{"Some Typeface", FontStyle::Regular, weight::kBold}, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PickFace(*shaper, c.Want), c.Face) << c.Want.Weight;
@@ -142,16 +142,17 @@ TEST_F(Text, MalformedTextLaysOutWithoutHarm) {
 }
 
 struct Label : Text {
-  Ops ops;
-  UiTheme theme = NewTheme(shaper);
-  LayoutContext Ctx(Constraints c) { return LayoutContext{c, {1, 1}, {}, &ops, nullptr}; }
+  toolkit::Ops Ops;
+  UiTheme Theme = NewTheme(shaper);
+  LayoutContext Ctx(Constraints c) { return LayoutContext{c, {1, 1}, {}, &Ops, nullptr}; }
 };
 
 TEST_F(Label, EmptyTextIsOneLineOfTheFirstFaceHigh) {
   // 22 px: ascent 24.2 -> 25, descent 8.69 -> 9, line gap 0.
   for (const char* text : {"", "\n"}) {
-    for (int w : {weight::Normal, weight::Bold}) {  // the first face measures, whatever the weight
-      LabelStyle s = MakeLabel(theme, 22, text);
+    for (int w :
+         {weight::kNormal, weight::kBold}) {  // the first face measures, whatever the weight
+      LabelStyle s = MakeLabel(Theme, 22, text);
       s.Font.Weight = w;
       LayoutContext ctx = Ctx({0, 0, 500, 500});
       EXPECT_EQ(LayoutLabel(ctx, s), (LayoutSize{0, 34, 9})) << text << w;
@@ -159,17 +160,17 @@ TEST_F(Label, EmptyTextIsOneLineOfTheFirstFaceHigh) {
       EXPECT_EQ(LayoutLabel(ctx, s), (LayoutSize{300, 34, 9}));
     }
   }
-  EXPECT_TRUE(ops.List.empty());
+  EXPECT_TRUE(Ops.List.empty());
 }
 
 TEST_F(Label, SizeIsTheTextClampedToTheConstraints) {
   const int w = static_cast<int>(std::ceil(Width("Ravo")));
   LayoutContext ctx = Ctx({0, 0, 1000, 1000});
-  EXPECT_EQ(LayoutLabel(ctx, Body(theme, "Ravo")), (LayoutSize{w, 25, 7}));
+  EXPECT_EQ(LayoutLabel(ctx, Body(Theme, "Ravo")), (LayoutSize{w, 25, 7}));
   ctx.C = {0, 0, 1000, 10};
-  EXPECT_EQ(LayoutLabel(ctx, Body(theme, "Ravo")).Height, 10);
+  EXPECT_EQ(LayoutLabel(ctx, Body(Theme, "Ravo")).Height, 10);
   ctx.C = {200, 40, 1000, 1000};
-  EXPECT_EQ(LayoutLabel(ctx, Body(theme, "Ravo")), (LayoutSize{200, 40, 22}));
+  EXPECT_EQ(LayoutLabel(ctx, Body(Theme, "Ravo")), (LayoutSize{200, 40, 22}));
 }
 
 TEST_F(Label, AlignsEachLineWithinItsWidth) {
@@ -181,13 +182,13 @@ TEST_F(Label, AlignsEachLineWithinItsWidth) {
   const TextLayout t = LayoutText(*shaper, text, p);
   ASSERT_EQ(t.Lines.size(), 2u);
   for (TextAlign a : {TextAlign::Start, TextAlign::Middle, TextAlign::End}) {
-    ops.List.clear();
-    LabelStyle s = Body(theme, text);
+    Ops.List.clear();
+    LabelStyle s = Body(Theme, text);
     s.Alignment = a;
     LayoutContext ctx = Ctx({max, 0, max, 1000});
     EXPECT_EQ(LayoutLabel(ctx, s).Width, max);
-    ASSERT_EQ(ops.List.size(), 1u);
-    const auto& g = std::get<OpGlyphs>(ops.List[0]);
+    ASSERT_EQ(Ops.List.size(), 1u);
+    const auto& g = std::get<OpGlyphs>(Ops.List[0]);
     for (const TextLine& line : t.Lines) {
       const float room = static_cast<float>(max) - line.Width;
       const float want = a == TextAlign::Start ? 0
@@ -200,11 +201,11 @@ TEST_F(Label, AlignsEachLineWithinItsWidth) {
 }
 
 TEST_F(Label, HeadlineAndBodyPresets) {
-  const LabelStyle h = Headline(theme, "x"), b = Body(theme, "x");
+  const LabelStyle h = Headline(Theme, "x"), b = Body(Theme, "x");
   EXPECT_EQ(h.TextSizeSp, 96);
-  EXPECT_EQ(h.Font.Weight, weight::Light);
+  EXPECT_EQ(h.Font.Weight, weight::kLight);
   EXPECT_EQ(b.TextSizeSp, 16);
-  EXPECT_EQ(b.Font, (FontDescriptor{"", FontStyle::Regular, weight::Normal}));
+  EXPECT_EQ(b.Font, (FontDescriptor{"", FontStyle::Regular, weight::kNormal}));
   EXPECT_EQ(b.C, (Color{0, 0, 0, 255}));
   EXPECT_EQ(b.Alignment, TextAlign::Start);
 }

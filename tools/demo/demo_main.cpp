@@ -113,19 +113,19 @@ struct Office {
   pid_t Front = -1;  // nghttpx
 };
 
-std::atomic<bool> g_steady{false};
-std::mutex g_rngMu;
-std::mt19937 g_rng{std::random_device{}()};
+std::atomic<bool> gSteady{false};
+std::mutex gRngMu;
+std::mt19937 gRng{std::random_device{}()};
 
 // Today's rates with a little noise, different on every request.
 std::vector<demo::CurrencyRate> CurrentRates(bool withGbp) {
-  std::lock_guard lock(g_rngMu);
+  std::lock_guard lock(gRngMu);
   std::uniform_real_distribution<double> wiggle(-0.004, 0.004);
   std::vector<demo::CurrencyRate> rates = {
       {"USD", "dolar", 3.98, 4.04}, {"EUR", "euro", 4.26, 4.31}, {"CHF", "frank", 4.52, 4.61}};
   if (withGbp) rates.push_back({"GBP", "funt", 4.95, 5.06});
   for (demo::CurrencyRate& r : rates) {
-    const double d = g_steady ? 0.0 : wiggle(g_rng);
+    const double d = gSteady ? 0.0 : wiggle(gRng);
     r.Buy += d;
     r.Sell += d;
   }
@@ -226,7 +226,7 @@ bool WaitForPort(int port) {
   return false;
 }
 
-volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t gStop = 0;
 
 }  // namespace
 
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
     if (a == "--steady") {
-      g_steady = true;
+      gSteady = true;
     } else if (a == "--state-dir" && hasValue) {
       dir = argv[++i];
     } else if (a == "--base-port" && hasValue) {
@@ -321,9 +321,9 @@ int main(int argc, char** argv) {
   std::printf("ready\n");
   std::fflush(stdout);
 
-  signal(SIGINT, [](int) { g_stop = 1; });
-  signal(SIGTERM, [](int) { g_stop = 1; });
-  while (!g_stop) pause();
+  signal(SIGINT, [](int) { gStop = 1; });
+  signal(SIGTERM, [](int) { gStop = 1; });
+  while (!gStop) pause();
   control.stop();
   controlThread.join();
   for (Office& o : offices) {

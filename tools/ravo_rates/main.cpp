@@ -12,7 +12,7 @@ using ravo::fetching_data::FetchRatesC1;
 using ravo::fetching_data::FetchRatesC2;
 using ravo::fetching_data::FetchRatesC3;
 
-struct office {
+struct Office {
   std::string_view Key;
   std::string_view Url;  // the built-in address
   std::chrono::seconds Deadline;
@@ -20,13 +20,13 @@ struct office {
                                                         std::string_view);
 };
 
-constexpr office offices[] = {
+constexpr Office kOffices[] = {
     {"tadek", "https://tadek.invalid", std::chrono::seconds(10), FetchRatesC1},
     {"kwadrat", "https://kwadrat.invalid/tabela.htm", std::chrono::seconds(60), FetchRatesC2},
     {"supersam", "http://supersam.invalid/", std::chrono::seconds(10), FetchRatesC3},
 };
 
-int usage() {
+int Usage() {
   std::fputs("usage: ravo-rates tadek|kwadrat|supersam CURRENCY [--url URL]\n", stderr);
   return 2;
 }
@@ -34,15 +34,15 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 5) return usage();
-  const office* chosen = nullptr;
-  for (const office& o : offices) {
+  if (argc != 3 && argc != 5) return Usage();
+  const Office* chosen = nullptr;
+  for (const Office& o : kOffices) {
     if (o.Key == argv[1]) chosen = &o;
   }
-  if (!chosen) return usage();
+  if (!chosen) return Usage();
   std::string_view url = chosen->Url;
   if (argc == 5) {
-    if (std::string_view(argv[3]) != "--url") return usage();
+    if (std::string_view(argv[3]) != "--url") return Usage();
     url = argv[4];
   }
 

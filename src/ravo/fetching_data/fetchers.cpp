@@ -11,24 +11,24 @@ namespace {
 
 using Rates = base::Result<utilities::ExchangeRates>;
 
-Rates failed(base::Failure failure) {
+Rates Failed(base::Failure failure) {
   return Rates{{}, std::move(failure)};
 }
 
 // The frame every reader runs: build the request, send it, read the body, then let the office's
 // page reader find the currency. The exchange and the parse share one time bound: the caller's
 // deadline or the client's own limit from the moment the request is sent, whichever is first.
-Rates fetchRates(Office office, const base::Deadline& deadline, std::string_view url,
+Rates FetchRates(Office office, const base::Deadline& deadline, std::string_view url,
                  std::string_view currency) {
-  if (auto bad = checkUrl(url)) return failed(std::move(*bad));
+  if (auto bad = CheckUrl(url)) return Failed(std::move(*bad));
 
-  const base::Clock::time_point until = std::min(deadline.At, base::Clock::now() + exchangeLimit);
-  httpOutcome response = httpGet(url, deadline, until);
+  const base::Clock::time_point until = std::min(deadline.At, base::Clock::now() + kExchangeLimit);
+  HttpOutcome response = HttpGet(url, deadline, until);
   const ReaderFormats& formats = FormatsOf(office);
   if (response.Error) {
     // Before the final response's headers there is no response; after them the body failed.
     const std::string_view format = response.GotHeaders ? formats.Parse : formats.Fetch;
-    return failed(base::WrapFailure(format, std::move(*response.Error)));
+    return Failed(base::WrapFailure(format, std::move(*response.Error)));
   }
   return ReadRatePage(office, response.Body, until, currency);
 }
@@ -37,17 +37,17 @@ Rates fetchRates(Office office, const base::Deadline& deadline, std::string_view
 
 Rates FetchRatesC1(const base::Deadline& deadline, std::string_view url,
                    std::string_view currency) {
-  return fetchRates(Office::Tadek, deadline, url, currency);
+  return FetchRates(Office::Tadek, deadline, url, currency);
 }
 
 Rates FetchRatesC2(const base::Deadline& deadline, std::string_view url,
                    std::string_view currency) {
-  return fetchRates(Office::Kwadrat, deadline, url, currency);
+  return FetchRates(Office::Kwadrat, deadline, url, currency);
 }
 
 Rates FetchRatesC3(const base::Deadline& deadline, std::string_view url,
                    std::string_view currency) {
-  return fetchRates(Office::Supersam, deadline, url, currency);
+  return FetchRates(Office::Supersam, deadline, url, currency);
 }
 
 }  // namespace ravo::fetching_data

@@ -30,18 +30,18 @@ namespace ravo::fetching_data {
 namespace {
 
 // Idle connections kept for reuse in all; the per-host limit and the idle time are the pool's.
-constexpr long maxIdleConnections = 10;
+constexpr long kMaxIdleConnections = 10;
 // libcurl refuses to reuse a connection idle for more than this many whole seconds, that is for
 // kIdleLimit or longer, the moment the pool closes it.
-constexpr long maxReuseAgeSeconds = kIdleLimit.count() - 1;
+constexpr long kMaxReuseAgeSeconds = kIdleLimit.count() - 1;
 // A chain may make ten requests; a redirect that would need an eleventh fails the exchange.
-constexpr int maxRequests = 10;
+constexpr int kMaxRequests = 10;
 // While transfers run, the client thread wakes at least this often to notice released deadlines.
-constexpr int releaseCheckMs = 50;
+constexpr int kReleaseCheckMs = 50;
 
 // One GET, from the caller's hand-over to the outcome. Between the two the client thread alone
 // touches it; the hand-over and the outcome pass through the client's mutex and `Mu`.
-struct transfer {
+struct Transfer {
   std::string Url;     // the current request's: the caller's, then each redirect target's
   std::string Origin;  // the current request's scheme, host and port
   base::Clock::time_point Until;  // the end of the whole exchange, redirects included
@@ -58,27 +58,27 @@ struct transfer {
   std::mutex Mu;
   std::condition_variable Done;
   bool Finished = false;
-  httpOutcome Outcome;
+  HttpOutcome Outcome;
 };
 
-struct clientState {
+struct ClientState {
   CURLM* Multi = nullptr;
   std::mutex Mu;  // guards Incoming and Stopping
-  std::vector<transfer*> Incoming;
+  std::vector<Transfer*> Incoming;
   bool Stopping = false;
   std::thread Worker;
   // Owned by the worker thread.
-  std::vector<transfer*> Active;
+  std::vector<Transfer*> Active;
   ConnectionPool Pool;
 };
 
-std::string failureText(std::string_view url, std::string_view reason) {
+std::string FailureText(std::string_view url, std::string_view reason) {
   std::string text = "Get ";
-  text.append(quoteUrl(url)).append(": ").append(reason);
+  text.append(QuoteUrl(url)).append(": ").append(reason);
   return text;
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
     const char a = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] - 'A' + 'a') : text[i];
@@ -87,35 +87,35 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-bool isFollowedRedirect(long code) {
+bool IsFollowedRedirect(long code) {
   return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
 // Tracks which response the header lines belong to, so that a failure can be told apart as
 // "no response" (before the final headers) or "body cannot be read" (after them).
-size_t onHeader(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<transfer*>(user);
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
   const std::string_view line(data, size * count);
-  if (startsWithNoCase(line, "http/")) {
+  if (StartsWithNoCase(line, "http/")) {
     // A new response begins: a redirect was followed or an interim response ended.
     t->FinalHeaders = false;
     t->SawLocation = false;
     t->Body.clear();
-  } else if (startsWithNoCase(line, "location:")) {
+  } else if (StartsWithNoCase(line, "location:")) {
     // An empty Location names no target: such a response is a final one.
     t->SawLocation = line.find_first_not_of(" \t\r\n", 9) != std::string_view::npos;
   } else if (line == "\r\n" || line == "\n") {
     long code = 0;
     curl_easy_getinfo(t->Easy, CURLINFO_RESPONSE_CODE, &code);
-    t->FinalHeaders = code >= 200 && !(isFollowedRedirect(code) && t->SawLocation);
+    t->FinalHeaders = code >= 200 && !(IsFollowedRedirect(code) && t->SawLocation);
   }
   return size * count;
 }
 
-size_t onBody(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<transfer*>(user);
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  if (n > maxBodyBytes - t->Body.size()) {
+  if (n > kMaxBodyBytes - t->Body.size()) {
     t->TooLarge = true;
     return 0;  // makes libcurl end the transfer with a write error
   }
@@ -123,7 +123,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-void handBack(transfer* t, httpOutcome outcome) {
+void HandBack(Transfer* t, HttpOutcome outcome) {
   std::lock_guard lock(t->Mu);
   t->Outcome = std::move(outcome);
   t->Finished = true;
@@ -131,7 +131,7 @@ void handBack(transfer* t, httpOutcome outcome) {
 }
 
 // The scheme, host and port of a URL, which name the connections that may serve it.
-std::string originOf(std::string_view url) {
+std::string OriginOf(std::string_view url) {
   std::string origin;
   CURLU* u = curl_url();
   if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
@@ -149,19 +149,19 @@ std::string originOf(std::string_view url) {
 }
 
 // The request on the transfer's connection has ended: the connection may now wait idle.
-void requestEnded(clientState& c, transfer* t) {
+void ReleaseConnection(ClientState& c, Transfer* t) {
   if (t->Connection >= 0) RequestEnded(c.Pool, t->Connection, base::Clock::now());
   t->Connection = -1;
 }
 
 // Ends a transfer on the client thread: takes it out of the multi handle and hands the outcome
 // back. `reason` overrides libcurl's when the client itself ended the transfer.
-void finish(clientState& c, transfer* t, CURLcode code, std::string_view reason = {}) {
+void Finish(ClientState& c, Transfer* t, CURLcode code, std::string_view reason = {}) {
   curl_multi_remove_handle(c.Multi, t->Easy);
-  requestEnded(c, t);
+  ReleaseConnection(c, t);
   c.Active.erase(std::remove(c.Active.begin(), c.Active.end(), t), c.Active.end());
 
-  httpOutcome out;
+  HttpOutcome out;
   if (code == CURLE_OK && reason.empty()) {
     out.GotHeaders = true;
     out.Body = std::move(t->Body);
@@ -170,71 +170,71 @@ void finish(clientState& c, transfer* t, CURLcode code, std::string_view reason 
     if (why.empty() && t->TooLarge) why = "response body larger than 16 MiB";
     if (why.empty()) why = t->ErrorText[0] ? t->ErrorText : curl_easy_strerror(code);
     out.GotHeaders = t->FinalHeaders;
-    out.Error = base::NewFailure(failureText(t->Url, why));
+    out.Error = base::NewFailure(FailureText(t->Url, why));
   }
   curl_easy_cleanup(t->Easy);
   t->Easy = nullptr;
-  handBack(t, std::move(out));
+  HandBack(t, std::move(out));
 }
 
 // Hands the transfer's current request to libcurl, with what is left of the exchange's time.
-void sendRequest(clientState& c, transfer* t) {
+void SendRequest(ClientState& c, Transfer* t) {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(t->Until - base::Clock::now()).count();
   // libcurl reads a zero timeout as "none", so a spent time bound never reaches it.
-  if (left <= 0) return finish(c, t, CURLE_OPERATION_TIMEDOUT, "deadline exceeded");
+  if (left <= 0) return Finish(c, t, CURLE_OPERATION_TIMEDOUT, "deadline exceeded");
   curl_easy_setopt(t->Easy, CURLOPT_TIMEOUT_MS, long(left));
-  if (curl_multi_add_handle(c.Multi, t->Easy) != CURLM_OK) finish(c, t, CURLE_FAILED_INIT);
+  if (curl_multi_add_handle(c.Multi, t->Easy) != CURLM_OK) Finish(c, t, CURLE_FAILED_INIT);
 }
 
-void start(clientState& c, transfer* t) {
+void Start(ClientState& c, Transfer* t) {
   c.Active.push_back(t);
-  sendRequest(c, t);
+  SendRequest(c, t);
 }
 
 // A response has been read to its end. Responses with one of the five redirect codes and a
 // Location are followed, as a new GET to the target; every other response is the final one.
-void responseDone(clientState& c, transfer* t) {
+void ResponseDone(ClientState& c, Transfer* t) {
   long code = 0;
   char* target = nullptr;
   curl_easy_getinfo(t->Easy, CURLINFO_RESPONSE_CODE, &code);
   curl_easy_getinfo(t->Easy, CURLINFO_REDIRECT_URL, &target);
-  if (!isFollowedRedirect(code) || !t->SawLocation) return finish(c, t, CURLE_OK);
-  if (!target) return finish(c, t, CURLE_OK, "the redirect's Location is not a URL");
-  if (t->Requests == maxRequests) {
-    return finish(c, t, CURLE_TOO_MANY_REDIRECTS,
-                  "stopped after " + std::to_string(maxRequests) + " redirects");
+  if (!IsFollowedRedirect(code) || !t->SawLocation) return Finish(c, t, CURLE_OK);
+  if (!target) return Finish(c, t, CURLE_OK, "the redirect's Location is not a URL");
+  if (t->Requests == kMaxRequests) {
+    return Finish(c, t, CURLE_TOO_MANY_REDIRECTS,
+                  "stopped after " + std::to_string(kMaxRequests) + " redirects");
   }
   const std::string next = target;  // libcurl's text belongs to the handle that is reset below
   curl_multi_remove_handle(c.Multi, t->Easy);
-  requestEnded(c, t);
+  ReleaseConnection(c, t);
   ++t->Requests;
   t->Url = next;
-  t->Origin = originOf(next);
+  t->Origin = OriginOf(next);
   t->Body.clear();
   t->FinalHeaders = t->SawLocation = false;
   t->ErrorText[0] = '\0';
   curl_easy_setopt(t->Easy, CURLOPT_URL, t->Url.c_str());
-  sendRequest(c, t);
+  SendRequest(c, t);
 }
 
-void runClient(clientState& c) {
+void RunClient(ClientState& c) {
 #if defined(__linux__)
   // Named for debuggers; otherwise it would inherit the name of the thread that made the client.
   pthread_setname_np(pthread_self(), "ravo-http");
 #endif
   for (;;) {
-    std::vector<transfer*> fresh;
+    std::vector<Transfer*> fresh;
     bool stopping = false;
     {
       std::lock_guard lock(c.Mu);
       fresh.swap(c.Incoming);
       stopping = c.Stopping;
     }
-    for (transfer* t : fresh) start(c, t);
+    for (Transfer* t : fresh) Start(c, t);
     if (stopping) {
       while (!c.Active.empty())
-        finish(c, c.Active.front(), CURLE_ABORTED_BY_CALLBACK, "HTTP client stopped");
+        Finish(c, c.Active.front(), CURLE_ABORTED_BY_CALLBACK, "HTTP client stopped");
       break;
     }
 
@@ -245,17 +245,17 @@ void runClient(clientState& c) {
       if (msg->msg != CURLMSG_DONE) continue;
       char* t = nullptr;
       curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
-      auto* done = reinterpret_cast<transfer*>(t);
+      auto* done = reinterpret_cast<Transfer*>(t);
       if (msg->data.result == CURLE_OK) {
-        responseDone(c, done);
+        ResponseDone(c, done);
       } else {
-        finish(c, done, msg->data.result);
+        Finish(c, done, msg->data.result);
       }
     }
     for (size_t i = 0; i < c.Active.size();) {
-      transfer* t = c.Active[i];
+      Transfer* t = c.Active[i];
       if (t->Released->load()) {
-        finish(c, t, CURLE_ABORTED_BY_CALLBACK, "deadline released");
+        Finish(c, t, CURLE_ABORTED_BY_CALLBACK, "deadline released");
       } else {
         ++i;
       }
@@ -265,7 +265,7 @@ void runClient(clientState& c) {
 
     long timeout = -1;
     curl_multi_timeout(c.Multi, &timeout);
-    if (!c.Active.empty() && (timeout < 0 || timeout > releaseCheckMs)) timeout = releaseCheckMs;
+    if (!c.Active.empty() && (timeout < 0 || timeout > kReleaseCheckMs)) timeout = kReleaseCheckMs;
     // Wake up when the next idle connection is due to be closed.
     if (const auto expiry = NextExpiry(c.Pool)) {
       const long due = long(std::chrono::ceil<std::chrono::milliseconds>(
@@ -279,11 +279,11 @@ void runClient(clientState& c) {
   curl_multi_cleanup(c.Multi);
 }
 
-clientState* theClient = nullptr;
+ClientState* theClient = nullptr;
 
 // Wakes the client thread while holding the client's mutex: the thread cleans the multi handle
 // up only after it has seen `Stopping`, which it reads under that mutex.
-void stopClient() {
+void StopClient() {
   {
     std::lock_guard lock(theClient->Mu);
     theClient->Stopping = true;
@@ -294,22 +294,22 @@ void stopClient() {
 
 // The process's one client, made on first use. It stops and closes its connections at exit,
 // before libcurl's TLS library tears itself down.
-clientState& httpClient() {
-  static clientState* client = [] {
+ClientState& httpClient() {
+  static ClientState* client = [] {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    auto* c = new clientState;
+    auto* c = new ClientState;
     c->Multi = curl_multi_init();
-    curl_multi_setopt(c->Multi, CURLMOPT_MAXCONNECTS, maxIdleConnections);
+    curl_multi_setopt(c->Multi, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
     theClient = c;  // before the thread starts: the socket callbacks find the pool through it
-    c->Worker = std::thread(runClient, std::ref(*c));
-    std::atexit(stopClient);
+    c->Worker = std::thread(RunClient, std::ref(*c));
+    std::atexit(StopClient);
     return c;
   }();
   return *client;
 }
 
 // The bundle of extra trusted roots named by SSL_CERT_FILE, read once.
-const std::string& extraRoots() {
+const std::string& ExtraRoots() {
   static const std::string file = [] {
     const char* v = std::getenv("SSL_CERT_FILE");
     return std::string(v ? v : "");
@@ -319,7 +319,7 @@ const std::string& extraRoots() {
 
 // Names under the reserved .invalid domain never resolve (RFC 6761), so they are refused here
 // without asking a resolver: the program's placeholder office hosts are such names.
-bool reservedInvalidHost(std::string_view url) {
+bool ReservedInvalidHost(std::string_view url) {
   CURLU* u = curl_url();
   std::string host;
   char* value = nullptr;
@@ -336,8 +336,8 @@ bool reservedInvalidHost(std::string_view url) {
 }
 
 // libcurl opens and closes the client's sockets through these, so the pool knows each one.
-curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address) {
-  auto* t = static_cast<transfer*>(user);
+curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+  auto* t = static_cast<Transfer*>(user);
 #if defined(_WIN32)
   // A SOCKET is a kernel handle, whose value fits the pool's int. The program starts no other
   // process, so there is no inheritance to turn off.
@@ -350,7 +350,7 @@ curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address) {
   return fd;
 }
 
-int closeSocket(void*, curl_socket_t fd) {
+int CloseSocket(void*, curl_socket_t fd) {
   SocketClosed(theClient->Pool, fd);
 #if defined(_WIN32)
   return closesocket(fd);
@@ -360,13 +360,13 @@ int closeSocket(void*, curl_socket_t fd) {
 }
 
 // Called when a request is about to go out on a new or reused connection.
-int requestGoesOut(void* user, char*, char* localIp, int, int localPort) {
-  auto* t = static_cast<transfer*>(user);
+int RequestGoesOut(void* user, char*, char* localIp, int, int localPort) {
+  auto* t = static_cast<Transfer*>(user);
   t->Connection = RequestStarted(theClient->Pool, localIp, localPort);
   return CURL_PREREQFUNC_OK;
 }
 
-CURL* newEasy(transfer* t) {
+CURL* NewEasy(Transfer* t) {
   CURL* e = curl_easy_init();
   if (!e) return nullptr;
   curl_easy_setopt(e, CURLOPT_URL, t->Url.c_str());
@@ -383,36 +383,36 @@ CURL* newEasy(transfer* t) {
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-  if (!extraRoots().empty()) {
-    curl_easy_setopt(e, CURLOPT_CAINFO, extraRoots().c_str());
+  if (!ExtraRoots().empty()) {
+    curl_easy_setopt(e, CURLOPT_CAINFO, ExtraRoots().c_str());
     curl_easy_setopt(e, CURLOPT_CAPATH, "/etc/ssl/certs");
   }
   curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
-  curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, maxReuseAgeSeconds);
-  curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+  curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, kMaxReuseAgeSeconds);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
   curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t);
-  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
-  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, requestGoesOut);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, RequestGoesOut);
   curl_easy_setopt(e, CURLOPT_PREREQDATA, t);
   // No compression offered, and a body is never decoded.
   curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   curl_easy_setopt(e, CURLOPT_USERAGENT, "ravo/0.1");
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, t);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
   return e;
 }
 
-httpOutcome failedAtOnce(std::string_view url, std::string_view reason) {
-  httpOutcome out;
-  out.Error = base::NewFailure(failureText(url, reason));
+HttpOutcome FailedAtOnce(std::string_view url, std::string_view reason) {
+  HttpOutcome out;
+  out.Error = base::NewFailure(FailureText(url, reason));
   return out;
 }
 
 }  // namespace
 
-std::string quoteUrl(std::string_view url) {
+std::string QuoteUrl(std::string_view url) {
   std::string out = "\"";
   for (const unsigned char ch : url) {
     if (ch == '"' || ch == '\\') {
@@ -430,37 +430,37 @@ std::string quoteUrl(std::string_view url) {
   return out;
 }
 
-std::optional<base::Failure> checkUrl(std::string_view url) {
+std::optional<base::Failure> CheckUrl(std::string_view url) {
   CURLU* u = curl_url();
   const CURLUcode rc = curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0);
   curl_url_cleanup(u);
   if (rc == CURLUE_OK) return std::nullopt;
   std::string text = "parse ";
-  text.append(quoteUrl(url)).append(": ").append(curl_url_strerror(rc));
+  text.append(QuoteUrl(url)).append(": ").append(curl_url_strerror(rc));
   return base::NewFailure(std::move(text));
 }
 
-httpOutcome httpGet(std::string_view url, const base::Deadline& deadline,
+HttpOutcome HttpGet(std::string_view url, const base::Deadline& deadline,
                     base::Clock::time_point until) {
-  clientState& c = httpClient();
-  if (deadline.Released->load()) return failedAtOnce(url, "deadline released");
-  if (until <= base::Clock::now()) return failedAtOnce(url, "deadline exceeded");
-  if (reservedInvalidHost(url)) {
-    return failedAtOnce(url, "Could not resolve host: the reserved .invalid domain never resolves");
+  ClientState& c = httpClient();
+  if (deadline.Released->load()) return FailedAtOnce(url, "deadline released");
+  if (until <= base::Clock::now()) return FailedAtOnce(url, "deadline exceeded");
+  if (ReservedInvalidHost(url)) {
+    return FailedAtOnce(url, "Could not resolve host: the reserved .invalid domain never resolves");
   }
 
-  transfer t;
+  Transfer t;
   t.Url = std::string(url);
-  t.Origin = originOf(url);
+  t.Origin = OriginOf(url);
   t.Until = until;
   t.Released = deadline.Released;
-  t.Easy = newEasy(&t);
-  if (!t.Easy) return failedAtOnce(url, "cannot start a transfer");
+  t.Easy = NewEasy(&t);
+  if (!t.Easy) return FailedAtOnce(url, "cannot start a transfer");
   {
     std::lock_guard lock(c.Mu);
     if (c.Stopping) {
       curl_easy_cleanup(t.Easy);
-      return failedAtOnce(url, "HTTP client stopped");
+      return FailedAtOnce(url, "HTTP client stopped");
     }
     c.Incoming.push_back(&t);
     curl_multi_wakeup(c.Multi);

@@ -16,13 +16,13 @@
 namespace ravo::fetching_data {
 
 // The client's own limit on one exchange: connecting, TLS, redirects, headers and body.
-inline constexpr base::Clock::duration exchangeLimit = std::chrono::seconds(10);
+inline constexpr base::Clock::duration kExchangeLimit = std::chrono::seconds(10);
 
 // A body longer than this is not read on; the exchange fails instead.
-inline constexpr size_t maxBodyBytes = size_t{16} << 20;
+inline constexpr size_t kMaxBodyBytes = size_t{16} << 20;
 
 // How one GET ended.
-struct httpOutcome {
+struct HttpOutcome {
   // The final response's headers arrived (redirects are not final). When they did, a failure
   // happened while the body was being read; when they did not, no response came back at all.
   bool GotHeaders = false;
@@ -32,15 +32,15 @@ struct httpOutcome {
 };
 
 // Checks that `url` parses as a URL. The failure's text is `parse "URL": reason`.
-std::optional<base::Failure> checkUrl(std::string_view url);
+std::optional<base::Failure> CheckUrl(std::string_view url);
 
 // Sends one GET for `url` and reads the whole body. The exchange is abandoned at `until` or when
 // `deadline` is released, whichever comes first. Safe to call from any number of threads.
-httpOutcome httpGet(std::string_view url, const base::Deadline& deadline,
+HttpOutcome HttpGet(std::string_view url, const base::Deadline& deadline,
                     base::Clock::time_point until);
 
 // Quotes a URL for a failure text: double quotes around it, with quotes, backslashes and control
 // bytes escaped, since a redirect target comes from the server.
-std::string quoteUrl(std::string_view url);
+std::string QuoteUrl(std::string_view url);
 
 }  // namespace ravo::fetching_data

@@ -23,15 +23,15 @@ constexpr ReaderFormats kSupersamFormats{"error fetching rates: %w", "error pars
 // Compiled once, on first use, and read-only afterwards, so readers on several threads share
 // them. Never destroyed: the process may exit while a fetch task is still walking a page. The
 // texts are the program's own constants, which the tests compile.
-const html::Selector& compiled(std::string_view text) {
+const html::Selector& Compiled(std::string_view text) {
   return *new html::Selector(html::CompileSelector(text).Value);
 }
 
-const html::Selector& rowSelector(Office office) {
-  static const html::Selector& tadek = compiled("table.kursy_walut tbody tr");
-  static const html::Selector& kwadrat = compiled("table#AutoNumber2 tbody tr");
+const html::Selector& RowSelector(Office office) {
+  static const html::Selector& tadek = Compiled("table.kursy_walut tbody tr");
+  static const html::Selector& kwadrat = Compiled("table#AutoNumber2 tbody tr");
   static const html::Selector& supersam =
-      compiled("table.mceItemTable:first-child[class*='cellPadding=4'][class*='width=90%'] tr");
+      Compiled("table.mceItemTable:first-child[class*='cellPadding=4'][class*='width=90%'] tr");
   switch (office) {
     case Office::Tadek:
       return tadek;
@@ -43,23 +43,23 @@ const html::Selector& rowSelector(Office office) {
   return supersam;
 }
 
-const html::Selector& boldSelector() {
-  static const html::Selector& bold = compiled("b");
+const html::Selector& BoldSelector() {
+  static const html::Selector& bold = Compiled("b");
   return bold;
 }
 
-const html::Selector& symbolSpanSelector() {
-  static const html::Selector& span = compiled("span[style='FONT-SIZE: medium']");
+const html::Selector& SymbolSpanSelector() {
+  static const html::Selector& span = Compiled("span[style='FONT-SIZE: medium']");
   return span;
 }
 
-std::string trimmedText(html::Element cell) {
+std::string TrimmedText(html::Element cell) {
   return std::string(html::Trim(html::TextOf(cell)));
 }
 
 // The text of the bold elements inside a cell (none when the cell is missing), trimmed.
-std::string boldText(html::Element cell) {
-  const std::string text = html::Text(html::Query(cell, boldSelector()));
+std::string BoldText(html::Element cell) {
+  const std::string text = html::Text(html::Query(cell, BoldSelector()));
   return std::string(html::Trim(text));
 }
 
@@ -70,12 +70,12 @@ struct Walk {
 };
 
 // Cell k of a row's first cells, or null.
-html::Element cellOf(const std::vector<html::Element>& cells, size_t k) {
+html::Element CellOf(const std::vector<html::Element>& cells, size_t k) {
   return k < cells.size() ? cells[k] : nullptr;
 }
 
 // Every row, the last match winning; the currency is compared as passed.
-Walk walkTadek(const std::vector<html::Element>& rows, std::string_view target,
+Walk WalkTadek(const std::vector<html::Element>& rows, std::string_view target,
                base::Clock::time_point deadline) {
   Walk walk;
   for (html::Element row : rows) {
@@ -83,25 +83,25 @@ Walk walkTadek(const std::vector<html::Element>& rows, std::string_view target,
       return {{}, {}, true};
     }
     const std::vector<html::Element> cells = html::Cells(row, 5);
-    if (trimmedText(cellOf(cells, 1)) != target) {
+    if (TrimmedText(CellOf(cells, 1)) != target) {
       continue;
     }
-    walk.Buy = trimmedText(cellOf(cells, 3));
-    walk.Sell = trimmedText(cellOf(cells, 4));
+    walk.Buy = TrimmedText(CellOf(cells, 3));
+    walk.Sell = TrimmedText(CellOf(cells, 4));
   }
   return walk;
 }
 
 // The symbol of a row: the last word of the bold text of cell 1, upper-cased.
-std::string kwadratSymbol(html::Element cell) {
-  const std::string text = boldText(cell);
+std::string KwadratSymbol(html::Element cell) {
+  const std::string text = BoldText(cell);
   const std::vector<std::string_view> words = html::Words(text);
   return words.empty() ? std::string() : html::ToUpper(words.back());
 }
 
 // The symbol of a row: the first word of the marked span text of cell 0, cut at "(".
-std::string supersamSymbol(html::Element cell) {
-  std::string text(html::Trim(html::Text(html::Query(cell, symbolSpanSelector()))));
+std::string SupersamSymbol(html::Element cell) {
+  std::string text(html::Trim(html::Text(html::Query(cell, SymbolSpanSelector()))));
   for (char& c : text) {
     if (c == '\n') {
       c = ' ';
@@ -120,7 +120,7 @@ std::string supersamSymbol(html::Element cell) {
 }
 
 // Rows after the first one until the first whose symbol equals the target.
-Walk walkFirstMatch(Office office, const std::vector<html::Element>& rows, std::string_view target,
+Walk WalkFirstMatch(Office office, const std::vector<html::Element>& rows, std::string_view target,
                     base::Clock::time_point deadline) {
   Walk walk;
   for (size_t i = 1; i < rows.size(); ++i) {
@@ -129,24 +129,24 @@ Walk walkFirstMatch(Office office, const std::vector<html::Element>& rows, std::
     }
     const std::vector<html::Element> cells = html::Cells(rows[i], 4);
     if (office == Office::Kwadrat) {
-      if (kwadratSymbol(cellOf(cells, 1)) != target) {
+      if (KwadratSymbol(CellOf(cells, 1)) != target) {
         continue;
       }
-      walk.Buy = boldText(cellOf(cells, 2));
-      walk.Sell = boldText(cellOf(cells, 3));
+      walk.Buy = BoldText(CellOf(cells, 2));
+      walk.Sell = BoldText(CellOf(cells, 3));
     } else {
-      if (supersamSymbol(cellOf(cells, 0)) != target) {
+      if (SupersamSymbol(CellOf(cells, 0)) != target) {
         continue;
       }
-      walk.Buy = trimmedText(cellOf(cells, 2));
-      walk.Sell = trimmedText(cellOf(cells, 3));
+      walk.Buy = TrimmedText(CellOf(cells, 2));
+      walk.Sell = TrimmedText(CellOf(cells, 3));
     }
     break;
   }
   return walk;
 }
 
-base::Failure notFound(Office office, std::string_view currency) {
+base::Failure NotFound(Office office, std::string_view currency) {
   const std::string_view format = FormatsOf(office).NotFound;
   std::string text(format);
   const size_t at = text.find("%s");
@@ -173,13 +173,13 @@ const ReaderFormats& FormatsOf(Office office) {
 base::Result<utilities::ExchangeRates> WalkRateTable(Office office, const html::Document& document,
                                                      std::string_view currency,
                                                      base::Clock::time_point deadline) {
-  const std::vector<html::Element> rows = html::Query(document, rowSelector(office));
+  const std::vector<html::Element> rows = html::Query(document, RowSelector(office));
   Walk walk;
   if (office == Office::Tadek) {
-    walk = walkTadek(rows, currency, deadline);
+    walk = WalkTadek(rows, currency, deadline);
   } else {
     const std::string target = html::ToUpper(html::Trim(currency));
-    walk = walkFirstMatch(office, rows, target, deadline);
+    walk = WalkFirstMatch(office, rows, target, deadline);
   }
   if (walk.TimeUp) {
     return {{},
@@ -187,7 +187,7 @@ base::Result<utilities::ExchangeRates> WalkRateTable(Office office, const html::
                               base::NewFailure("time limit reached while reading the page"))};
   }
   if (walk.Buy.empty() || walk.Sell.empty()) {
-    return {{}, notFound(office, currency)};
+    return {{}, NotFound(office, currency)};
   }
   return {{std::move(walk.Buy), std::move(walk.Sell)}, std::nullopt};
 }

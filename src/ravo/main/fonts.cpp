@@ -10,7 +10,7 @@ namespace ravo::main {
 namespace {
 
 // Reads and parses one file; a store failure ends the process.
-base::Result<toolkit::FontFace> loadFace(std::string_view path) {
+base::Result<toolkit::FontFace> LoadFace(std::string_view path) {
   base::Result<std::vector<uint8_t>> bytes = reading_data::GetFont(path);
   if (!bytes.Ok()) Fatal("Error reading font: " + bytes.Error->Text);
   return toolkit::ParseFace(std::move(bytes.Value));
@@ -19,13 +19,13 @@ base::Result<toolkit::FontFace> loadFace(std::string_view path) {
 }  // namespace
 
 base::Result<toolkit::FontCollection> loadFontCollection() {
-  base::Result<toolkit::FontFace> kanit = loadFace("fonts/Kanit-Regular.ttf");
+  base::Result<toolkit::FontFace> kanit = LoadFace("fonts/Kanit-Regular.ttf");
   if (!kanit.Ok()) return {{}, std::move(kanit.Error)};
-  base::Result<toolkit::FontFace> rubik = loadFace("fonts/RubikScribble-Regular.ttf");
+  base::Result<toolkit::FontFace> rubik = LoadFace("fonts/RubikScribble-Regular.ttf");
   if (!rubik.Ok()) return {{}, std::move(rubik.Error)};
   toolkit::FontCollection faces;
-  faces.push_back({{"", toolkit::FontStyle::Regular, toolkit::weight::Normal}, kanit.Value});
-  faces.push_back({{"", toolkit::FontStyle::Regular, toolkit::weight::Bold}, rubik.Value});
+  faces.push_back({{"", toolkit::FontStyle::Regular, toolkit::weight::kNormal}, kanit.Value});
+  faces.push_back({{"", toolkit::FontStyle::Regular, toolkit::weight::kBold}, rubik.Value});
   return {std::move(faces), {}};
 }
 

@@ -63,7 +63,7 @@ LayoutSize CurrencyRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppSta
 
 LayoutSize CentredLabel(LayoutContext& ctx, const toolkit::UiTheme& theme, float sizeSp,
                         std::string text, int weight, toolkit::Color colour) {
-  toolkit::LabelStyle l = weight == toolkit::weight::Bold
+  toolkit::LabelStyle l = weight == toolkit::weight::kBold
                               ? toolkit::Headline(theme, std::move(text))
                               : toolkit::MakeLabel(theme, sizeSp, std::move(text));
   l.TextSizeSp = sizeSp;
@@ -133,16 +133,16 @@ void LayoutUI(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state
        },
        [&](LayoutContext& c) {
          return toolkit::Pad(c, {100, 15, 10, 10}, [&](LayoutContext& r) {
-           return CentredLabel(r, theme, 90, TextOf(t, "title"), toolkit::weight::Bold,
+           return CentredLabel(r, theme, 90, TextOf(t, "title"), toolkit::weight::kBold,
                                AppColors.Title);
          });
        },
        [&](LayoutContext& c) {
-         return CentredLabel(c, theme, 18, TextOf(t, "subtitle"), toolkit::weight::Normal,
+         return CentredLabel(c, theme, 18, TextOf(t, "subtitle"), toolkit::weight::kNormal,
                              AppColors.Text);
        },
        [&](LayoutContext& c) {
-         return CentredLabel(c, theme, 22, "\n", toolkit::weight::Normal, AppColors.Text);
+         return CentredLabel(c, theme, 22, "\n", toolkit::weight::kNormal, AppColors.Text);
        },
        office(0), office(1), office(2),
        [&](LayoutContext& c) { return LayoutVaultLinks(c, theme, state); }});
