@@ -73,8 +73,8 @@ void BmSharedClientDownload(benchmark::State& state) {
   for (auto _ : state) {
     const base::Deadline deadline = base::NewDeadline(std::chrono::seconds(10));
     auto got = ravo::fetching_data::HttpGet(url, deadline, deadline.At);
-    if (got.Error) state.SkipWithError(got.Error->Text.c_str());
-    benchmark::DoNotOptimize(got.Body.data());
+    if (!got.Ok()) state.SkipWithError(got.Error->Text.c_str());
+    benchmark::DoNotOptimize(got.Value.Body.Value.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TheServer().Page.size()));
 }

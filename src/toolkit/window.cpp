@@ -173,27 +173,25 @@ void Handle(Window& w, const SDL_Event& ev) {
 
 }  // namespace
 
-Window* NewWindow(std::string* error) {
+base::Result<Window*> NewWindow() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Frames are drawn by cairo in memory; copying them to the window needs no GPU driver, and
   // loading one (Mesa with LLVM) would cost some 70 MB of memory and start-up time.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
-    return nullptr;
+    return {nullptr, base::NewFailure(std::string("cannot open the window: ") + SDL_GetError())};
   }
   auto* w = new Window;
   w->Sdl = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 100, 100,
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!w->Sdl) {
-    if (error) *error = std::string("cannot create the window: ") + SDL_GetError();
     delete w;
-    return nullptr;
+    return {nullptr, base::NewFailure(std::string("cannot create the window: ") + SDL_GetError())};
   }
   w->RequestEvent = SDL_RegisterEvents(2);
   w->PresentEvent = w->RequestEvent + 1;
-  return w;
+  return {w, {}};
 }
 
 void SetOptions(Window& w, const WindowOptions& opts) {

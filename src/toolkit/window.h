@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/failure.h"
 #include "toolkit/click.h"
 #include "toolkit/layout.h"
 #include "toolkit/ops.h"
@@ -40,8 +41,8 @@ using WindowEvent = std::variant<FrameEvent, DestroyEvent>;
 
 struct Window;
 
-// Creates the window, not yet shown. Returns null with `error` set when the system has no display.
-Window* NewWindow(std::string* error);
+// Creates the window, not yet shown; fails when the system has no display.
+base::Result<Window*> NewWindow();
 // Applies the options in order: title, then size (computed from the display's DPI now).
 void SetOptions(Window& w, const WindowOptions& opts);
 // Sets the window's icon from an image.

@@ -1,15 +1,17 @@
-// A store that lacks the second face: loading the collection is fatal and names the file.
+// A store that lacks the second face: the collection fails with the store's text behind
+// "Error reading font: ", which starts on a line of its own (bad_store_test runs the program).
 #include <gtest/gtest.h>
 
 #include "ravo/main/fonts.h"
 
 namespace {
 
-TEST(MissingFont, IsFatalWithTheStoresText) {
-  EXPECT_EXIT(ravo::main::loadFontCollection(), ::testing::ExitedWithCode(1),
-              "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Error reading font: \n"
-              "Failed to read font file at path: 'fonts/RubikScribble-Regular.ttf': "
-              "no such file in the embedded font store\n$");
+TEST(MissingFont, CollectionFailsWithTheStoresText) {
+  const auto r = ravo::main::loadFontCollection();
+  ASSERT_FALSE(r.Ok());
+  EXPECT_EQ(r.Error->Text,
+            "Error reading font: \nFailed to read font file at path: "
+            "'fonts/RubikScribble-Regular.ttf': no such file in the embedded font store");
 }
 
 }  // namespace

@@ -118,10 +118,10 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   gX = guikit::StartXvfb();
   setenv("DISPLAY", gX.Display.c_str(), 1);
-  std::string error;
-  gWindow = toolkit::NewWindow(&error);
-  if (!gWindow) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  const base::Result<toolkit::Window*> created = toolkit::NewWindow();
+  gWindow = created.Value;
+  if (!created.Ok()) {
+    std::fprintf(stderr, "%s\n", created.Error->Text.c_str());
     guikit::StopXvfb(gX);
     return 1;
   }

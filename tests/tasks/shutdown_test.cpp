@@ -80,9 +80,9 @@ enum class Release { AfterTheLoopEnded, WithTheClose };
   setenv("RAVO_SUPERSAM_HOST", host.c_str(), 1);
   setenv("DISPLAY", gX.Display.c_str(), 1);
 
-  std::string error;
-  toolkit::Window* window = toolkit::NewWindow(&error);
-  if (!window) _exit(2);
+  const base::Result<toolkit::Window*> created = toolkit::NewWindow();
+  if (!created.Ok()) _exit(2);
+  toolkit::Window* window = created.Value;
   toolkit::SetOptions(*window, {"Ravo", 1000, 1000});
 
   static std::atomic<bool> loopEnded{false};

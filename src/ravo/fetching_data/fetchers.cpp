@@ -20,17 +20,16 @@ Rates Failed(base::Failure failure) {
 // deadline or the client's own limit from the moment the request is sent, whichever is first.
 Rates FetchRates(Office office, const base::Deadline& deadline, std::string_view url,
                  std::string_view currency) {
-  if (auto bad = CheckUrl(url)) return Failed(std::move(*bad));
+  base::Result<void> request = CheckUrl(url);
+  if (!request.Ok()) return Failed(std::move(*request.Error));
 
   const base::Clock::time_point until = std::min(deadline.At, base::Clock::now() + kExchangeLimit);
-  HttpOutcome response = HttpGet(url, deadline, until);
+  base::Result<HttpResponse> response = HttpGet(url, deadline, until);
   const ReaderFormats& formats = FormatsOf(office);
-  if (response.Error) {
-    // Before the final response's headers there is no response; after them the body failed.
-    const std::string_view format = response.GotHeaders ? formats.Parse : formats.Fetch;
-    return Failed(base::WrapFailure(format, std::move(*response.Error)));
-  }
-  return ReadRatePage(office, response.Body, until, currency);
+  if (!response.Ok()) return Failed(base::WrapFailure(formats.Fetch, std::move(*response.Error)));
+  base::Result<std::string>& body = response.Value.Body;
+  if (!body.Ok()) return Failed(base::WrapFailure(formats.Parse, std::move(*body.Error)));
+  return ReadRatePage(office, body.Value, until, currency);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ struct Transfer {
   std::mutex Mu;
   std::condition_variable Done;
   bool Finished = false;
-  HttpOutcome Outcome;
+  base::Result<HttpResponse> Outcome;
 };
 
 struct ClientState {
@@ -123,7 +123,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-void HandBack(Transfer* t, HttpOutcome outcome) {
+void HandBack(Transfer* t, base::Result<HttpResponse> outcome) {
   std::lock_guard lock(t->Mu);
   t->Outcome = std::move(outcome);
   t->Finished = true;
@@ -161,16 +161,20 @@ void Finish(ClientState& c, Transfer* t, CURLcode code, std::string_view reason 
   ReleaseConnection(c, t);
   c.Active.erase(std::remove(c.Active.begin(), c.Active.end(), t), c.Active.end());
 
-  HttpOutcome out;
+  base::Result<HttpResponse> out;
   if (code == CURLE_OK && reason.empty()) {
-    out.GotHeaders = true;
-    out.Body = std::move(t->Body);
+    out.Value.Body.Value = std::move(t->Body);
   } else {
     std::string why(reason);
     if (why.empty() && t->TooLarge) why = "response body larger than 16 MiB";
     if (why.empty()) why = t->ErrorText[0] ? t->ErrorText : curl_easy_strerror(code);
-    out.GotHeaders = t->FinalHeaders;
-    out.Error = base::NewFailure(FailureText(t->Url, why));
+    base::Failure failure = base::NewFailure(FailureText(t->Url, why));
+    // Once the final response's headers are in, the response has come: only its body failed.
+    if (t->FinalHeaders) {
+      out.Value.Body.Error = std::move(failure);
+    } else {
+      out.Error = std::move(failure);
+    }
   }
   curl_easy_cleanup(t->Easy);
   t->Easy = nullptr;
@@ -404,10 +408,8 @@ CURL* NewEasy(Transfer* t) {
   return e;
 }
 
-HttpOutcome FailedAtOnce(std::string_view url, std::string_view reason) {
-  HttpOutcome out;
-  out.Error = base::NewFailure(FailureText(url, reason));
-  return out;
+base::Result<HttpResponse> FailedAtOnce(std::string_view url, std::string_view reason) {
+  return {{}, base::NewFailure(FailureText(url, reason))};
 }
 
 }  // namespace
@@ -430,17 +432,17 @@ std::string QuoteUrl(std::string_view url) {
   return out;
 }
 
-std::optional<base::Failure> CheckUrl(std::string_view url) {
+base::Result<void> CheckUrl(std::string_view url) {
   CURLU* u = curl_url();
   const CURLUcode rc = curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0);
   curl_url_cleanup(u);
-  if (rc == CURLUE_OK) return std::nullopt;
+  if (rc == CURLUE_OK) return {};
   std::string text = "parse ";
   text.append(QuoteUrl(url)).append(": ").append(curl_url_strerror(rc));
-  return base::NewFailure(std::move(text));
+  return {base::NewFailure(std::move(text))};
 }
 
-HttpOutcome HttpGet(std::string_view url, const base::Deadline& deadline,
+base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& deadline,
                     base::Clock::time_point until) {
   ClientState& c = httpClient();
   if (deadline.Released->load()) return FailedAtOnce(url, "deadline released");

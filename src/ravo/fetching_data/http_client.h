@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,23 +20,21 @@ inline constexpr base::Clock::duration kExchangeLimit = std::chrono::seconds(10)
 // A body longer than this is not read on; the exchange fails instead.
 inline constexpr size_t kMaxBodyBytes = size_t{16} << 20;
 
-// How one GET ended.
-struct HttpOutcome {
-  // The final response's headers arrived (redirects are not final). When they did, a failure
-  // happened while the body was being read; when they did not, no response came back at all.
-  bool GotHeaders = false;
-  std::string Body;  // the whole body, exactly as sent, when there is no failure
-  // Text `Get "URL": reason`, URL being the request that failed (the last redirect target).
-  std::optional<base::Failure> Error;
+// The final response to a GET (redirects are not final): its body, or the failure that broke
+// off reading it. Failure texts read `Get "URL": reason`, URL being the request that failed.
+struct HttpResponse {
+  base::Result<std::string> Body;  // the whole body, exactly as sent
 };
 
 // Checks that `url` parses as a URL. The failure's text is `parse "URL": reason`.
-std::optional<base::Failure> CheckUrl(std::string_view url);
+base::Result<void> CheckUrl(std::string_view url);
 
-// Sends one GET for `url` and reads the whole body. The exchange is abandoned at `until` or when
-// `deadline` is released, whichever comes first. Safe to call from any number of threads.
-HttpOutcome HttpGet(std::string_view url, const base::Deadline& deadline,
-                    base::Clock::time_point until);
+// Sends one GET for `url` and reads the whole body of the final response. Fails when no final
+// response came back (name lookup, connection, TLS, a limit running out, the redirect limit, any
+// hop of a redirect chain). The exchange is abandoned at `until` or when `deadline` is released,
+// whichever comes first. Safe to call from any number of threads.
+base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& deadline,
+                                   base::Clock::time_point until);
 
 // Quotes a URL for a failure text: double quotes around it, with quotes, backslashes and control
 // bytes escaped, since a redirect target comes from the server.

@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "ravo/main/log.h"
 #include "ravo/reading_data/readers.h"
 
 namespace ravo::main {
 
 namespace {
 
-// Reads and parses one file; a store failure ends the process.
+// Reads and parses one file. A file the store cannot deliver fails with "Error reading font: "
+// and the store's text; one that does not parse with the parser's text, unchanged.
 base::Result<toolkit::FontFace> LoadFace(std::string_view path) {
   base::Result<std::vector<uint8_t>> bytes = reading_data::GetFont(path);
-  if (!bytes.Ok()) Fatal("Error reading font: " + bytes.Error->Text);
+  if (!bytes.Ok()) return {{}, base::WrapFailure("Error reading font: %w", *bytes.Error)};
   return toolkit::ParseFace(std::move(bytes.Value));
 }
 

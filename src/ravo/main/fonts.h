@@ -7,8 +7,9 @@
 namespace ravo::main {
 
 // Kanit (normal weight) then Rubik Scribble (registered as bold), both regular style with an
-// empty typeface name. A file the store cannot deliver is fatal ("Error reading font: ..."); a
-// file that does not parse returns the parser's failure.
+// empty typeface name. A file the store cannot deliver fails with "Error reading font: " and the
+// store's text; a file that does not parse with the parser's failure. The second file is not
+// tried when the first fails. The caller ends the process with the failure's text (run).
 base::Result<toolkit::FontCollection> loadFontCollection();
 
 }  // namespace ravo::main

@@ -15,9 +15,9 @@ int main() {
   const base::Result<ravo::utilities::OfficeUrls>& offices = ravo::utilities::OfficeSettings();
   if (!offices.Ok()) ravo::main::Fatal(offices.Error->Text);
 
-  std::string error;
-  toolkit::Window* window = toolkit::NewWindow(&error);
-  if (!window) ravo::main::Fatal(error);
+  const base::Result<toolkit::Window*> created = toolkit::NewWindow();
+  if (!created.Ok()) ravo::main::Fatal(created.Error->Text);
+  toolkit::Window* window = created.Value;
   toolkit::SetOptions(*window, {"Ravo", 1000, 1000});
   {
     toolkit::Ops ops;
@@ -29,8 +29,8 @@ int main() {
   }
 
   std::thread([window] {
-    const std::optional<base::Failure> failure = ravo::main::run(*window);
-    if (failure) ravo::main::Fatal(failure->Text);
+    const base::Result<void> outcome = ravo::main::run(*window);
+    if (!outcome.Ok()) ravo::main::Fatal(outcome.Error->Text);
     // A normal close ends the process at once; fetch tasks still running are dropped.
     std::fflush(stdout);
     std::fflush(stderr);

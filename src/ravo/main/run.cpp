@@ -12,7 +12,7 @@
 
 namespace ravo::main {
 
-std::optional<base::Failure> run(toolkit::Window& window) {
+base::Result<void> run(toolkit::Window& window) {
   toolkit::Ops ops;
   // The state and its vault live until the process exits and are never freed: fetch tasks that
   // still run when the window closes keep using them until the process ends.
@@ -37,8 +37,8 @@ std::optional<base::Failure> run(toolkit::Window& window) {
   for (;;) {
     toolkit::WindowEvent event = toolkit::NextEvent(window);
     if (auto* destroy = std::get_if<toolkit::DestroyEvent>(&event)) {
-      if (destroy->Error) return base::NewFailure(*destroy->Error);
-      return std::nullopt;
+      if (destroy->Error) return {base::NewFailure(*destroy->Error)};
+      return {};
     }
     auto& frame = std::get<toolkit::FrameEvent>(event);
     toolkit::LayoutContext ctx = toolkit::NewContext(window, ops, frame);
