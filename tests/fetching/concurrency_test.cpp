@@ -39,7 +39,7 @@ TEST(Concurrency, CallsOnTwoThreadsEachGetTheirOwnResult) {
 
   for (int i = 0; i < 2; ++i) {
     const std::string expected = std::string(mine[i]->Buy) + " " + mine[i]->Sell;
-    EXPECT_EQ(results[i], std::vector<std::string>(3, expected)) << mine[i]->Name;
+    EXPECT_EQ(results[i], std::vector<std::string>(3, expected)) << mine[i]->Office.Key;
   }
 }
 

@@ -61,7 +61,7 @@ TEST(TimeBound, EndsEveryReaderAboutTenSecondsIn) {
   StopRawServer(*stalling);
 
   for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(std::string(cases[i].Reader.Name) + " " + cases[i].Url);
+    SCOPED_TRACE(std::string(cases[i].Reader.Office.Key) + " " + cases[i].Url);
     EXPECT_EQ(outcomes[i].Text.rfind(cases[i].Prefix, 0), 0u) << outcomes[i].Text;
     // The limit ended it, not the 60 s deadline, and not before the limit.
     EXPECT_GE(outcomes[i].Took, std::chrono::milliseconds(9500));

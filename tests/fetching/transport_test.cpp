@@ -157,7 +157,7 @@ TEST_F(ReaderCalls, ReadTheirPagesOverPlainHttpAndTlsSendingNoHeaderOfTheirOwn) 
   for (const ReaderCase& r : kReaders) {
     for (const std::string& base :
          {BaseUrl(*servers->Plain), BaseUrl(*servers->Tls, "localhost")}) {
-      SCOPED_TRACE(std::string(r.Name) + " at " + base);
+      SCOPED_TRACE(std::string(r.Office.Key) + " at " + base);
       const auto got = FetchEur(r, base + r.Path);
       ASSERT_TRUE(got.Ok()) << ErrorText(got);
       EXPECT_EQ(got.Value.BuyRate, r.Buy);
@@ -218,7 +218,7 @@ TEST_F(ReaderCalls, FailToFetchWhenAnyHopOfARedirectChainFails) {
   const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/rates";
   for (const ReaderCase& r : kReaders) {
     for (const char* code : {"301", "302", "303", "307", "308"}) {
-      SCOPED_TRACE(std::string(r.Name) + " " + code);
+      SCOPED_TRACE(std::string(r.Office.Key) + " " + code);
       const auto got = FetchEur(r, base + "/code/" + code + "?to=" + refused);
       EXPECT_EQ(ErrorText(got).rfind(r.FetchPrefix + ("Get \"" + refused + "\": "), 0), 0u)
           << ErrorText(got);
@@ -322,7 +322,7 @@ TEST_F(ReaderCalls, FailToFetchWithTheRequestAndItsUrlNamed) {
   };
   for (const auto& c : cases) {
     for (const ReaderCase& r : kReaders) {
-      SCOPED_TRACE(std::string(c.What) + ", " + r.Name);
+      SCOPED_TRACE(std::string(c.What) + ", " + std::string(r.Office.Key));
       const auto got = FetchEur(r, c.Url);
       const std::string prefix = std::string(r.FetchPrefix) + "Get \"" + c.Url + "\": ";
       ASSERT_FALSE(got.Ok());
@@ -338,7 +338,7 @@ TEST_F(ReaderCalls, FailToFetchWithTheRequestAndItsUrlNamed) {
 TEST_F(ReaderCalls, ReturnAUrlThatDoesNotParseUnwrapped) {
   for (const ReaderCase& r : kReaders) {
     for (const char* url : {"", "rates page", "http://[::1/"}) {
-      const auto got = r.Fetch(base::NewDeadline(seconds(10)), url, "EUR");
+      const auto got = r.Office.Read(base::NewDeadline(seconds(10)), url, "EUR");
       ASSERT_FALSE(got.Ok());
       EXPECT_EQ(got.Error->Text.rfind(std::string("parse \"") + url + "\": ", 0), 0u)
           << got.Error->Text;
@@ -363,7 +363,7 @@ TEST_F(ReaderCalls, ReadErrorPagesAndCompressedBodiesAsPagesWithoutTheTable) {
     for (const std::string& url :
          {BaseUrl(*servers->Plain) + "/status/404", BaseUrl(*servers->Plain) + "/status/500",
           BaseUrl(*gz) + "/tabela.htm"}) {
-      SCOPED_TRACE(std::string(r.Name) + " " + url);
+      SCOPED_TRACE(std::string(r.Office.Key) + " " + url);
       EXPECT_EQ(ErrorText(FetchEur(r, url)), r.NotFoundEur);
     }
   }

@@ -4,27 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "ravo/fetching_data/fetchers.h"
+#include "ravo/utilities/offices.h"
 
 namespace {
 
-using ravo::fetching_data::FetchRatesC1;
-using ravo::fetching_data::FetchRatesC2;
-using ravo::fetching_data::FetchRatesC3;
-
-struct Office {
-  std::string_view Key;
-  std::string_view Url;  // the built-in address
-  std::chrono::seconds Deadline;
-  base::Result<ravo::utilities::ExchangeRates> (*Fetch)(const base::Deadline&, std::string_view,
-                                                        std::string_view);
-};
-
-constexpr Office kOffices[] = {
-    {"tadek", "https://tadek.invalid", std::chrono::seconds(10), FetchRatesC1},
-    {"kwadrat", "https://kwadrat.invalid/tabela.htm", std::chrono::seconds(60), FetchRatesC2},
-    {"supersam", "http://supersam.invalid/", std::chrono::seconds(10), FetchRatesC3},
-};
+using ravo::utilities::OfficeFacts;
 
 int Usage() {
   std::fputs("usage: ravo-rates tadek|kwadrat|supersam CURRENCY [--url URL]\n", stderr);
@@ -35,19 +19,24 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 5) return Usage();
-  const Office* chosen = nullptr;
-  for (const Office& o : kOffices) {
-    if (o.Key == argv[1]) chosen = &o;
-  }
-  if (!chosen) return Usage();
-  std::string_view url = chosen->Url;
+  const OfficeFacts* office = ravo::utilities::OfficeByKey(argv[1]);
+  if (!office) return Usage();
+  std::string url;
   if (argc == 5) {
     if (std::string_view(argv[3]) != "--url") return Usage();
     url = argv[4];
+  } else {
+    // The program's address of the office: its host setting, or the placeholder default.
+    const base::Result<ravo::utilities::OfficeUrls>& settings = ravo::utilities::OfficeSettings();
+    if (!settings.Ok()) {
+      std::fprintf(stderr, "%s\n", settings.Error->Text.c_str());
+      return 2;
+    }
+    url = settings.Value.*office->Url;
   }
 
-  const base::Deadline deadline = base::NewDeadline(chosen->Deadline);
-  const auto got = chosen->Fetch(deadline, url, argv[2]);
+  const base::Deadline deadline = base::NewDeadline(office->Deadline);
+  const auto got = office->Read(deadline, url, argv[2]);
   base::ReleaseDeadline(deadline);
   if (!got.Ok()) {
     std::fprintf(stderr, "%s\n", got.Error->Text.c_str());

@@ -8,19 +8,14 @@
 #include <pthread.h>
 #endif
 
-#include "ravo/fetching_data/fetchers.h"
 #include "ravo/utilities/offices.h"
 
 namespace ravo::main {
 
-using namespace std::chrono_literals;
-
 std::optional<OfficeTask> TaskOf(std::string_view key) {
-  const utilities::OfficeUrls& urls = utilities::Offices();
-  if (key == "tadek") return OfficeTask{urls.TadekUrl, 10s, fetching_data::FetchRatesC1};
-  if (key == "kwadrat") return OfficeTask{urls.KwadratUrl, 60s, fetching_data::FetchRatesC2};
-  if (key == "supersam") return OfficeTask{urls.SupersamUrl, 10s, fetching_data::FetchRatesC3};
-  return std::nullopt;
+  const utilities::OfficeFacts* office = utilities::OfficeByKey(key);
+  if (!office) return std::nullopt;
+  return OfficeTask{utilities::Offices().*office->Url, office->Deadline, office->Read};
 }
 
 void RunFetchTask(utilities::AppState& state, const std::function<void()>& requestFrame,

@@ -9,19 +9,16 @@
 #include "base/deadline.h"
 #include "base/failure.h"
 #include "ravo/utilities/app_state.h"
+#include "ravo/utilities/offices.h"
 #include "ravo/utilities/records.h"
 
 namespace ravo::main {
-
-using Reader = base::Result<utilities::ExchangeRates> (*)(const base::Deadline&,
-                                                          std::string_view url,
-                                                          std::string_view currency);
 
 struct OfficeTask {
   std::string Url;
   base::Clock::duration
       Timeout;  // the task's own deadline; the HTTP client caps each exchange at 10 s
-  Reader Read;
+  utilities::Reader Read;
 };
 
 // The task of the office with key "tadek", "kwadrat" or "supersam"; none for any other key.

@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "ravo/utilities/colors.h"
+#include "ravo/utilities/offices.h"
 
 namespace ravo::main {
 
@@ -40,9 +41,9 @@ void ActOnClicks(AppState& state, const FrameHooks& hooks) {
   setField(state.EurButton, state.Currency, "EUR");
   setField(state.UsdButton, state.Currency, "USD");
   setField(state.GbpButton, state.Currency, "GBP");
-  if (toolkit::PollClick(state.TadekButton)) OfficeClick(state, "tadek", hooks);
-  if (toolkit::PollClick(state.KwadratButton)) OfficeClick(state, "kwadrat", hooks);
-  if (toolkit::PollClick(state.SupersamButton)) OfficeClick(state, "supersam", hooks);
+  for (const utilities::OfficeFacts& office : utilities::kOffices) {
+    if (toolkit::PollClick(state.*office.Button)) OfficeClick(state, office.Key, hooks);
+  }
 }
 
 void FrameSteps(AppState& state, toolkit::LayoutContext& ctx, const FrameHooks& hooks) {

@@ -2,6 +2,7 @@
 
 #include "ravo/utilities/colors.h"
 #include "ravo/utilities/language_buttons.h"
+#include "ravo/utilities/offices.h"
 #include "ravo/utilities/progress_bar.h"
 #include "ravo/utilities/rate_panel.h"
 #include "ravo/utilities/translations.h"
@@ -63,37 +64,39 @@ LayoutSize CurrencyRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppSta
 
 LayoutSize CentredLabel(LayoutContext& ctx, const toolkit::UiTheme& theme, float sizeSp,
                         std::string text, int weight, toolkit::Color colour) {
-  toolkit::LabelStyle l = weight == toolkit::weight::kBold
-                              ? toolkit::Headline(theme, std::move(text))
-                              : toolkit::MakeLabel(theme, sizeSp, std::move(text));
-  l.TextSizeSp = sizeSp;
+  toolkit::LabelStyle l = toolkit::MakeLabel(theme, sizeSp, std::move(text));
   l.Font.Weight = weight;
   l.C = colour;
   l.Alignment = toolkit::TextAlign::Middle;
   return toolkit::LayoutLabel(ctx, l);
 }
 
-struct Office {
-  const char* Text;
-  const char* Key;
-  toolkit::ClickState AppState::*Click;
+// How each office's button looks, in the order of the office table: three near-blacks, and
+// the outline of the selected one.
+struct OfficeLook {
   toolkit::Color Background;
   toolkit::Color Outline;
 };
+constexpr OfficeLook kOfficeLooks[] = {{{0, 0, 0, 255}, AppColors.Accent1},
+                                       {{5, 5, 5, 255}, AppColors.Accent2},
+                                       {{10, 10, 10, 255}, AppColors.Accent3}};
+static_assert(std::size(kOfficeLooks) == std::tuple_size_v<decltype(kOffices)>);
 
 LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state,
-                     const Office& office) {
+                     size_t index) {
   if (state.IsLoading.load()) return DrawProgressBar(ctx, state);
-  toolkit::ButtonStyle b = toolkit::TextButton(theme, state.*office.Click, office.Text);
+  const OfficeFacts& office = kOffices[index];
+  toolkit::ButtonStyle b =
+      toolkit::TextButton(theme, state.*office.Button, std::string(office.Label));
   b.TextSizeSp = 16;
   b.TextColor = AppColors.Text;
   b.Padding = toolkit::UniformInset(2);
-  b.Background = office.Background;
+  b.Background = kOfficeLooks[index].Background;
   const Widget button = [&b](LayoutContext& c) { return toolkit::LayoutButton(c, b); };
   const bool selected = state.SelectedCantor == office.Key;
   return toolkit::Pad(ctx, {0, 10, 0, 0}, [&](LayoutContext& c) {
     if (!selected) return button(c);
-    return toolkit::Border(c, {office.Outline, 4, 2}, button);
+    return toolkit::Border(c, {kOfficeLooks[index].Outline, 4, 2}, button);
   });
 }
 
@@ -101,25 +104,9 @@ LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState
 
 void LayoutUI(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state) {
   const LanguageTable& t = LanguageOf(state.Language);
-  static const Office offices[3] = {
-      {"Kantor Tadek (Stalowa Wola / Rzeszów)",
-       "tadek",
-       &AppState::TadekButton,
-       {0, 0, 0, 255},
-       AppColors.Accent1},
-      {"Kantor Kwadrat (Rzeszów)",
-       "kwadrat",
-       &AppState::KwadratButton,
-       {5, 5, 5, 255},
-       AppColors.Accent2},
-      {"Kantor SuperSam (Rzeszów)",
-       "supersam",
-       &AppState::SupersamButton,
-       {10, 10, 10, 255},
-       AppColors.Accent3},
-  };
-  auto office = [&](int i) -> Widget {
-    return [&, i](LayoutContext& c) { return OfficeRow(c, theme, state, offices[i]); };
+
+  auto office = [&](size_t i) -> Widget {
+    return [&, i](LayoutContext& c) { return OfficeRow(c, theme, state, i); };
   };
   toolkit::Stack(
       ctx, {toolkit::Axis::Vertical, toolkit::Spacing::End, toolkit::CrossAlign::Start},

@@ -3,14 +3,34 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ravo/fetching_data/fetchers.h"
+
 namespace ravo::utilities {
 
-namespace {
+using namespace std::chrono_literals;
 
-// Placeholders under the reserved .invalid domain: they can never reach somebody else's server.
-constexpr const char* kDefaultTadek = "kantor-tadek.invalid";
-constexpr const char* kDefaultKwadrat = "kantor-kwadrat.invalid";
-constexpr const char* kDefaultSupersam = "kantor-supersam.invalid";
+// The default hosts are placeholders under the reserved .invalid domain: they can never reach
+// somebody else's server. The HTTP client's own limit of 10 s per exchange ends every fetch
+// first, Kwadrat's with its 60 s deadline too.
+const std::array<OfficeFacts, 3> kOffices = {{
+    {"tadek", "Kantor Tadek (Stalowa Wola / Rzeszów)", &AppState::TadekButton, "RAVO_TADEK_HOST",
+     "kantor-tadek.invalid", "https", "", &OfficeUrls::TadekUrl, 10s, fetching_data::FetchRatesC1},
+    {"kwadrat", "Kantor Kwadrat (Rzeszów)", &AppState::KwadratButton, "RAVO_KWADRAT_HOST",
+     "kantor-kwadrat.invalid", "https", "/tabela.htm", &OfficeUrls::KwadratUrl, 60s,
+     fetching_data::FetchRatesC2},
+    {"supersam", "Kantor SuperSam (Rzeszów)", &AppState::SupersamButton, "RAVO_SUPERSAM_HOST",
+     "kantor-supersam.invalid", "http", "/", &OfficeUrls::SupersamUrl, 10s,
+     fetching_data::FetchRatesC3},
+}};
+
+const OfficeFacts* OfficeByKey(std::string_view key) {
+  for (const OfficeFacts& o : kOffices) {
+    if (o.Key == key) return &o;
+  }
+  return nullptr;
+}
+
+namespace {
 
 bool IsAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -76,21 +96,19 @@ bool ValidHostPort(std::string_view host) {
 }
 
 base::Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>& lookup) {
-  std::string hosts[3];
-  const char* names[3] = {"RAVO_TADEK_HOST", "RAVO_KWADRAT_HOST", "RAVO_SUPERSAM_HOST"};
-  const char* defaults[3] = {kDefaultTadek, kDefaultKwadrat, kDefaultSupersam};
-  for (int i = 0; i < 3; ++i) {
-    const char* v = lookup(names[i]);
-    hosts[i] = (v && *v) ? v : defaults[i];
-    if (!ValidHostPort(hosts[i])) {
+  OfficeUrls urls;
+  for (const OfficeFacts& o : kOffices) {
+    const std::string setting(o.HostSetting);
+    const char* value = lookup(setting.c_str());
+    const std::string host = (value && *value) ? value : std::string(o.DefaultHost);
+    if (!ValidHostPort(host)) {
       return {{},
-              base::NewFailure(std::string(names[i]) + ": \"" + hosts[i] +
+              base::NewFailure(setting + ": \"" + host +
                                "\" is not a host name or address with an optional port")};
     }
+    urls.*o.Url = std::string(o.Scheme) + "://" + host + std::string(o.Path);
   }
-  return {
-      {"https://" + hosts[0], "https://" + hosts[1] + "/tabela.htm", "http://" + hosts[2] + "/"},
-      std::nullopt};
+  return {std::move(urls), std::nullopt};
 }
 
 const base::Result<OfficeUrls>& OfficeSettings() {
