@@ -8,6 +8,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "base/ascii.h"
 #include "html/selector.h"
 #include "html/text.h"
 
@@ -74,7 +75,7 @@ bool SameType(Element a, Element b) {
     return false;
   }
   return a->v.element.tag != GUMBO_TAG_UNKNOWN ||
-         EqualsIgnoringAsciiCase(ElementName(a), ElementName(b));
+         base::EqualsIgnoringAsciiCase(ElementName(a), ElementName(b));
 }
 
 // 1-based position among the element siblings (of the same type when `of_type`), counted from
@@ -159,9 +160,9 @@ bool LangMatches(Element e, std::string_view range) {
       continue;
     }
     const std::string_view value(lang);
-    return EqualsIgnoringAsciiCase(value, range) ||
+    return base::EqualsIgnoringAsciiCase(value, range) ||
            (value.size() > range.size() &&
-            EqualsIgnoringAsciiCase(value.substr(0, range.size()), range) &&
+            base::EqualsIgnoringAsciiCase(value.substr(0, range.size()), range) &&
             value[range.size()] == '-');
   }
   return false;
@@ -177,7 +178,7 @@ bool Holds(Element e, const SimpleSelector& s) {
         return e->v.element.tag == s.Tag;
       }
       return e->v.element.tag == GUMBO_TAG_UNKNOWN &&
-             EqualsIgnoringAsciiCase(ElementName(e), s.Name);
+             base::EqualsIgnoringAsciiCase(ElementName(e), s.Name);
     case Test::NoNamespace:
       return false;
     case Test::Id: {

@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "base/ascii.h"
 #include "html/selector.h"
 #include "html/utf8.h"
 
@@ -34,18 +35,13 @@ bool IsNameChar(int c) {
   return IsNameStart(c) || IsDigit(c) || c == '-';
 }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c + 32);
-    }
-  }
-  return text;
+bool IsPseudoElement(std::string_view name) {
+  return name == "before" || name == "after" || name == "first-line" || name == "first-letter";
 }
 
 void SetType(SimpleSelector& test, std::string name) {
   test.Kind = Test::Type;
-  test.Name = LowerAscii(std::move(name));
+  test.Name = base::AsciiLowered(std::move(name));
   test.Tag = test.Name.empty() ? GUMBO_TAG_UNKNOWN : gumbo_tag_enum(test.Name.c_str());
 }
 
@@ -229,7 +225,7 @@ struct Parser {
       return Fail("undeclared namespace prefix");
     }
     test.Kind = Test::Attribute;
-    test.Name = LowerAscii(std::move(test.Name));
+    test.Name = base::AsciiLowered(std::move(test.Name));
     SkipSpace();
     if (Peek() == ']') {
       ++At;
@@ -287,7 +283,7 @@ struct Parser {
     if (close == std::string_view::npos) {
       return Fail("expected )");
     }
-    std::string arg = LowerAscii(std::string(Text.substr(At, close - At)));
+    std::string arg = base::AsciiLowered(std::string(Text.substr(At, close - At)));
     size_t begin = 0;
     size_t end = arg.size();
     while (begin < end && IsSpace(arg[begin])) {
@@ -368,22 +364,17 @@ struct Parser {
       if (!ReadIdent(name)) {
         return false;
       }
-      name = LowerAscii(std::move(name));
-      if (name != "before" && name != "after" && name != "first-line" && name != "first-letter") {
+      name = base::AsciiLowered(std::move(name));
+      if (!IsPseudoElement(name)) {
         return Fail("unknown pseudo-element");
       }
-      if (inNot) {
-        return Fail("pseudo-element inside :not()");
-      }
-      test.Kind = Test::Never;
-      element = true;
-      return true;
+      return PseudoElement(test, inNot, element);
     }
     std::string name;
     if (!ReadIdent(name)) {
       return false;
     }
-    name = LowerAscii(std::move(name));
+    name = base::AsciiLowered(std::move(name));
     if (Peek() == '(') {
       ++At;
       if (name == "not") {
@@ -452,15 +443,21 @@ struct Parser {
         return true;
       }
     }
-    if (name == "before" || name == "after" || name == "first-line" || name == "first-letter") {
-      if (inNot) {
-        return Fail("pseudo-element inside :not()");
-      }
-      test.Kind = Test::Never;
-      element = true;
-      return true;
+    // The four pseudo-elements of the first edition may also follow a single ":".
+    if (IsPseudoElement(name)) {
+      return PseudoElement(test, inNot, element);
     }
     return Fail("unknown pseudo-class");
+  }
+
+  // A pseudo-element matches nothing in a parsed page and must end the selector.
+  bool PseudoElement(SimpleSelector& test, bool inNot, bool& element) {
+    if (inNot) {
+      return Fail("pseudo-element inside :not()");
+    }
+    test.Kind = Test::Never;
+    element = true;
+    return true;
   }
 
   // One simple selector of any kind but type (`#`, `.`, `[`, `:`); false with no error when

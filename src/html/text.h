@@ -24,7 +24,4 @@ char32_t SimpleUpper(char32_t c);
 // Every character replaced by its simple upper-case mapping.
 std::string ToUpper(std::string_view text);
 
-// Equal when they differ only in the case of ASCII letters (tag and attribute names).
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 }  // namespace html

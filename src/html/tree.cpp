@@ -1,4 +1,5 @@
 #include "html/tree.h"
+#include "base/ascii.h"
 #include "html/text.h"
 
 #include <cstring>
@@ -72,7 +73,7 @@ const char* AttributeValue(Element element, std::string_view name) {
   const GumboVector& attributes = element->v.element.attributes;
   for (unsigned i = 0; i < attributes.length; ++i) {
     const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
-    if (EqualsIgnoringAsciiCase(attribute->name, name)) {
+    if (base::EqualsIgnoringAsciiCase(attribute->name, name)) {
       return attribute->value;
     }
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include <memory>
 
 #include "base/clock.h"
@@ -82,15 +84,39 @@ TEST(Translations, LookUpNeverFails) {
 }
 
 TEST(AppColors, HoldTheSixteenColoursInOrder) {
-  const Palette& p = AppColors;
-  const Color want[] = {
-      {18, 18, 18, 255},  {255, 255, 255, 255}, {255, 230, 20, 255},  {255, 250, 10, 255},
-      {255, 255, 0, 255}, {80, 80, 80, 255},    {0, 191, 255, 255},   {255, 165, 0, 255},
-      {0, 123, 255, 255}, {108, 117, 125, 255}, {248, 249, 250, 255}, {0, 0, 0, 255},
-      {255, 255, 0, 255}, {255, 245, 0, 255},   {255, 235, 0, 255},   {100, 100, 0, 255}};
-  static_assert(sizeof(Palette) == sizeof(want));
-  const Color* got = &p.Background;  // members are declared in this order, without padding
-  for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i], want[i]) << "member " << i;
+  struct Member {
+    const char* Name;
+    Color Palette::*Field;
+    size_t Offset;
+    Color Want;
+  };
+  const Member members[] = {
+      {"Background", &Palette::Background, offsetof(Palette, Background), {18, 18, 18, 255}},
+      {"Text", &Palette::Text, offsetof(Palette, Text), {255, 255, 255, 255}},
+      {"Error", &Palette::Error, offsetof(Palette, Error), {255, 230, 20, 255}},
+      {"Success", &Palette::Success, offsetof(Palette, Success), {255, 250, 10, 255}},
+      {"Title", &Palette::Title, offsetof(Palette, Title), {255, 255, 0, 255}},
+      {"Button", &Palette::Button, offsetof(Palette, Button), {80, 80, 80, 255}},
+      {"Info", &Palette::Info, offsetof(Palette, Info), {0, 191, 255, 255}},
+      {"Warning", &Palette::Warning, offsetof(Palette, Warning), {255, 165, 0, 255}},
+      {"Primary", &Palette::Primary, offsetof(Palette, Primary), {0, 123, 255, 255}},
+      {"Secondary", &Palette::Secondary, offsetof(Palette, Secondary), {108, 117, 125, 255}},
+      {"Light", &Palette::Light, offsetof(Palette, Light), {248, 249, 250, 255}},
+      {"Dark", &Palette::Dark, offsetof(Palette, Dark), {0, 0, 0, 255}},
+      {"Accent1", &Palette::Accent1, offsetof(Palette, Accent1), {255, 255, 0, 255}},
+      {"Accent2", &Palette::Accent2, offsetof(Palette, Accent2), {255, 245, 0, 255}},
+      {"Accent3", &Palette::Accent3, offsetof(Palette, Accent3), {255, 235, 0, 255}},
+      {"Accent4", &Palette::Accent4, offsetof(Palette, Accent4), {100, 100, 0, 255}},
+  };
+  static_assert(sizeof(Palette) == 16 * sizeof(Color), "sixteen colours and nothing else");
+  for (size_t i = 0; i < std::size(members); ++i) {
+    const Member& m = members[i];
+    EXPECT_EQ(AppColors.*m.Field, m.Want) << m.Name;
+    // Declared in this order.
+    if (i > 0) {
+      EXPECT_GT(m.Offset, members[i - 1].Offset) << m.Name;
+    }
+  }
 }
 
 }  // namespace

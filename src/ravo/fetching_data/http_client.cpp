@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include <pthread.h>
 #endif
 
+#include "base/ascii.h"
 #include "base/clock.h"
 #include "ravo/fetching_data/connection_pool.h"
 
@@ -78,15 +78,6 @@ std::string FailureText(std::string_view url, std::string_view reason) {
   return text;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    const char a = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] - 'A' + 'a') : text[i];
-    if (a != prefix[i]) return false;
-  }
-  return true;
-}
-
 bool IsFollowedRedirect(long code) {
   return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
@@ -96,12 +87,12 @@ bool IsFollowedRedirect(long code) {
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::string_view line(data, size * count);
-  if (StartsWithNoCase(line, "http/")) {
+  if (base::StartsWithIgnoringAsciiCase(line, "http/")) {
     // A new response begins: a redirect was followed or an interim response ended.
     t->FinalHeaders = false;
     t->SawLocation = false;
     t->Body.clear();
-  } else if (StartsWithNoCase(line, "location:")) {
+  } else if (base::StartsWithIgnoringAsciiCase(line, "location:")) {
     // An empty Location names no target: such a response is a final one.
     t->SawLocation = line.find_first_not_of(" \t\r\n", 9) != std::string_view::npos;
   } else if (line == "\r\n" || line == "\n") {
@@ -333,7 +324,7 @@ bool ReservedInvalidHost(std::string_view url) {
     curl_free(value);
   }
   curl_url_cleanup(u);
-  for (char& ch : host) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  host = base::AsciiLowered(std::move(host));
   if (!host.empty() && host.back() == '.') host.pop_back();
   constexpr std::string_view kInvalid = ".invalid";
   return host == "invalid" || (host.size() > kInvalid.size() && host.ends_with(kInvalid));
@@ -443,7 +434,7 @@ base::Result<void> CheckUrl(std::string_view url) {
 }
 
 base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& deadline,
-                    base::Clock::time_point until) {
+                                   base::Clock::time_point until) {
   ClientState& c = httpClient();
   if (deadline.Released->load()) return FailedAtOnce(url, "deadline released");
   if (until <= base::Clock::now()) return FailedAtOnce(url, "deadline exceeded");

@@ -55,6 +55,7 @@ void FrameSteps(AppState& state, toolkit::LayoutContext& ctx, const FrameHooks& 
   PaintBackground(ctx);
 
   {
+    // Under Mu a task's clearing of IsLoading and its storing of the entry are seen together.
     std::lock_guard lock(state.Vault->Mu);
     if (state.IsLoading.load() && hooks.RequestFrame) hooks.RequestFrame();
   }
