@@ -6,9 +6,9 @@
 #include "ravo/main/fonts.h"
 #include "ravo/main/frame.h"
 #include "ravo/main/log.h"
+#include "ravo/main/theme.h"
 #include "ravo/utilities/app_state.h"
 #include "ravo/utilities/main_screen.h"
-#include "toolkit/theme.h"
 
 namespace ravo::main {
 
@@ -20,9 +20,7 @@ base::Result<void> run(toolkit::Window& window) {
 
   base::Result<toolkit::FontCollection> faces = loadFontCollection();
   if (!faces.Ok()) Fatal(faces.Error->Text);
-  // The shaper sees only these faces, never the system's fonts.
-  toolkit::UiTheme theme = toolkit::NewTheme(toolkit::NewShaper(std::move(faces.Value)));
-  theme.FingerSizeDp = 45;
+  const toolkit::UiTheme theme = NewAppTheme(std::move(faces.Value));
 
   FrameHooks hooks;
   hooks.RequestFrame = [&window] { toolkit::Invalidate(window); };
