@@ -85,6 +85,36 @@ std::string ThreeDecimals(double value) {
   return std::string(buf, end);
 }
 
+namespace {
+
+// The rate text with its first decimal comma made a point, as a number.
+std::optional<double> ReadRate(std::string text) {
+  const size_t comma = text.find(',');
+  if (comma != std::string::npos) text[comma] = '.';
+  return ParseDecimal(text);
+}
+
+base::Failure Unreadable(std::string_view which, std::string_view rate) {
+  return base::NewFailure("the " + std::string(which) + " rate \"" + std::string(rate) +
+                          "\" cannot be read as a number");
+}
+
+}  // namespace
+
+base::Result<PerUnitRates> PerUnitRatesOf(const ExchangeRates& rates, bool quotedPer100) {
+  std::string buy = rates.BuyRate, sell = rates.SellRate;
+  if (quotedPer100) {
+    base::Result<std::string> b = FormatRate(buy), s = FormatRate(sell);
+    if (!b.Ok()) return {{}, Unreadable("buy", rates.BuyRate)};
+    if (!s.Ok()) return {{}, Unreadable("sell", rates.SellRate)};
+    buy = std::move(b.Value), sell = std::move(s.Value);
+  }
+  const std::optional<double> buyValue = ReadRate(buy), sellValue = ReadRate(sell);
+  if (!buyValue) return {{}, Unreadable("buy", rates.BuyRate)};
+  if (!sellValue) return {{}, Unreadable("sell", rates.SellRate)};
+  return {{ThreeDecimals(*buyValue), ThreeDecimals(*sellValue)}, std::nullopt};
+}
+
 base::Result<std::string> FormatRate(std::string_view rate) {
   const std::optional<double> value = ParseDecimal(rate);
   if (!value) {

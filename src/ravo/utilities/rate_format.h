@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/failure.h"
+#include "ravo/utilities/records.h"
 
 namespace ravo::utilities {
 
@@ -20,5 +21,13 @@ std::string ThreeDecimals(double value);
 // A rate quoted per 100 units, as a per-unit text with three decimals: "421.50" -> "4.215".
 // Fails with a text that starts "Upss: " when `rate` is no number.
 base::Result<std::string> FormatRate(std::string_view rate);
+
+// An office's buy and sell rates per unit as the rate panel writes them, three decimals ("4.215"):
+// a quotation per 100 units is divided by 100 first (FormatRate), then the first decimal comma
+// is read as a point. Fails, naming the rate as it was read, when either is no number.
+struct PerUnitRates {
+  std::string Buy, Sell;
+};
+base::Result<PerUnitRates> PerUnitRatesOf(const ExchangeRates& rates, bool quotedPer100);
 
 }  // namespace ravo::utilities

@@ -11,22 +11,6 @@
 
 namespace ravo::utilities {
 
-namespace {
-
-// The rate text with its first decimal comma made a point, as a number.
-std::optional<double> ReadRate(std::string text) {
-  const size_t comma = text.find(',');
-  if (comma != std::string::npos) text[comma] = '.';
-  return ParseDecimal(text);
-}
-
-std::string Unreadable(std::string_view which, std::string_view rate) {
-  return "the " + std::string(which) + " rate \"" + std::string(rate) +
-         "\" cannot be read as a number";
-}
-
-}  // namespace
-
 PanelText PanelTextOf(const CantorEntry& entry, std::string_view language) {
   const LanguageTable& t = LanguageOf(language);
   PanelText out;
@@ -37,20 +21,13 @@ PanelText PanelTextOf(const CantorEntry& entry, std::string_view language) {
   };
   if (!entry.Error.empty()) return fail(entry.Error);
 
-  std::string buy = entry.Rate.BuyRate, sell = entry.Rate.SellRate;
+  // Any entry but Kwadrat's and SuperSam's, compared byte for byte, is Tadek's: per 100 units.
   const OfficeUrls& urls = Offices();
-  if (entry.URL != urls.KwadratUrl && entry.URL != urls.SupersamUrl) {
-    // Tadek quotes per 100 units.
-    base::Result<std::string> b = FormatRate(buy), s = FormatRate(sell);
-    if (!b.Ok()) return fail(Unreadable("buy", entry.Rate.BuyRate));
-    if (!s.Ok()) return fail(Unreadable("sell", entry.Rate.SellRate));
-    buy = std::move(b.Value), sell = std::move(s.Value);
-  }
-  const std::optional<double> buyValue = ReadRate(buy), sellValue = ReadRate(sell);
-  if (!buyValue) return fail(Unreadable("buy", entry.Rate.BuyRate));
-  if (!sellValue) return fail(Unreadable("sell", entry.Rate.SellRate));
-  out.BuyLine = TextOf(t, "buyLabel") + ": " + ThreeDecimals(*buyValue) + " PLN";
-  out.SellLine = TextOf(t, "sellLabel") + ": " + ThreeDecimals(*sellValue) + " PLN";
+  const bool per100 = entry.URL != urls.KwadratUrl && entry.URL != urls.SupersamUrl;
+  const base::Result<PerUnitRates> rates = PerUnitRatesOf(entry.Rate, per100);
+  if (!rates.Ok()) return fail(rates.Error->Text);
+  out.BuyLine = TextOf(t, "buyLabel") + ": " + rates.Value.Buy + " PLN";
+  out.SellLine = TextOf(t, "sellLabel") + ": " + rates.Value.Sell + " PLN";
   return out;
 }
 
