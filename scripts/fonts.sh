@@ -58,4 +58,14 @@ if [ ! -f "$out/RubikScribble-Regular.ttf" ]; then
   mv "$out/RubikScribble-Regular.ttf.tmp" "$out/RubikScribble-Regular.ttf"
 fi
 check "$out/RubikScribble-Regular.ttf" "$rubik"
+
+# The fonts' licences (SIL Open Font License 1.1 with each font's copyright line), from the same
+# checked packages: the Debian package's copyright file must carry them with the fonts.
+mkdir -p "$out/licenses"
+[ -f "$out/licenses/Kanit.txt" ] ||
+  extract expo-google-fonts-kanit-0.4.1.tgz package/LICENSE_FONT "$out/licenses/Kanit.txt"
+[ -f "$out/licenses/Poppins.txt" ] ||
+  extract expo-google-fonts-poppins-0.4.1.tgz package/LICENSE_FONT "$out/licenses/Poppins.txt"
+[ -f "$out/licenses/RubikScribble.txt" ] ||
+  extract fontsource-rubik-scribble-5.3.0.tgz package/LICENSE "$out/licenses/RubikScribble.txt"
 echo "fonts: ready in $out"

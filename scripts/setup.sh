@@ -8,11 +8,13 @@ packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git ca-certificates
   libsdl2-dev libcairo2-dev libfreetype-dev libharfbuzz-dev libunibreak-dev
   libcurl4-openssl-dev libgumbo-dev libssl-dev
+  nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev nghttp2-server nghttp2-proxy openssl curl
   xvfb xdotool imagemagick x11-utils
   binutils-mingw-w64-x86-64  # windres, as: tests build the Windows resources and font store
   python3 python3-fonttools python3-brotli
+  dpkg-dev lintian desktop-file-utils appstream  # the Debian package: build, check, install
 )
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test: the whole suite in a release build and
 # again under AddressSanitizer+UndefinedBehaviorSanitizer (with bounded fuzzing runs), and the
-# concurrency tests under ThreadSanitizer.
+# concurrency tests under ThreadSanitizer; then the Debian package is built, checked (lintian,
+# desktop-file-validate, appstreamcli), installed, used from the PATH and purged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -22,3 +23,6 @@ cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target concurrency_tests
 # TSan needs the address-space layout that it expects; newer kernels randomise mmap too widely.
 setarch "$(uname -m)" -R ctest --preset tsan -j "$jobs"
+
+echo "== package"
+scripts/test-package.sh

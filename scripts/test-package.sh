@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks its desktop entry and AppStream metadata, installs it on this
+# machine (apt brings its dependencies), starts ravo from the PATH under a private Xvfb and sees
+# its window, runs ravo-rates from the PATH against the demo offices, then purges the package and
+# checks that nothing of it is left. Needs root (or sudo) and the release build's demo offices.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+desktop-file-validate resources/ravo.desktop
+appstreamcli validate --no-net resources/invalid.ravo.Ravo.metainfo.xml >/dev/null
+
+deb=$(scripts/package-deb.sh | tail -n 1)
+echo "test-package: $deb ($(du -k "$deb" | cut -f1) kB)"
+files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' | grep -v '/$')
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  "${sudo_cmd[@]}" dpkg --purge ravo >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "test-package: $*" >&2; exit 1; }
+
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "$PWD/$deb" >"$work/apt.log" ||
+  { cat "$work/apt.log"; fail "apt-get could not install $deb"; }
+[ "$(command -v ravo)" = /usr/bin/ravo ] || fail "ravo is not on the PATH"
+[ "$(command -v ravo-rates)" = /usr/bin/ravo-rates ] || fail "ravo-rates is not on the PATH"
+desktop-file-validate /usr/share/applications/ravo.desktop
+appstreamcli validate --no-net /usr/share/metainfo/invalid.ravo.Ravo.metainfo.xml >/dev/null
+for size in 16 32 48 64 256; do
+  [ -f "/usr/share/icons/hicolor/${size}x${size}/apps/ravo.png" ] || fail "no ${size} px icon"
+done
+[ -f /usr/share/man/man1/ravo-rates.1.gz ] || fail "no manual page for ravo-rates"
+ravo-rates --version | grep -qx "ravo-rates $(dpkg-query -W -f='${Version}' ravo)" ||
+  fail "ravo-rates --version does not name the package's version"
+
+# The window: ravo from the PATH on a private display, found by its title and size.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1100x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+read -r -t 20 display <"$work/display" || fail "Xvfb did not start"
+DISPLAY=":$display" ravo 2>"$work/ravo.err" &
+ravo_pid=$!
+pids+=("$ravo_pid")
+window=""
+for _ in $(seq 100); do
+  window=$(DISPLAY=":$display" xdotool search --onlyvisible --name '^Ravo$' 2>/dev/null | head -n 1) || true
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled Ravo appeared"
+geometry=$(DISPLAY=":$display" xdotool getwindowgeometry "$window" | grep Geometry)
+[[ "$geometry" == *1000x1000* ]] || fail "the window is not 1000 x 1000: $geometry"
+kill -0 "$ravo_pid" || fail "ravo ended on its own"
+kill "$ravo_pid"
+[ ! -s "$work/ravo.err" ] || { cat "$work/ravo.err"; fail "ravo wrote to standard error"; }
+echo "test-package: ravo from the PATH showed its window ($geometry)"
+
+# ravo-rates from the PATH against the demo offices.
+demo=build/release/tools/ravo-demo-offices
+[ -x "$demo" ] || fail "$demo is missing: build the release preset first"
+"$demo" --base-port 0 --state-dir "$work/demo" --steady >"$work/demo.out" &
+pids+=($!)
+for _ in $(seq 200); do grep -q '^ready$' "$work/demo.out" && break; sleep 0.05; done
+grep -q '^ready$' "$work/demo.out" || fail "the demo offices did not start"
+eval "$(head -n 1 "$work/demo.out")"
+ravo-rates all EUR >"$work/all.txt" || { cat "$work/all.txt"; fail "ravo-rates all EUR failed"; }
+cat "$work/all.txt"
+[ "$(wc -l <"$work/all.txt")" -eq 3 ] || fail "ravo-rates all EUR did not print three lines"
+ravo-rates --json all EUR | /usr/bin/python3 -c '
+import json, sys
+doc = json.load(sys.stdin)
+assert [o["office"] for o in doc] == ["tadek", "kwadrat", "supersam"], doc
+assert all(o["error"] is None and o["buyPerUnit"] for o in doc), doc
+' || fail "ravo-rates --json all EUR did not give three offices with rates"
+
+# Purge: nothing of the package may be left.
+"${sudo_cmd[@]}" apt-get purge -y ravo >"$work/purge.log"
+! dpkg-query -W ravo >/dev/null 2>&1 || [ -z "$(dpkg-query -W -f='${Status}' ravo | grep installed)" ] ||
+  fail "ravo is still installed"
+left=""
+while read -r f; do [ -e "$f" ] && left+="$f "; done <<<"$files"
+[ -z "$left" ] || fail "left behind after the purge: $left"
+! command -v ravo >/dev/null || fail "ravo is still on the PATH"
+echo "test-package: installed, ran and purged cleanly"
