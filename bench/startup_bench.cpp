@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "base/clock.h"
-#include "gui_kit.h"
+#include "support/window_kit.h"
 
 namespace {
 

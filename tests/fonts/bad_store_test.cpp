@@ -7,8 +7,8 @@
 #include <regex>
 #include <string>
 
-#include "gui_kit.h"
 #include "ravo/main/fonts.h"
+#include "support/window_kit.h"
 
 namespace {
 

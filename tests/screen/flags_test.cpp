@@ -4,7 +4,7 @@
 
 #include "base/clock.h"
 #include "ravo/utilities/language_buttons.h"
-#include "screen.h"
+#include "support/screen.h"
 #include "toolkit/raster.h"
 
 namespace ravo::utilities {

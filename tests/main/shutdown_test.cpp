@@ -18,11 +18,11 @@
 #include <thread>
 
 #include "base/clock.h"
-#include "fetching/sample_pages.h"
-#include "gui_kit.h"
 #include "ravo/main/run.h"
-#include "screen_layout/screen.h"
 #include "support/raw_server.h"
+#include "support/sample_pages.h"
+#include "support/screen.h"
+#include "support/window_kit.h"
 #include "toolkit/window.h"
 
 namespace {

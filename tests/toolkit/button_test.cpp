@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/clock.h"
-#include "fonts.h"
+#include "support/fonts.h"
 #include "toolkit/button.h"
 #include "toolkit/label.h"
 

@@ -5,7 +5,7 @@
 #include "base/clock.h"
 #include "ravo/utilities/colors.h"
 #include "ravo/utilities/translations.h"
-#include "screen.h"
+#include "support/screen.h"
 #include "toolkit/units.h"
 
 namespace ravo::utilities {

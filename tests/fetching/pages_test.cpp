@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/clock.h"
+#include "fetching/read.h"
 #include "html/document.h"
-#include "pages/read.h"
 
 namespace {
 

@@ -86,4 +86,4 @@ bool Near(toolkit::Color a, toolkit::Color b, int tol = 2);
 
 }  // namespace guikit
 
-#include "gui_kit_inl.h"
+#include "support/window_kit_inl.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <thread>
 
-#include "gui_kit.h"
-#include "screen_layout/screen.h"
+#include "support/screen.h"
+#include "support/window_kit.h"
 
 namespace {
 

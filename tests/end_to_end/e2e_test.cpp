@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "gui_kit.h"
 #include "ravo/fetching_data/fetchers.h"
 #include "ravo/main/fonts.h"
 #include "ravo/main/frame.h"
 #include "ravo/utilities/main_screen.h"
 #include "ravo/utilities/offices.h"
+#include "support/window_kit.h"
 #include "toolkit/raster.h"
 #include "toolkit/shaper.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
-#include "gui_kit.h"
+#include "support/window_kit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gui_kit.h"
+#include "support/window_kit.h"
 
 // gtest first: Xlib's macros (None, Bool) clash with names inside gtest.
 #include <gtest/gtest.h>

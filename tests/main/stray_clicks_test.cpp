@@ -9,7 +9,7 @@
 
 #include "base/clock.h"
 #include "ravo/main/frame.h"
-#include "screen_layout/screen.h"
+#include "support/screen.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The ravo-rates tool: its output, its exit statuses and its argument checks.
 #include <gtest/gtest.h>
 
-#include "fetching/sample_pages.h"
 #include "support/http_server.h"
 #include "support/process.h"
 #include "support/raw_server.h"
+#include "support/sample_pages.h"
 
 namespace ravo::testing {
 namespace {

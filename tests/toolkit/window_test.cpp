@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "gui_kit.h"
+#include "support/window_kit.h"
 #include "toolkit/window.h"
 
 namespace {

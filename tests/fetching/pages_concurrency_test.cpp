@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "pages/read.h"
+#include "fetching/read.h"
 
 namespace {
 

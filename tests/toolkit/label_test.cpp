@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "fonts.h"
+#include "support/fonts.h"
 #include "toolkit/label.h"
 #include "toolkit/theme.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/clock.h"
-#include "pages/read.h"
+#include "fetching/read.h"
 #include "support/repeat.h"
 
 namespace {
