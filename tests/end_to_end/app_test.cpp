@@ -4,24 +4,25 @@
 #include "base/clock.h"
 #include "support/window_kit.h"
 
+namespace ravo::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
 TEST(App, OpensRavoAtTheRightSizePaintsTheGradientAndClosesWithStatusZero) {
-  guikit::Session s({RAVO_BINARY});
-  const guikit::Xvfb& x = s.X;
-  guikit::Process& app = s.App;
-  const auto w = guikit::FindWindow(x, "Ravo", 10s);
-  ASSERT_TRUE(w) << guikit::ReadStderr(app);
+  Session s({RAVO_BINARY});
+  const Xvfb& x = s.X;
+  GuiProcess& app = s.App;
+  const auto w = FindWindow(x, "Ravo", 10s);
+  ASSERT_TRUE(w) << ReadStderr(app);
   EXPECT_EQ(w->Width, 1000);
   EXPECT_EQ(w->Height, 1000);
 
   const toolkit::Color bottom{18, 18, 18, 255};
-  const guikit::Capture c = guikit::CaptureWhen(
-      x, *w, [&](const guikit::Capture& c) { return c.Width && c.At(500, 999) == bottom; }, 10s);
+  const Capture c = CaptureWhen(
+      x, *w, [&](const Capture& c) { return c.Width && c.At(500, 999) == bottom; }, 10s);
   ASSERT_EQ(c.Width, 1000);
-  EXPECT_TRUE(guikit::Near(c.At(3, 0), {100, 100, 0, 255})) << "top row: Accent4";
+  EXPECT_TRUE(Near(c.At(3, 0), {100, 100, 0, 255})) << "top row: Accent4";
   EXPECT_EQ(c.At(3, 600), bottom) << "below the second stop, at half height";
   EXPECT_EQ(c.At(999, 750), bottom);
   const toolkit::Color quarter = c.At(3, 250);
@@ -31,11 +32,12 @@ TEST(App, OpensRavoAtTheRightSizePaintsTheGradientAndClosesWithStatusZero) {
   EXPECT_LT(quarter.B, quarter.R);
 
   const auto start = base::Clock::now();
-  guikit::CloseWindow(x, *w);
-  const std::optional<int> status = guikit::WaitExit(app, 5s);
-  EXPECT_EQ(status, 0) << guikit::ReadStderr(app);
+  CloseWindow(x, *w);
+  const std::optional<int> status = WaitExit(app, 5s);
+  EXPECT_EQ(status, 0) << ReadStderr(app);
   EXPECT_LT(base::Clock::now() - start, 2s);
-  EXPECT_EQ(guikit::ReadStderr(app), "");
+  EXPECT_EQ(ReadStderr(app), "");
 }
 
 }  // namespace
+}  // namespace ravo::testing

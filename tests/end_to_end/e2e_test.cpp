@@ -25,6 +25,7 @@
 #include "toolkit/raster.h"
 #include "toolkit/shaper.h"
 
+namespace ravo::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -121,29 +122,28 @@ struct Screen {
 };
 
 // Pixels of the capture that differ from the expected image within rows [y0, y1).
-int Differences(const guikit::Capture& got, const toolkit::Image& want, int y0, int y1) {
+int Differences(const Capture& got, const toolkit::Image& want, int y0, int y1) {
   int n = 0;
   for (int y = y0; y < y1; ++y) {
-    for (int x = 0; x < 1000; ++x)
-      n += !guikit::Near(got.At(x, y), toolkit::PixelAt(want, x, y), 2);
+    for (int x = 0; x < 1000; ++x) n += !Near(got.At(x, y), toolkit::PixelAt(want, x, y), 2);
   }
   return n;
 }
 
 // With RAVO_SCREENSHOT_DIR set, saves the window as the user sees it once the press animation
 // of the last click has faded.
-void Save(const guikit::Xvfb& x, const guikit::WindowInfo& w, const char* name) {
+void Save(const Xvfb& x, const WindowInfo& w, const char* name) {
   if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR")) {
     std::this_thread::sleep_for(1500ms);
-    guikit::SavePng(guikit::CaptureWindow(x, w), std::string(dir) + "/" + name);
+    SavePng(CaptureWindow(x, w), std::string(dir) + "/" + name);
   }
 }
 
-struct E2E : testing::Test {
+struct E2E : ::testing::Test {
   DemoOffices Demo;
   Screen Expected;
-  std::unique_ptr<guikit::Session> App;
-  guikit::WindowInfo Win;
+  std::unique_ptr<Session> App;
+  WindowInfo Win;
 
   void SetUp() override {
     ASSERT_FALSE(Demo.Env.empty()) << "the demo offices did not start";
@@ -152,16 +152,16 @@ struct E2E : testing::Test {
       const size_t eq = kv.find('=');
       setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
     }
-    App = std::make_unique<guikit::Session>(std::vector<std::string>{RAVO_BINARY}, Demo.Env);
-    const auto w = guikit::FindWindow(App->X, "Ravo", 10s);
-    ASSERT_TRUE(w) << guikit::ReadStderr(App->App);
+    App = std::make_unique<Session>(std::vector<std::string>{RAVO_BINARY}, Demo.Env);
+    const auto w = FindWindow(App->X, "Ravo", 10s);
+    ASSERT_TRUE(w) << ReadStderr(App->App);
     Win = *w;
     Expected.Render();
     Park();
     // Clicks go to the buttons of the frame on the screen: wait for the first one.
-    guikit::CaptureWhen(
+    CaptureWhen(
         App->X, Win,
-        [&](const guikit::Capture& c) {
+        [&](const Capture& c) {
           const Rect eur = Expected.AreaOf(Expected.State.EurButton);
           return c.Width && c.At(eur.X0 + 2, eur.Cy()) == toolkit::Color{255, 255, 0, 255};
         },
@@ -175,7 +175,7 @@ struct E2E : testing::Test {
   }
   void Click(const toolkit::ClickState& c) {
     const Rect r = Expected.AreaOf(c);
-    guikit::ClickAt(App->X, Win, r.Cx(), r.Cy());
+    ClickAt(App->X, Win, r.Cx(), r.Cy());
     Park();
   }
   // Waits until the program's panel matches the expected screen's; returns the pixels that
@@ -196,7 +196,7 @@ struct E2E : testing::Test {
       candidates.push_back(std::move(own));
     }
     const int top = Expected.PanelTop();
-    auto fewest = [&](const guikit::Capture& c) {
+    auto fewest = [&](const Capture& c) {
       int best = -1;
       for (const toolkit::Image& img : candidates) {
         const int d = Differences(c, img, top, 1000);
@@ -204,8 +204,8 @@ struct E2E : testing::Test {
       }
       return best;
     };
-    guikit::Capture c = guikit::CaptureWhen(
-        App->X, Win, [&](const guikit::Capture& c) { return c.Width && fewest(c) == 0; }, 15s);
+    Capture c = CaptureWhen(
+        App->X, Win, [&](const Capture& c) { return c.Width && fewest(c) == 0; }, 15s);
     return c.Width ? fewest(c) : -1;
   }
   void ExpectEntry(const std::string& url, base::Result<ravo::utilities::ExchangeRates> r) {
@@ -230,9 +230,9 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   Click(Expected.State.KwadratButton);
   Expected.State.SelectedCantor = "kwadrat";
   const Rect tadek = Expected.AreaOf(Expected.State.TadekButton);
-  const guikit::Capture loading = guikit::CaptureWhen(
+  const Capture loading = CaptureWhen(
       App->X, Win,
-      [&](const guikit::Capture& c) {
+      [&](const Capture& c) {
         return c.Width && c.At(500, tadek.Y0 + 6) == toolkit::Color{255, 255, 0, 255};
       },
       3s);
@@ -286,8 +286,8 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
       << "the failure line for " << Expected.State.Vault->LastEntry->Error;
   Save(App->X, Win, "failure.png");
 
-  guikit::CloseWindow(App->X, Win);
-  EXPECT_EQ(guikit::WaitExit(App->App, 5s), 0);
+  CloseWindow(App->X, Win);
+  EXPECT_EQ(WaitExit(App->App, 5s), 0);
 }
 
 TEST_F(E2E, ClosingDuringAFetchExitsAtOnceWithStatusZero) {
@@ -295,9 +295,10 @@ TEST_F(E2E, ClosingDuringAFetchExitsAtOnceWithStatusZero) {
   Click(Expected.State.KwadratButton);
   std::this_thread::sleep_for(300ms);  // the task is now waiting for the slow office
   const auto start = base::Clock::now();
-  guikit::CloseWindow(App->X, Win);
-  EXPECT_EQ(guikit::WaitExit(App->App, 5s), 0) << guikit::ReadStderr(App->App);
+  CloseWindow(App->X, Win);
+  EXPECT_EQ(WaitExit(App->App, 5s), 0) << ReadStderr(App->App);
   EXPECT_LT(base::Clock::now() - start, 2s);
 }
 
 }  // namespace
+}  // namespace ravo::testing

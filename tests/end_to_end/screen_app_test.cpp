@@ -10,6 +10,7 @@
 #include "support/screen.h"
 #include "support/window_kit.h"
 
+namespace ravo::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -28,8 +29,8 @@ struct Rects {
 
 Rects Expected() {
   ravo::utilities::AppState s;
-  const testing_screen::Frame f = testing_screen::LayDefault(s, 1);
-  auto a = [&](const toolkit::ClickState& c) { return testing_screen::Area(f.Ops, c).value(); };
+  const Frame f = LayDefault(s, 1);
+  auto a = [&](const toolkit::ClickState& c) { return Area(f.Ops, c).value(); };
   return {a(s.EnButton),  a(s.PlButton),    a(s.DeButton),      a(s.EurButton),     a(s.UsdButton),
           a(s.GbpButton), a(s.TadekButton), a(s.KwadratButton), a(s.SupersamButton)};
 }
@@ -38,10 +39,10 @@ int MidY(const OpInputArea& a) {
   return (a.Y0 + a.Y1) / 2;
 }
 // A pixel of the button's background: inside its left padding, away from the rounded corners.
-Color Pad(const guikit::Capture& c, const OpInputArea& a) {
+Color Pad(const Capture& c, const OpInputArea& a) {
   return c.At(a.X0 + 4, MidY(a));
 }
-int Count(const guikit::Capture& c, int x0, int y0, int x1, int y1,
+int Count(const Capture& c, int x0, int y0, int x1, int y1,
           const std::function<bool(Color)>& match) {
   int n = 0;
   for (int y = y0; y < y1; ++y) {
@@ -49,43 +50,43 @@ int Count(const guikit::Capture& c, int x0, int y0, int x1, int y1,
   }
   return n;
 }
-int Count(const guikit::Capture& c, const OpInputArea& a, Color want) {
+int Count(const Capture& c, const OpInputArea& a, Color want) {
   return Count(c, a.X0, a.Y0, a.X1, a.Y1, [&](Color p) { return p == want; });
 }
 
 struct App : ::testing::Test {
-  guikit::Session S{{RAVO_BINARY}};
-  guikit::WindowInfo W;
+  Session S{{RAVO_BINARY}};
+  WindowInfo W;
   Rects R = Expected();
 
   void SetUp() override {
-    const auto found = guikit::FindWindow(S.X, "Ravo", 10s);
-    ASSERT_TRUE(found) << guikit::ReadStderr(S.App);
+    const auto found = FindWindow(S.X, "Ravo", 10s);
+    ASSERT_TRUE(found) << ReadStderr(S.App);
     W = *found;
     ASSERT_EQ(W.Width, 1000);
     ASSERT_EQ(W.Height, 1000);
     // A click before the first frame is on the screen would meet no buttons, as it would for
     // a person: wait for the first frame (the yellow EUR button) before any click.
-    When([&](const guikit::Capture& c) { return Pad(c, R.Eur) == kYellow; });
+    When([&](const Capture& c) { return Pad(c, R.Eur) == kYellow; });
   }
 
   // A press on the empty bottom-right corner: it takes the keyboard focus from the last clicked
   // button and leaves the pointer away from every button, so no shade disturbs the colours.
-  void ClickBlank() { guikit::ClickAt(S.X, W, 995, 995); }
+  void ClickBlank() { ClickAt(S.X, W, 995, 995); }
   void Click(const OpInputArea& a) {
-    guikit::ClickAt(S.X, W, (a.X0 + a.X1) / 2, MidY(a));
+    ClickAt(S.X, W, (a.X0 + a.X1) / 2, MidY(a));
     ClickBlank();
   }
-  guikit::Capture When(const std::function<bool(const guikit::Capture&)>& ready,
-                       std::chrono::milliseconds timeout = 10s) {
-    return guikit::CaptureWhen(
-        S.X, W, [&](const guikit::Capture& c) { return c.Width == 1000 && ready(c); }, timeout);
+  Capture When(const std::function<bool(const Capture&)>& ready,
+               std::chrono::milliseconds timeout = 10s) {
+    return CaptureWhen(
+        S.X, W, [&](const Capture& c) { return c.Width == 1000 && ready(c); }, timeout);
   }
 };
 
 TEST_F(App, StartsWithEurSelectedTheBritishFlagAndTheYellowTitle) {
   ClickBlank();
-  const guikit::Capture c = When([&](const auto& c) { return Pad(c, R.Eur) == kYellow; });
+  const Capture c = When([&](const auto& c) { return Pad(c, R.Eur) == kYellow; });
   ASSERT_EQ(Pad(c, R.Eur), kYellow);
   EXPECT_GT(Count(c, R.Eur.X0, R.Eur.Y0, R.Eur.X1, R.Eur.Y1,
                   [](Color p) { return p.R < 80 && p.G < 80 && p.B < 80; }),
@@ -113,8 +114,8 @@ TEST_F(App, StartsWithEurSelectedTheBritishFlagAndTheYellowTitle) {
 
 TEST_F(App, CurrencyAndLanguageClicksShowInTheNextFrame) {
   // The clicked button keeps the keyboard focus, and with it the shade, until a press elsewhere.
-  guikit::ClickAt(S.X, W, (R.Usd.X0 + R.Usd.X1) / 2, MidY(R.Usd));
-  guikit::Capture c = When([&](const auto& c) { return Pad(c, R.Usd) == Color{223, 214, 0, 255}; });
+  ClickAt(S.X, W, (R.Usd.X0 + R.Usd.X1) / 2, MidY(R.Usd));
+  Capture c = When([&](const auto& c) { return Pad(c, R.Usd) == Color{223, 214, 0, 255}; });
   EXPECT_EQ(Pad(c, R.Usd), (Color{223, 214, 0, 255})) << "Accent2 shaded";
   ClickBlank();
   c = When([&](const auto& c) { return Pad(c, R.Usd) == kAccent2; });
@@ -136,12 +137,12 @@ TEST_F(App, CurrencyAndLanguageClicksShowInTheNextFrame) {
 TEST_F(App, AnOfficeClickShowsBarsThenTheOutlinedButtonAndASecondClickDeselects) {
   const Color supersam{10, 10, 10, 255};
   // Left of the Tadek button's centred text: its black background, or the bars' track there.
-  auto bars = [&](const guikit::Capture& c) { return c.At(20, R.Tadek.Y0 + 6) != kBlack; };
-  auto outlined = [&](const guikit::Capture& c) {
+  auto bars = [&](const Capture& c) { return c.At(20, R.Tadek.Y0 + 6) != kBlack; };
+  auto outlined = [&](const Capture& c) {
     return c.At(R.Supersam.X0 + 1, MidY(R.Supersam)) == kAccent3;
   };
   Click(R.Supersam);
-  guikit::Capture c = When([&](const auto& c) { return bars(c) || outlined(c); }, 5s);
+  Capture c = When([&](const auto& c) { return bars(c) || outlined(c); }, 5s);
   // The fetch of an office whose host is a placeholder fails within moments, so the bars may be
   // gone before a capture sees them; when seen, they are where the office buttons were.
   const bool sawBars = bars(c);
@@ -171,3 +172,4 @@ TEST_F(App, AnOfficeClickShowsBarsThenTheOutlinedButtonAndASecondClickDeselects)
 }
 
 }  // namespace
+}  // namespace ravo::testing

@@ -13,8 +13,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using pages_test::Office;
-using pages_test::Read;
+using ravo::fetching_data::Office;
+using ravo::testing::Read;
 
 constexpr Office kOffices[] = {Office::Tadek, Office::Kwadrat, Office::Supersam};
 

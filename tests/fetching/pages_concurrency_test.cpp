@@ -10,8 +10,8 @@
 
 namespace {
 
-using pages_test::Office;
-using pages_test::Read;
+using ravo::fetching_data::Office;
+using ravo::testing::Read;
 
 std::string TadekPage(int i) {
   return "<table class=kursy_walut><tr><td></td><td>EUR</td><td></td><td>" + std::to_string(i) +

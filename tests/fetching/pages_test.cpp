@@ -10,8 +10,8 @@
 
 namespace {
 
-using pages_test::Office;
-using pages_test::Read;
+using ravo::fetching_data::Office;
+using ravo::testing::Read;
 
 struct Case {
   std::string_view Name;

@@ -8,14 +8,13 @@
 #include "base/clock.h"
 #include "ravo/fetching_data/pages.h"
 
-namespace pages_test {
+namespace ravo::testing {
 
-using ravo::fetching_data::Office;
-
-inline std::string Read(Office office, std::string_view page, std::string_view currency,
+inline std::string Read(fetching_data::Office office, std::string_view page,
+                        std::string_view currency,
                         std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   const auto result =
-      ravo::fetching_data::ReadRatePage(office, page, base::Clock::now() + limit, currency);
+      fetching_data::ReadRatePage(office, page, base::Clock::now() + limit, currency);
   if (!result.Ok()) {
     return result.Value.BuyRate.empty() && result.Value.SellRate.empty()
                ? result.Error->Text
@@ -24,4 +23,4 @@ inline std::string Read(Office office, std::string_view page, std::string_view c
   return result.Value.BuyRate + "/" + result.Value.SellRate;
 }
 
-}  // namespace pages_test
+}  // namespace ravo::testing

@@ -27,9 +27,10 @@
 
 namespace {
 
+using namespace ravo::testing;
 using namespace std::chrono_literals;
 
-guikit::Xvfb gX;
+Xvfb gX;
 // Where the SuperSam button (the only office on plain http) is, laid out here as the program
 // does, before any child is started.
 toolkit::PointF gSupersam;
@@ -65,13 +66,13 @@ enum class Release { AfterTheLoopEnded, WithTheClose };
 [[noreturn]] void Round(Release when) {
   std::atomic<bool> gate{false};
   std::atomic<int> requests{0};
-  auto server = ravo::testing::StartRawServer([&](ravo::testing::RawServer& s, int fd) {
-    if (ravo::testing::ReadRequestHead(fd).empty()) return;
+  auto server = StartRawServer([&](RawServer& s, int fd) {
+    if (ReadRequestHead(fd).empty()) return;
     requests.fetch_add(1);
     while (!gate.load() && !s.Stopping.load()) std::this_thread::sleep_for(1ms);
-    const std::string page = ravo::testing::kSupersamPage;
-    ravo::testing::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) +
-                                   "\r\nConnection: close\r\n\r\n" + page);
+    const std::string page = kSupersamPage;
+    SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) +
+                    "\r\nConnection: close\r\n\r\n" + page);
   });
   // Every office at the holding server; Tadek's address is https, so this one speaks plain http.
   const std::string host = "127.0.0.1:" + std::to_string(server->Port);
@@ -92,25 +93,21 @@ enum class Release { AfterTheLoopEnded, WithTheClose };
   }).detach();
 
   std::thread([when, &gate, &requests, &server] {
-    const auto w = guikit::FindWindow(gX, "Ravo", 10s);
+    const auto w = FindWindow(gX, "Ravo", 10s);
     if (!w) _exit(3);
     // The first frame must be on the screen before a click can meet a button.
-    if (!WaitFor(
-            [&] {
-              return guikit::Near(guikit::PixelOf(gX, *w, 2, 2), {100, 100, 0, 255}, 8);
-            },
-            10s)) {
+    if (!WaitFor([&] { return Near(PixelOf(gX, *w, 2, 2), {100, 100, 0, 255}, 8); }, 10s)) {
       _exit(3);
     }
-    guikit::ClickAt(gX, *w, int(gSupersam.X), int(gSupersam.Y));
+    ClickAt(gX, *w, int(gSupersam.X), int(gSupersam.Y));
     if (!WaitFor([&] { return requests.load() == 1; }, 10s)) _exit(4);
 
     if (when == Release::WithTheClose) gate.store(true);
-    guikit::CloseWindow(gX, *w);
+    CloseWindow(gX, *w);
     if (!WaitFor([] { return loopEnded.load(); }, 10s)) _exit(5);
     gate.store(true);
     if (!WaitFor([] { return RunningTasks() == 0; }, 10s)) _exit(5);
-    ravo::testing::StopRawServer(*server);
+    StopRawServer(*server);
     std::fflush(stdout);
     _exit(0);
   }).detach();
@@ -120,8 +117,8 @@ enum class Release { AfterTheLoopEnded, WithTheClose };
 
 TEST(Shutdown, TasksThatFinishAsTheWindowClosesTouchNothingFreed) {
   ravo::utilities::AppState layout;
-  const testing_screen::Frame f = testing_screen::LayDefault(layout, 1.0f);
-  const auto area = testing_screen::Area(f.Ops, layout.SupersamButton);
+  const Frame f = LayDefault(layout, 1.0f);
+  const auto area = Area(f.Ops, layout.SupersamButton);
   ASSERT_TRUE(area);
   gSupersam = {(area->X0 + area->X1) / 2.0f, (area->Y0 + area->Y1) / 2.0f};
   for (Release when : {Release::AfterTheLoopEnded, Release::WithTheClose}) {
@@ -144,8 +141,8 @@ TEST(Shutdown, TasksThatFinishAsTheWindowClosesTouchNothingFreed) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  gX = guikit::StartXvfb();
+  gX = StartXvfb();
   const int rc = RUN_ALL_TESTS();
-  guikit::StopXvfb(gX);
+  StopXvfb(gX);
   return rc;
 }

@@ -28,7 +28,7 @@ struct Program {
     Hooks.RequestFrame = [] {};
     Hooks.StartFetch = [this](std::string_view key, std::string) { Started.emplace_back(key); };
     Hooks.Layout = [](toolkit::LayoutContext& ctx, AppState& s) {
-      ravo::utilities::LayoutUI(ctx, testing_screen::Theme(), s);
+      ravo::utilities::LayoutUI(ctx, ravo::testing::AppTheme(), s);
     };
     Frame({});
   }
@@ -65,7 +65,7 @@ TEST(StrayClicks, ASecondOfficeClickInTheSameFrameNeitherUnselectsNorStartsAnyth
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Program p;
-    const auto area = testing_screen::Area(p.Ops, p.State.TadekButton);
+    const auto area = ravo::testing::Area(p.Ops, p.State.TadekButton);
     ASSERT_TRUE(area);
     const toolkit::PointF on{(area->X0 + area->X1) / 2.0f, (area->Y0 + area->Y1) / 2.0f};
     if (c.FocusFirst) {
@@ -82,7 +82,7 @@ TEST(StrayClicks, ASecondOfficeClickInTheSameFrameNeitherUnselectsNorStartsAnyth
     p.Frame(burst);
     EXPECT_EQ(p.State.SelectedCantor, "tadek");
     EXPECT_TRUE(p.State.IsLoading.load());
-    EXPECT_FALSE(testing_screen::Area(p.Ops, p.State.TadekButton)) << "loading bars instead";
+    EXPECT_FALSE(ravo::testing::Area(p.Ops, p.State.TadekButton)) << "loading bars instead";
 
     p.Frame({});
     p.Frame({});
@@ -93,7 +93,7 @@ TEST(StrayClicks, ASecondOfficeClickInTheSameFrameNeitherUnselectsNorStartsAnyth
 
 TEST(StrayClicks, AClickInALaterFrameStillCounts) {
   Program p;
-  const auto area = testing_screen::Area(p.Ops, p.State.PlButton);
+  const auto area = ravo::testing::Area(p.Ops, p.State.PlButton);
   ASSERT_TRUE(area);
   const toolkit::PointF on{(area->X0 + area->X1) / 2.0f, (area->Y0 + area->Y1) / 2.0f};
   p.Frame({Pointer(K::PointerPress, on)});

@@ -10,6 +10,7 @@
 namespace ravo::utilities {
 namespace {
 
+using ravo::testing::AppTheme;
 using toolkit::Color;
 using Layout = toolkit::LayoutSize (*)(toolkit::LayoutContext&, const toolkit::UiTheme&, AppState&);
 
@@ -34,7 +35,7 @@ Painted Paint(Layout layout, const std::string& language, toolkit::Constraints c
   toolkit::Ops ops;
   toolkit::LayoutContext ctx{c, {scale, scale}, base::Clock::now(), &ops, nullptr};
   Painted p;
-  p.Size = layout(ctx, testing_screen::Theme(), s);
+  p.Size = layout(ctx, AppTheme(), s);
   toolkit::Translate(ops, 0, 3, 3);
   toolkit::Resize(p.Img, p.Size.Width + 6, p.Size.Height + 6);
   toolkit::Rasterize(ops, p.Img);
@@ -150,7 +151,7 @@ TEST(Flags, TheButtonKeepsItsOwnSizeWithAFlag) {
   for (float scale : {1.0f, 1.5f, 2.0f}) {
     const int min = toolkit::Dp({scale, scale}, 50);
     for (int i = 0; i < 3; ++i) {
-      SCOPED_TRACE(testing::Message() << codes[i] << " at " << scale);
+      SCOPED_TRACE(::testing::Message() << codes[i] << " at " << scale);
       const toolkit::Constraints c{min, 0, 1000, 1000};
       const Painted flag = Paint(layouts[i], codes[i], c, scale);
       const Painted plain = Paint(layouts[i], "XX", c, scale);
@@ -201,7 +202,7 @@ TEST(Flags, AHoveredButtonWithoutFlagIsShaded) {
   auto frame = [&] {
     toolkit::Reset(ops);
     toolkit::LayoutContext ctx{c, {1, 1}, base::Clock::now(), &ops, &in};
-    PlButtonLayout(ctx, testing_screen::Theme(), s);
+    PlButtonLayout(ctx, AppTheme(), s);
   };
   frame();
   toolkit::CollectAreas(in, ops);

@@ -11,8 +11,13 @@
 namespace ravo::utilities {
 namespace {
 
-using testing_screen::Area;
-using testing_screen::Frame;
+using ravo::testing::All;
+using ravo::testing::Area;
+using ravo::testing::EmptyLine;
+using ravo::testing::Frame;
+using ravo::testing::LabelHeight;
+using ravo::testing::Lay;
+using ravo::testing::LayDefault;
 using toolkit::Color;
 using toolkit::Dp;
 using toolkit::OpInputArea;
@@ -30,7 +35,7 @@ TEST(MainScreen, LanguageButtonsAreCentredAtLeastFiftyDpWideTenDpApart) {
   for (float scale : kScales) {
     SCOPED_TRACE(scale);
     AppState s;
-    const Frame f = testing_screen::LayDefault(s, scale);
+    const Frame f = LayDefault(s, scale);
     const OpInputArea en = Must(f, s.EnButton), pl = Must(f, s.PlButton), de = Must(f, s.DeButton);
     const OpInputArea row[] = {en, pl, de};
     int sum = 0, tallest = 0;
@@ -63,7 +68,7 @@ TEST(MainScreen, CurrencyButtonsSpanThePaddedRowWithTwoEqualGaps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.W);
     AppState s;
-    const Frame f = testing_screen::Lay(s, c.Scale, c.W, 1000);
+    const Frame f = Lay(s, c.Scale, c.W, 1000);
     const OpInputArea eur = Must(f, s.EurButton), usd = Must(f, s.UsdButton),
                       gbp = Must(f, s.GbpButton);
     const int inner = c.W - 2 * Dp(f.M, 10);
@@ -86,7 +91,7 @@ TEST(MainScreen, CurrencyButtonsTouchInAWindowTooNarrowForThem) {
   for (int w : {220, 200, 180}) {
     SCOPED_TRACE(w);
     AppState s;
-    const Frame f = testing_screen::Lay(s, 1, w, 1000);
+    const Frame f = Lay(s, 1, w, 1000);
     const OpInputArea eur = Must(f, s.EurButton), usd = Must(f, s.UsdButton),
                       gbp = Must(f, s.GbpButton);
     EXPECT_EQ(eur.X0, 10);
@@ -107,14 +112,14 @@ Rows ExpectedRows(const Frame& f, const AppState& s, bool knownLanguage) {
   r.TitleTop = eur.Y1 + Dp(m, 15);
   const LanguageTable& t = LanguageOf(s.Language);
   const int inner = f.W - 2 * Dp(m, 10);
-  const int title = knownLanguage ? testing_screen::LabelHeight(TextOf(t, "title"), 90,
-                                                                toolkit::weight::kBold, inner, m)
-                                  : testing_screen::EmptyLine(Sp(m, 90));
+  const int title = knownLanguage
+                        ? LabelHeight(TextOf(t, "title"), 90, toolkit::weight::kBold, inner, m)
+                        : EmptyLine(Sp(m, 90));
   r.SubtitleTop = r.TitleTop + Dp(m, 100) + title + Dp(m, 15);
-  const int subtitle = knownLanguage ? testing_screen::LabelHeight(TextOf(t, "subtitle"), 18,
-                                                                   toolkit::weight::kNormal, f.W, m)
-                                     : testing_screen::EmptyLine(Sp(m, 18));
-  r.OfficeTop = r.SubtitleTop + subtitle + testing_screen::EmptyLine(Sp(m, 22));
+  const int subtitle =
+      knownLanguage ? LabelHeight(TextOf(t, "subtitle"), 18, toolkit::weight::kNormal, f.W, m)
+                    : EmptyLine(Sp(m, 18));
+  r.OfficeTop = r.SubtitleTop + subtitle + EmptyLine(Sp(m, 22));
   return r;
 }
 
@@ -122,11 +127,11 @@ TEST(MainScreen, TitleSubtitleSpacerAndFullWidthOfficeButtonsStackDownTheWindow)
   for (float scale : kScales) {
     SCOPED_TRACE(scale);
     AppState s;
-    const Frame f = testing_screen::LayDefault(s, scale);
+    const Frame f = LayDefault(s, scale);
     const Rows r = ExpectedRows(f, s, true);
 
     bool sawTitle = false, sawSubtitle = false;
-    for (const toolkit::OpGlyphs& g : testing_screen::All<toolkit::OpGlyphs>(f.Ops)) {
+    for (const toolkit::OpGlyphs& g : All<toolkit::OpGlyphs>(f.Ops)) {
       if (g.C == AppColors.Title) {
         sawTitle = true;
         EXPECT_EQ(g.SizePx, Sp(f.M, 90));
@@ -156,12 +161,11 @@ TEST(MainScreen, TitleSubtitleSpacerAndFullWidthOfficeButtonsStackDownTheWindow)
       EXPECT_EQ(a.X0, 0);
       EXPECT_EQ(a.X1, f.W);
       EXPECT_EQ(a.Y0, top);
-      const int text = testing_screen::LabelHeight(o.Text, 16, toolkit::weight::kNormal, f.W, f.M);
+      const int text = LabelHeight(o.Text, 16, toolkit::weight::kNormal, f.W, f.M);
       EXPECT_EQ(a.Y1 - a.Y0, text + 2 * Dp(f.M, 2));
       top = a.Y1 + Dp(f.M, 10);
     }
-    EXPECT_TRUE(testing_screen::All<toolkit::OpStrokeRoundRect>(f.Ops).empty())
-        << "no office is selected";
+    EXPECT_TRUE(All<toolkit::OpStrokeRoundRect>(f.Ops).empty()) << "no office is selected";
   }
 }
 
@@ -170,19 +174,19 @@ TEST(MainScreen, WhileLoadingThreeBarsStandInForTheOfficeButtons) {
   for (float scale : kScales) {
     SCOPED_TRACE(scale);
     AppState idle;
-    const int officeTop = Must(testing_screen::LayDefault(idle, scale), idle.TadekButton).Y0;
+    const int officeTop = Must(LayDefault(idle, scale), idle.TadekButton).Y0;
 
     AppState s;
     s.IsLoading = true;
     s.IsLoadingStart = base::Clock::now();
-    const Frame f = testing_screen::LayDefault(s, scale);
+    const Frame f = LayDefault(s, scale);
     EXPECT_FALSE(Area(f.Ops, s.TadekButton));
     EXPECT_FALSE(Area(f.Ops, s.KwadratButton));
     EXPECT_FALSE(Area(f.Ops, s.SupersamButton));
-    EXPECT_EQ(testing_screen::All<OpInputArea>(f.Ops).size(), 6u) << "languages and currencies";
+    EXPECT_EQ(All<OpInputArea>(f.Ops).size(), 6u) << "languages and currencies";
 
     std::vector<toolkit::OpFillRoundRect> bars;
-    for (const auto& r : testing_screen::All<toolkit::OpFillRoundRect>(f.Ops)) {
+    for (const auto& r : All<toolkit::OpFillRoundRect>(f.Ops)) {
       if (r.C == track) bars.push_back(r);
     }
     ASSERT_EQ(bars.size(), 3u);
@@ -211,11 +215,11 @@ TEST(MainScreen, OnlyTheSelectedOfficeCarriesItsOutline) {
   };
   for (float scale : kScales) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.Selected << " at " << scale);
+      SCOPED_TRACE(::testing::Message() << c.Selected << " at " << scale);
       AppState s;
       s.SelectedCantor = c.Selected;
-      const Frame f = testing_screen::LayDefault(s, scale);
-      const auto outlines = testing_screen::All<toolkit::OpStrokeRoundRect>(f.Ops);
+      const Frame f = LayDefault(s, scale);
+      const auto outlines = All<toolkit::OpStrokeRoundRect>(f.Ops);
       if (!c.Click) {
         EXPECT_TRUE(outlines.empty());
         continue;
@@ -235,7 +239,7 @@ TEST(MainScreen, OnlyTheSelectedOfficeCarriesItsOutline) {
       EXPECT_EQ(o.Y1, a.Y1 - inset);
       // The outline leaves the button's size and the rows below it where they were.
       AppState plain;
-      const Frame g = testing_screen::LayDefault(plain, scale);
+      const Frame g = LayDefault(plain, scale);
       EXPECT_EQ(Must(f, s.SupersamButton).Y1, Must(g, plain.SupersamButton).Y1);
     }
   }
@@ -244,10 +248,10 @@ TEST(MainScreen, OnlyTheSelectedOfficeCarriesItsOutline) {
 TEST(MainScreen, RowsThatNoLongerFitGetNoHeightInAShortWindow) {
   for (float scale : {1.0f, 2.0f}) {
     for (int h = 0; h <= 1000; h += 23) {
-      SCOPED_TRACE(testing::Message() << h << " px high at " << scale);
+      SCOPED_TRACE(::testing::Message() << h << " px high at " << scale);
       AppState s;
-      const Frame f = testing_screen::Lay(s, scale, static_cast<int>(1000 * scale), h);
-      const auto areas = testing_screen::All<OpInputArea>(f.Ops);
+      const Frame f = Lay(s, scale, static_cast<int>(1000 * scale), h);
+      const auto areas = All<OpInputArea>(f.Ops);
       ASSERT_EQ(areas.size(), 9u);
       for (const OpInputArea& a : areas) {
         EXPECT_GE(a.Y0, 0);
@@ -258,7 +262,7 @@ TEST(MainScreen, RowsThatNoLongerFitGetNoHeightInAShortWindow) {
   }
   // The language and currency rows take 137 px; the office rows get a maximum height of 0.
   AppState s;
-  const Frame f = testing_screen::Lay(s, 1, 1000, 150);
+  const Frame f = Lay(s, 1, 1000, 150);
   for (const toolkit::ClickState* c : {&s.TadekButton, &s.KwadratButton, &s.SupersamButton}) {
     const OpInputArea a = Must(f, *c);
     EXPECT_EQ(a.Y0, a.Y1);
@@ -272,8 +276,8 @@ TEST(MainScreen, AnUnknownLanguageLeavesOneEmptyLineForTitleAndSubtitle) {
     SCOPED_TRACE(scale);
     AppState s;
     s.Language = "FR";
-    const Frame f = testing_screen::LayDefault(s, scale);
-    for (const toolkit::OpGlyphs& g : testing_screen::All<toolkit::OpGlyphs>(f.Ops)) {
+    const Frame f = LayDefault(s, scale);
+    for (const toolkit::OpGlyphs& g : All<toolkit::OpGlyphs>(f.Ops)) {
       EXPECT_NE(g.C, AppColors.Title);
       EXPECT_NE(g.SizePx, Sp(f.M, 18));
     }
@@ -293,7 +297,7 @@ TEST(MainScreen, TheSelectedCurrencyIsYellowWithDarkTextTheOthersDarkWithWhiteTe
     SCOPED_TRACE(c.Currency);
     AppState s;
     s.Currency = c.Currency;
-    const Frame f = testing_screen::LayDefault(s, 1);
+    const Frame f = LayDefault(s, 1);
     const toolkit::ClickState* clicks[] = {&s.EurButton, &s.UsdButton, &s.GbpButton};
     for (int i = 0; i < 3; ++i) {
       const OpInputArea a = Must(f, *clicks[i]);

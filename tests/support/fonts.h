@@ -8,10 +8,10 @@
 #include "toolkit/font.h"
 #include "toolkit/shaper.h"
 
-namespace testing_fonts {
+namespace ravo::testing {
 
 inline toolkit::FontFace Face(const char* path) {
-  auto bytes = ravo::reading_data::GetFont(path);
+  auto bytes = reading_data::GetFont(path);
   auto face = toolkit::ParseFace(std::move(bytes.Value));
   if (!face.Ok()) {
     std::fprintf(stderr, "%s: %s\n", path, face.Error->Text.c_str());
@@ -21,7 +21,7 @@ inline toolkit::FontFace Face(const char* path) {
 }
 
 // Kanit at normal weight, Rubik Scribble registered as bold.
-inline toolkit::FontCollection Collection() {
+inline toolkit::FontCollection ProgramFonts() {
   toolkit::FontCollection faces(2);
   faces[0].Font.Weight = toolkit::weight::kNormal;
   faces[0].Face = Face("fonts/Kanit-Regular.ttf");
@@ -30,4 +30,4 @@ inline toolkit::FontCollection Collection() {
   return faces;
 }
 
-}  // namespace testing_fonts
+}  // namespace ravo::testing

@@ -18,12 +18,12 @@
 #include "toolkit/ops.h"
 #include "toolkit/theme.h"
 
-namespace testing_screen {
+namespace ravo::testing {
 
 // The theme the program builds: toolkit defaults over the embedded collection, no system fonts.
-inline const toolkit::UiTheme& Theme() {
+inline const toolkit::UiTheme& AppTheme() {
   static const toolkit::UiTheme theme = [] {
-    auto faces = ravo::main::loadFontCollection();
+    auto faces = main::loadFontCollection();
     if (!faces.Ok()) {
       std::fprintf(stderr, "fonts: %s\n", faces.Error->Text.c_str());
       std::abort();
@@ -42,17 +42,17 @@ struct Frame {
 };
 
 // One frame of LayoutUI in a window of w × h px, as the frame loop calls it.
-inline Frame Lay(ravo::utilities::AppState& s, float scale, int w, int h,
+inline Frame Lay(utilities::AppState& s, float scale, int w, int h,
                  toolkit::InputState* in = nullptr) {
   Frame f;
   f.W = w, f.H = h, f.M = {scale, scale};
   toolkit::LayoutContext ctx{toolkit::Exact(w, h), f.M, base::Clock::now(), &f.Ops, in};
-  ravo::utilities::LayoutUI(ctx, Theme(), s);
+  utilities::LayoutUI(ctx, AppTheme(), s);
   return f;
 }
 
 // A window of 1000 × 1000 dp.
-inline Frame LayDefault(ravo::utilities::AppState& s, float scale) {
+inline Frame LayDefault(utilities::AppState& s, float scale) {
   const int side = static_cast<int>(std::lround(1000 * scale));
   return Lay(s, scale, side, side);
 }
@@ -80,7 +80,7 @@ inline int LabelHeight(const std::string& text, float sizeSp, int weight, int ma
                        const toolkit::Metric& m) {
   toolkit::Ops scratch;
   toolkit::LayoutContext ctx{{0, 0, maxW, 1 << 20}, m, {}, &scratch, nullptr};
-  toolkit::LabelStyle l = toolkit::MakeLabel(Theme(), sizeSp, text);
+  toolkit::LabelStyle l = toolkit::MakeLabel(AppTheme(), sizeSp, text);
   l.Font.Weight = weight;
   return toolkit::LayoutLabel(ctx, l).Height;
 }
@@ -89,8 +89,8 @@ inline int LabelHeight(const std::string& text, float sizeSp, int weight, int ma
 // rounded up to whole pixels.
 inline int EmptyLine(int sizePx) {
   const toolkit::FaceMetrics m =
-      toolkit::MetricsAt(Theme().Shaper->Faces.front().Face, static_cast<float>(sizePx));
+      toolkit::MetricsAt(AppTheme().Shaper->Faces.front().Face, static_cast<float>(sizePx));
   return static_cast<int>(std::ceil(m.Ascent) + std::ceil(m.Descent) + std::ceil(m.LineGap));
 }
 
-}  // namespace testing_screen
+}  // namespace ravo::testing

@@ -23,7 +23,7 @@
 
 #include "base/clock.h"
 
-namespace guikit {
+namespace ravo::testing {
 
 namespace {
 
@@ -112,9 +112,9 @@ void StopXvfb(Xvfb& x) {
   x.Pid = -1;
 }
 
-Process Start(const std::vector<std::string>& argv, const Xvfb& x,
-              const std::vector<std::string>& env) {
-  Process p;
+GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
+                           const std::vector<std::string>& env) {
+  GuiProcess p;
   char path[] = "/tmp/ravo-gui-stderr-XXXXXX";
   const int fd = mkstemp(path);
   p.StderrPath = path;
@@ -132,7 +132,7 @@ Process Start(const std::vector<std::string>& argv, const Xvfb& x,
   return p;
 }
 
-std::optional<int> WaitExit(Process& p, std::chrono::milliseconds timeout) {
+std::optional<int> WaitExit(GuiProcess& p, std::chrono::milliseconds timeout) {
   const auto end = base::Clock::now() + timeout;
   for (;;) {
     int status = 0;
@@ -147,14 +147,14 @@ std::optional<int> WaitExit(Process& p, std::chrono::milliseconds timeout) {
   }
 }
 
-void Kill(Process& p) {
+void KillGuiProcess(GuiProcess& p) {
   if (p.Pid <= 0) return;
   kill(p.Pid, SIGKILL);
   waitpid(p.Pid, nullptr, 0);
   p.Pid = -1;
 }
 
-std::string ReadStderr(const Process& p) {
+std::string ReadStderr(const GuiProcess& p) {
   std::ifstream in(p.StderrPath);
   std::stringstream s;
   s << in.rdbuf();
@@ -265,4 +265,4 @@ bool Near(toolkit::Color a, toolkit::Color b, int tol) {
          std::abs(a.A - b.A) <= tol;
 }
 
-}  // namespace guikit
+}  // namespace ravo::testing

@@ -12,7 +12,7 @@
 #include "base/clock.h"
 #include "toolkit/color.h"
 
-namespace guikit {
+namespace ravo::testing {
 
 struct Xvfb {
   pid_t Pid = -1;
@@ -23,18 +23,19 @@ struct Xvfb {
 Xvfb StartXvfb(int w = 1280, int h = 1100);
 void StopXvfb(Xvfb& x);
 
-struct Process {
+// A program started on an Xvfb display (named apart from the plain processes of process.h).
+struct GuiProcess {
   pid_t Pid = -1;
   std::string StderrPath;  // where the process's standard error goes
 };
 
 // Starts `argv` with DISPLAY set to the server's display and the extra "NAME=value" settings.
-Process Start(const std::vector<std::string>& argv, const Xvfb& x,
-              const std::vector<std::string>& env = {});
+GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
+                           const std::vector<std::string>& env = {});
 // The exit status, or none when the process has not ended within `timeout`.
-std::optional<int> WaitExit(Process& p, std::chrono::milliseconds timeout);
-void Kill(Process& p);
-std::string ReadStderr(const Process& p);
+std::optional<int> WaitExit(GuiProcess& p, std::chrono::milliseconds timeout);
+void KillGuiProcess(GuiProcess& p);
+std::string ReadStderr(const GuiProcess& p);
 
 struct WindowInfo {
   unsigned long Id = 0;
@@ -69,12 +70,12 @@ void CloseWindow(const Xvfb& x, const WindowInfo& w);
 // A program on its own Xvfb, both stopped when the test ends, however it ends.
 struct Session {
   Xvfb X;
-  Process App;
+  GuiProcess App;
   Session(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
           int w = 1280, int h = 1100)
-      : X(StartXvfb(w, h)), App(Start(argv, X, env)) {}
+      : X(StartXvfb(w, h)), App(StartGuiProcess(argv, X, env)) {}
   ~Session() {
-    Kill(App);
+    KillGuiProcess(App);
     StopXvfb(X);
   }
   Session(const Session&) = delete;
@@ -84,6 +85,6 @@ struct Session {
 // Colours within `tol` in each channel.
 bool Near(toolkit::Color a, toolkit::Color b, int tol = 2);
 
-}  // namespace guikit
+}  // namespace ravo::testing
 
 #include "support/window_kit_inl.h"

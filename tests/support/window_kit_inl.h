@@ -4,7 +4,7 @@
 
 #include "base/clock.h"
 
-namespace guikit {
+namespace ravo::testing {
 
 template <class Pred>
 Capture CaptureWhen(const Xvfb& x, const WindowInfo& w, Pred ready,
@@ -17,4 +17,4 @@ Capture CaptureWhen(const Xvfb& x, const WindowInfo& w, Pred ready,
   }
 }
 
-}  // namespace guikit
+}  // namespace ravo::testing

@@ -6,7 +6,7 @@
 
 #include "toolkit/widget.h"
 
-namespace testing_boxes {
+namespace ravo::testing {
 
 struct Seen {
   std::vector<toolkit::Constraints> C;
@@ -34,4 +34,4 @@ inline std::vector<Pos> Positions(const toolkit::Ops& ops) {
   return out;
 }
 
-}  // namespace testing_boxes
+}  // namespace ravo::testing

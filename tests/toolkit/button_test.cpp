@@ -68,7 +68,7 @@ TEST(Ripple, FollowsTheAlphaAndDiameterFormulas) {
 }
 
 struct Button : ::testing::Test {
-  static void SetUpTestSuite() { theme = NewTheme(NewShaper(testing_fonts::Collection())); }
+  static void SetUpTestSuite() { theme = NewTheme(NewShaper(ravo::testing::ProgramFonts())); }
   static void TearDownTestSuite() { theme = {}; }
   static UiTheme theme;
 

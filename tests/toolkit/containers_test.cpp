@@ -7,10 +7,10 @@
 namespace {
 
 using namespace toolkit;
-using testing_boxes::Box;
-using testing_boxes::Pos;
-using testing_boxes::Positions;
-using testing_boxes::Seen;
+using ravo::testing::Box;
+using ravo::testing::Pos;
+using ravo::testing::Positions;
+using ravo::testing::Seen;
 
 LayoutContext Ctx(Ops& ops, Constraints c, float scale = 1) {
   return LayoutContext{c, {scale, scale}, {}, &ops, nullptr};

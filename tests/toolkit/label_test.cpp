@@ -13,7 +13,7 @@ namespace {
 using namespace toolkit;
 
 struct Text : ::testing::Test {
-  static void SetUpTestSuite() { shaper = NewShaper(testing_fonts::Collection()); }
+  static void SetUpTestSuite() { shaper = NewShaper(ravo::testing::ProgramFonts()); }
   static void TearDownTestSuite() { shaper.reset(); }
   static std::shared_ptr<TextShaper> shaper;
 

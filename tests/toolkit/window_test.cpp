@@ -10,7 +10,9 @@
 
 namespace {
 
-guikit::Xvfb gX;
+using namespace ravo::testing;
+
+Xvfb gX;
 toolkit::Window* gWindow = nullptr;
 constexpr char kTitle[] = "Window test";
 
@@ -37,12 +39,12 @@ TEST(Window, FirstFrameHasTheRequestedSizeAndItsPixelsReachTheScreen) {
   EXPECT_EQ(f.M.PxPerSp, 1.0f);
   SubmitFill(f, {10, 200, 30, 255});
 
-  const auto w = guikit::FindWindow(gX, kTitle, std::chrono::seconds(5));
+  const auto w = FindWindow(gX, kTitle, std::chrono::seconds(5));
   ASSERT_TRUE(w);
   EXPECT_EQ(w->Width, 300);
   EXPECT_EQ(w->Height, 200);
-  const guikit::Capture c = guikit::CaptureWhen(
-      gX, *w, [](const guikit::Capture& c) { return c.Width && c.At(5, 5).G == 200; },
+  const Capture c = CaptureWhen(
+      gX, *w, [](const Capture& c) { return c.Width && c.At(5, 5).G == 200; },
       std::chrono::seconds(5));
   ASSERT_EQ(c.Width, 300);
   EXPECT_EQ(c.At(5, 5), (toolkit::Color{10, 200, 30, 255}));
@@ -54,16 +56,16 @@ TEST(Window, AFrameRequestFromAnotherThreadProducesAFrame) {
   const toolkit::FrameEvent f = NextFrame();
   EXPECT_EQ(f.Width, 300);
   SubmitFill(f, {200, 0, 0, 255});
-  const auto w = guikit::FindWindow(gX, kTitle, std::chrono::seconds(5));
+  const auto w = FindWindow(gX, kTitle, std::chrono::seconds(5));
   ASSERT_TRUE(w);
-  const guikit::Capture c = guikit::CaptureWhen(
-      gX, *w, [](const guikit::Capture& c) { return c.Width && c.At(5, 5).R == 200; },
+  const Capture c = CaptureWhen(
+      gX, *w, [](const Capture& c) { return c.Width && c.At(5, 5).R == 200; },
       std::chrono::seconds(5));
   EXPECT_EQ(c.At(150, 100), (toolkit::Color{200, 0, 0, 255}));
 }
 
 TEST(Window, AClickArrivesWithTheNextFrameAndReachesTheButtonUnderIt) {
-  const auto w = guikit::FindWindow(gX, kTitle, std::chrono::seconds(5));
+  const auto w = FindWindow(gX, kTitle, std::chrono::seconds(5));
   ASSERT_TRUE(w);
   toolkit::ClickState button;
   // Register the button in a frame, then click it.
@@ -76,7 +78,7 @@ TEST(Window, AClickArrivesWithTheNextFrameAndReachesTheButtonUnderIt) {
     toolkit::Add(*ctx.O, toolkit::OpInputArea{&button, 100, 50, 200, 100});
     toolkit::Submit(*gWindow, ops);
   }
-  guikit::ClickAt(gX, *w, 150, 70);
+  ClickAt(gX, *w, 150, 70);
   bool released = false;
   for (int i = 0; i < 20 && !released; ++i) {
     const toolkit::FrameEvent f = NextFrame();
@@ -97,9 +99,9 @@ TEST(Window, AClickArrivesWithTheNextFrameAndReachesTheButtonUnderIt) {
 }
 
 TEST(Window, ClosingTheWindowGivesADestroyEventWithoutFailure) {
-  const auto w = guikit::FindWindow(gX, kTitle, std::chrono::seconds(5));
+  const auto w = FindWindow(gX, kTitle, std::chrono::seconds(5));
   ASSERT_TRUE(w);
-  guikit::CloseWindow(gX, *w);
+  CloseWindow(gX, *w);
   for (;;) {
     toolkit::WindowEvent e = toolkit::NextEvent(*gWindow);
     if (auto* d = std::get_if<toolkit::DestroyEvent>(&e)) {
@@ -116,13 +118,13 @@ TEST(Window, ClosingTheWindowGivesADestroyEventWithoutFailure) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  gX = guikit::StartXvfb();
+  gX = StartXvfb();
   setenv("DISPLAY", gX.Display.c_str(), 1);
   const base::Result<toolkit::Window*> created = toolkit::NewWindow();
   gWindow = created.Value;
   if (!created.Ok()) {
     std::fprintf(stderr, "%s\n", created.Error->Text.c_str());
-    guikit::StopXvfb(gX);
+    StopXvfb(gX);
     return 1;
   }
   toolkit::SetOptions(*gWindow, {kTitle, 300, 200});
