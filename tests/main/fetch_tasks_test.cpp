@@ -1,18 +1,18 @@
 // Fetch tasks against real servers on loopback.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "base/clock.h"
 #include "pages.h"
 #include "ravo/fetching_data/fetchers.h"
 #include "ravo/main/fetch_tasks.h"
+#include "support/http_server.h"
+#include "support/raw_server.h"
 
 namespace ravo::main {
 namespace {
@@ -20,33 +20,23 @@ namespace {
 using namespace std::chrono_literals;
 using utilities::AppState;
 
-// A SuperSam-style office on a free loopback port; each path answers after its own delay.
+// A SuperSam-style office on loopback; each path answers after its own delay.
 struct Office {
-  httplib::Server Server;
-  int Port = 0;
-  std::thread Thread;
+  std::unique_ptr<ravo::testing::HttpServer> Server;
   explicit Office(std::chrono::milliseconds delay = 0ms) {
-    Server.Get(".*", [delay](const httplib::Request& req, httplib::Response& res) {
+    auto server = std::make_unique<httplib::Server>();
+    server->Get(".*", [delay](const httplib::Request& req, httplib::Response& res) {
       std::this_thread::sleep_for(req.path == "/slow" ? delay * 3 : delay);
       const bool eurFirst = req.path != "/slow";
       std::vector<demo::CurrencyRate> rates = {{"EUR", "euro", eurFirst ? 4.25 : 4.5, 4.3},
                                                {"USD", "dolar", 3.9, 4.0}};
       res.set_content(demo::SupersamPage(rates), "text/html");
     });
-    Server.set_keep_alive_timeout(1);
-    Server.set_tcp_nodelay(true);  // so stopping does not wait long for pooled connections
-    Port = Server.bind_to_any_port("127.0.0.1");
-    Thread = std::thread([this] { Server.listen_after_bind(); });
-    // A stop before the accept loop runs would be lost; wait for it.
-    while (!Server.is_running()) std::this_thread::sleep_for(1ms);
+    server->set_keep_alive_timeout(1);  // so stopping does not wait long for pooled connections
+    Server = ravo::testing::StartHttpServer(std::move(server));
   }
-  ~Office() {
-    Server.stop();
-    Thread.join();
-  }
-  std::string Url(const char* path = "/") const {
-    return "http://127.0.0.1:" + std::to_string(Port) + path;
-  }
+  ~Office() { ravo::testing::StopHttpServer(*Server); }
+  std::string Url(const char* path = "/") const { return ravo::testing::BaseUrl(*Server) + path; }
 };
 
 // Waits for the loading flag to clear, as the frame loop would see it.
@@ -79,12 +69,7 @@ TEST(FetchTask, SuccessStoresTheRatesClearsTheFlagAndAsksForOneFrame) {
 }
 
 TEST(FetchTask, AnUnreachableOfficeStoresTheReadersFailure) {
-  int port;
-  {
-    Office gone;  // a port that was just free and is closed again
-    port = gone.Port;
-  }
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  const std::string url = "http://127.0.0.1:" + std::to_string(ravo::testing::ClosedPort()) + "/";
   AppState s;
   s.IsLoading = true;
   int frames = 0;
@@ -127,15 +112,9 @@ TEST(FetchTask, KeepsTheCurrencyItStartedWithAndTheLastToFinishWins) {
 
 TEST(FetchTask, AStalledKwadratPageEndsAfterAboutTenSecondsNotSixty) {
   // Accepts connections and never answers.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(fd, 4), 0);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/tabela.htm";
+  auto silent = ravo::testing::StartRawServer(
+      [](ravo::testing::RawServer& server, int) { ravo::testing::WaitWhileRunning(server, 60s); });
+  const std::string url = "http://127.0.0.1:" + std::to_string(silent->Port) + "/tabela.htm";
 
   AppState s;
   s.IsLoading = true;
@@ -143,7 +122,7 @@ TEST(FetchTask, AStalledKwadratPageEndsAfterAboutTenSecondsNotSixty) {
   RunFetchTask(
       s, [] {}, {url, 60s, fetching_data::FetchRatesC2}, "EUR");
   const auto took = base::Clock::now() - began;
-  close(fd);
+  ravo::testing::StopRawServer(*silent);
   EXPECT_GE(took, 9s);
   EXPECT_LT(took, 15s);
   ASSERT_NE(s.Vault->LastEntry, nullptr);
