@@ -17,13 +17,13 @@
 
 #include "base/clock.h"
 #include "ravo/fetching_data/fetchers.h"
-#include "ravo/main/fonts.h"
 #include "ravo/main/frame.h"
 #include "ravo/utilities/main_screen.h"
 #include "ravo/utilities/offices.h"
+#include "support/process.h"
+#include "support/screen.h"
 #include "support/window_kit.h"
 #include "toolkit/raster.h"
-#include "toolkit/shaper.h"
 
 namespace ravo::testing {
 namespace {
@@ -36,10 +36,9 @@ struct DemoOffices {
   pid_t Pid = -1;
   std::vector<std::string> Env;  // NAME=value settings that point the program at them
   int Control = 0;
+  std::string StateDir = MakeTempDir("ravo-e2e-demo-");
 
   DemoOffices() {
-    char dir[] = "/tmp/ravo-e2e-demo-XXXXXX";
-    mkdtemp(dir);
     int out[2];
     pipe(out);
     Pid = fork();
@@ -47,8 +46,8 @@ struct DemoOffices {
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       dup2(out[1], 1);
       close(out[0]);
-      execl(DEMO_BINARY, DEMO_BINARY, "--base-port", "0", "--state-dir", dir, "--steady",
-            static_cast<char*>(nullptr));
+      execl(DEMO_BINARY, DEMO_BINARY, "--base-port", "0", "--state-dir", StateDir.c_str(),
+            "--steady", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);
@@ -73,6 +72,7 @@ struct DemoOffices {
   ~DemoOffices() {
     kill(Pid, SIGTERM);
     waitpid(Pid, nullptr, 0);
+    RemoveTree(StateDir);
   }
   void SetMode(const char* office, const char* mode) {
     httplib::Client c("127.0.0.1", Control);
@@ -89,33 +89,26 @@ struct Rect {
 
 // The main screen laid out here at 1000 × 1000 px, 1 px per dp, as the program draws it.
 struct Screen {
-  toolkit::UiTheme Theme;
   AppState State;
   toolkit::Ops Ops;
   toolkit::Image Img;
 
-  Screen() {
-    auto faces = ravo::main::loadFontCollection();
-    EXPECT_TRUE(faces.Ok());
-    Theme = toolkit::NewTheme(toolkit::NewShaper(std::move(faces.Value)));
-  }
   void Render() {
     toolkit::Reset(Ops);
     toolkit::LayoutContext ctx{
         toolkit::Exact(1000, 1000), {1, 1}, base::Clock::now(), &Ops, nullptr};
     ravo::main::PaintBackground(ctx);
-    ravo::utilities::LayoutUI(ctx, Theme, State);
+    ravo::utilities::LayoutUI(ctx, AppTheme(), State);
     toolkit::Resize(Img, 1000, 1000);
     toolkit::Rasterize(Ops, Img);
   }
   Rect AreaOf(const toolkit::ClickState& c) const {
-    for (const toolkit::Op& op : Ops.List) {
-      if (const auto* a = std::get_if<toolkit::OpInputArea>(&op); a && a->Target == &c) {
-        return {a->X0, a->Y0, a->X1, a->Y1};
-      }
+    const std::optional<toolkit::OpInputArea> a = Area(Ops, c);
+    if (!a) {
+      ADD_FAILURE() << "no input area";
+      return {};
     }
-    ADD_FAILURE() << "no input area";
-    return {};
+    return {a->X0, a->Y0, a->X1, a->Y1};
   }
   // The rate panel: everything below the last office row.
   int PanelTop() const { return AreaOf(State.SupersamButton).Y1 + 10; }
@@ -168,11 +161,7 @@ struct E2E : ::testing::Test {
         10s);
   }
   // Keeps the pointer off the buttons so no hover shade disturbs the colours.
-  void Park() {
-    const std::string cmd = "DISPLAY=" + App->X.Display + " xdotool mousemove " +
-                            std::to_string(Win.X + 5) + " " + std::to_string(Win.Y + 995);
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
+  void Park() { MovePointer(App->X, Win, 5, 995); }
   void Click(const toolkit::ClickState& c) {
     const Rect r = Expected.AreaOf(c);
     ClickAt(App->X, Win, r.Cx(), r.Cy());

@@ -1,33 +1,25 @@
-// The program's two faces, parsed from the embedded store, for text tests.
+// The program's font collection, as the program loads it from the embedded store, for tests that
+// shape and lay out text with it.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
-#include "ravo/reading_data/readers.h"
+#include "ravo/main/fonts.h"
 #include "toolkit/font.h"
-#include "toolkit/shaper.h"
 
 namespace ravo::testing {
 
-inline toolkit::FontFace Face(const char* path) {
-  auto bytes = reading_data::GetFont(path);
-  auto face = toolkit::ParseFace(std::move(bytes.Value));
-  if (!face.Ok()) {
-    std::fprintf(stderr, "%s: %s\n", path, face.Error->Text.c_str());
+// Kanit at normal weight, Rubik Scribble registered as bold. A store that cannot serve them
+// ends the test process with the failure's text.
+inline toolkit::FontCollection ProgramFonts() {
+  base::Result<toolkit::FontCollection> faces = main::loadFontCollection();
+  if (!faces.Ok()) {
+    std::fprintf(stderr, "fonts: %s\n", faces.Error->Text.c_str());
     std::abort();
   }
-  return face.Value;
-}
-
-// Kanit at normal weight, Rubik Scribble registered as bold.
-inline toolkit::FontCollection ProgramFonts() {
-  toolkit::FontCollection faces(2);
-  faces[0].Font.Weight = toolkit::weight::kNormal;
-  faces[0].Face = Face("fonts/Kanit-Regular.ttf");
-  faces[1].Font.Weight = toolkit::weight::kBold;
-  faces[1].Face = Face("fonts/RubikScribble-Regular.ttf");
-  return faces;
+  return std::move(faces.Value);
 }
 
 }  // namespace ravo::testing

@@ -1,17 +1,16 @@
-// The main screen laid out headlessly with the program's own fonts, and look-ups into the
+// The main screen laid out headlessly with the program's own fonts and theme, and look-ups into the
 // operation list it produced: input areas by click tracker, glyph runs, painted shapes.
 #pragma once
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "base/clock.h"
-#include "ravo/main/fonts.h"
+#include "ravo/main/theme.h"
 #include "ravo/utilities/app_state.h"
 #include "ravo/utilities/main_screen.h"
+#include "support/fonts.h"
 #include "toolkit/click.h"
 #include "toolkit/font.h"
 #include "toolkit/label.h"
@@ -20,18 +19,9 @@
 
 namespace ravo::testing {
 
-// The theme the program builds: toolkit defaults over the embedded collection, no system fonts.
+// The program's theme over its fonts, as run() builds it.
 inline const toolkit::UiTheme& AppTheme() {
-  static const toolkit::UiTheme theme = [] {
-    auto faces = main::loadFontCollection();
-    if (!faces.Ok()) {
-      std::fprintf(stderr, "fonts: %s\n", faces.Error->Text.c_str());
-      std::abort();
-    }
-    toolkit::UiTheme t = toolkit::NewTheme(toolkit::NewShaper(std::move(faces.Value)));
-    t.FingerSizeDp = 45;
-    return t;
-  }();
+  static const toolkit::UiTheme theme = main::NewAppTheme(ProgramFonts());
   return theme;
 }
 

@@ -236,6 +236,12 @@ bool SavePng(const Capture& c, const std::string& path) {
   return ok;
 }
 
+void MovePointer(const Xvfb& x, const WindowInfo& w, int px, int py) {
+  const std::string cmd = "DISPLAY=" + x.Display + " xdotool mousemove " +
+                          std::to_string(w.X + px) + " " + std::to_string(w.Y + py);
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
 void ClickAt(const Xvfb& x, const WindowInfo& w, int px, int py) {
   // `--sync` waits for the pointer to move, which never happens when it is already there: step
   // one pixel aside first.

@@ -62,6 +62,8 @@ Capture CaptureWhen(const Xvfb& x, const WindowInfo& w, Pred ready,
                     std::chrono::milliseconds timeout);
 bool SavePng(const Capture& c, const std::string& path);
 
+// Moves the pointer to (px, py) in the window (xdotool).
+void MovePointer(const Xvfb& x, const WindowInfo& w, int px, int py);
 // Moves the pointer to (px, py) in the window and clicks the left button (xdotool).
 void ClickAt(const Xvfb& x, const WindowInfo& w, int px, int py);
 // Sends WM_DELETE_WINDOW, as a window manager's close button does.
