@@ -9,34 +9,35 @@
 #include <thread>
 
 #include "base/clock.h"
-#include "gui_kit.h"
+#include "support/window_kit.h"
 
+namespace ravo::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
 void BmStartToFirstFrame(benchmark::State& state) {
-  guikit::Xvfb x = guikit::StartXvfb();
+  Xvfb x = StartXvfb();
   for (auto _ : state) {
     const auto start = base::Clock::now();
-    guikit::Process app = guikit::Start({RAVO_BINARY}, x);
-    const auto w = guikit::FindWindow(x, "Ravo", 10s);
+    GuiProcess app = StartGuiProcess({RAVO_BINARY}, x);
+    const auto w = FindWindow(x, "Ravo", 10s);
     if (!w) {
       state.SkipWithError("no window");
       break;
     }
-    while (!guikit::Near(guikit::PixelOf(x, *w, 2, 0), {100, 100, 0, 255}, 3) &&
-           base::Clock::now() - start < 10s) {
+    while (!Near(PixelOf(x, *w, 2, 0), {100, 100, 0, 255}, 3) && base::Clock::now() - start < 10s) {
       std::this_thread::sleep_for(1ms);
     }
     state.SetIterationTime(std::chrono::duration<double>(base::Clock::now() - start).count());
-    guikit::CloseWindow(x, *w);
-    guikit::WaitExit(app, 5s);
+    CloseWindow(x, *w);
+    WaitExit(app, 5s);
   }
-  guikit::StopXvfb(x);
+  StopXvfb(x);
 }
 BENCHMARK(BmStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
+}  // namespace ravo::testing
 
 BENCHMARK_MAIN();

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "fetching/sample_pages.h"
 #include "ravo/fetching_data/fetchers.h"
 #include "ravo/utilities/offices.h"
+#include "support/sample_pages.h"
 
 namespace ravo::testing {
 

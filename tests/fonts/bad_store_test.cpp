@@ -7,9 +7,10 @@
 #include <regex>
 #include <string>
 
-#include "gui_kit.h"
 #include "ravo/main/fonts.h"
+#include "support/window_kit.h"
 
+namespace ravo::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -35,23 +36,24 @@ TEST(BadStores, ProgramLogsTheFailureAndExits1) {
        "Error reading font: \nFailed to read font file at path: "
        "'fonts/RubikScribble-Regular.ttf': no such file in the embedded font store\n"},
   };
-  guikit::Xvfb x = guikit::StartXvfb();
+  Xvfb x = StartXvfb();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Exe);
-    guikit::Process p = guikit::Start({c.Exe}, x);
-    const std::optional<int> status = guikit::WaitExit(p, 30s);
-    guikit::Kill(p);
+    GuiProcess p = StartGuiProcess({c.Exe}, x);
+    const std::optional<int> status = WaitExit(p, 30s);
+    KillGuiProcess(p);
     ASSERT_TRUE(status) << "the program did not exit";
     EXPECT_EQ(*status, 1);
     // One entry: the time stamp, the failure's text, a line end; nothing from a frame loop.
-    const std::string err = guikit::ReadStderr(p);
+    const std::string err = ReadStderr(p);
     const size_t stamp = std::string_view("2026/12/16 03:07:20 ").size();
     EXPECT_TRUE(std::regex_match(
         err.substr(0, stamp), std::regex("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ")))
         << err;
     EXPECT_EQ(err.size() > stamp ? err.substr(stamp) : "", c.Logged);
   }
-  guikit::StopXvfb(x);
+  StopXvfb(x);
 }
 
 }  // namespace
+}  // namespace ravo::testing

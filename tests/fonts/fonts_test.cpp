@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ravo/main/fonts.h"
+#include "ravo/main/theme.h"
 #include "ravo/reading_data/readers.h"
 #include "ravo/utilities/translations.h"
 #include "toolkit/label.h"
@@ -96,7 +97,7 @@ TEST_F(Collection, BothFacesCoverEveryTextOfTheProgram) {
 }
 
 TEST_F(Collection, BoldAndNormalTextsAreDrawnWithDifferentFaces) {
-  toolkit::UiTheme theme = toolkit::NewTheme(toolkit::NewShaper(*faces));
+  const toolkit::UiTheme theme = ravo::main::NewAppTheme(*faces);
   toolkit::Ops ops;
   toolkit::LayoutContext ctx{{0, 0, 1000, 1000}, {}, {}, &ops, nullptr};
   toolkit::LabelStyle title = toolkit::Headline(theme, "Ravo");

@@ -1,0 +1,293 @@
+// The whole program end to end: the real binary under a private Xvfb, fetching from the demo
+// offices on loopback. What the window shows is compared with the same screen laid out here,
+// in-process, from what the readers return for the same pages.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "ravo/fetching_data/fetchers.h"
+#include "ravo/main/frame.h"
+#include "ravo/utilities/main_screen.h"
+#include "ravo/utilities/offices.h"
+#include "support/process.h"
+#include "support/screen.h"
+#include "support/window_kit.h"
+#include "toolkit/raster.h"
+
+namespace ravo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ravo::utilities::AppState;
+
+// The demo offices, with fixed rates, as a child process.
+struct DemoOffices {
+  pid_t Pid = -1;
+  std::vector<std::string> Env;  // NAME=value settings that point the program at them
+  int Control = 0;
+  std::string StateDir = MakeTempDir("ravo-e2e-demo-");
+
+  DemoOffices() {
+    int out[2];
+    pipe(out);
+    Pid = fork();
+    if (Pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      dup2(out[1], 1);
+      close(out[0]);
+      execl(DEMO_BINARY, DEMO_BINARY, "--base-port", "0", "--state-dir", StateDir.c_str(),
+            "--steady", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* f = fdopen(out[0], "r");
+    char line[1024];
+    std::string settings;
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::string(line) == "ready\n") break;
+      settings = line;
+    }
+    std::fclose(f);
+    std::istringstream words(settings);
+    std::string w;
+    while (words >> w) {
+      if (w == "export") continue;
+      if (w.rfind("RAVO_DEMO_CONTROL=", 0) == 0)
+        Control = std::stoi(w.substr(18));
+      else
+        Env.push_back(w);
+    }
+  }
+  ~DemoOffices() {
+    kill(Pid, SIGTERM);
+    waitpid(Pid, nullptr, 0);
+    RemoveTree(StateDir);
+  }
+  void SetMode(const char* office, const char* mode) {
+    httplib::Client c("127.0.0.1", Control);
+    const auto r = c.Get(std::string("/mode?office=") + office + "&set=" + mode);
+    ASSERT_TRUE(r && r->status == 200);
+  }
+};
+
+struct Rect {
+  int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  int Cx() const { return (X0 + X1) / 2; }
+  int Cy() const { return (Y0 + Y1) / 2; }
+};
+
+// The main screen laid out here at 1000 × 1000 px, 1 px per dp, as the program draws it.
+struct Screen {
+  AppState State;
+  toolkit::Ops Ops;
+  toolkit::Image Img;
+
+  void Render() {
+    toolkit::Reset(Ops);
+    toolkit::LayoutContext ctx{
+        toolkit::Exact(1000, 1000), {1, 1}, base::Clock::now(), &Ops, nullptr};
+    ravo::main::PaintBackground(ctx);
+    ravo::utilities::LayoutUI(ctx, AppTheme(), State);
+    toolkit::Resize(Img, 1000, 1000);
+    toolkit::Rasterize(Ops, Img);
+  }
+  Rect AreaOf(const toolkit::ClickState& c) const {
+    const std::optional<toolkit::OpInputArea> a = Area(Ops, c);
+    if (!a) {
+      ADD_FAILURE() << "no input area";
+      return {};
+    }
+    return {a->X0, a->Y0, a->X1, a->Y1};
+  }
+  // The rate panel: everything below the last office row.
+  int PanelTop() const { return AreaOf(State.SupersamButton).Y1 + 10; }
+};
+
+// Pixels of the capture that differ from the expected image within rows [y0, y1).
+int Differences(const Capture& got, const toolkit::Image& want, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = 0; x < 1000; ++x) n += !Near(got.At(x, y), toolkit::PixelAt(want, x, y), 2);
+  }
+  return n;
+}
+
+// With RAVO_SCREENSHOT_DIR set, saves the window as the user sees it once the press animation
+// of the last click has faded.
+void Save(const Xvfb& x, const WindowInfo& w, const char* name) {
+  if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR")) {
+    std::this_thread::sleep_for(1500ms);
+    SavePng(CaptureWindow(x, w), std::string(dir) + "/" + name);
+  }
+}
+
+struct E2E : ::testing::Test {
+  DemoOffices Demo;
+  Screen Expected;
+  std::unique_ptr<Session> App;
+  WindowInfo Win;
+
+  void SetUp() override {
+    ASSERT_FALSE(Demo.Env.empty()) << "the demo offices did not start";
+    // The in-process readers and the panel use the same addresses as the program.
+    for (const std::string& kv : Demo.Env) {
+      const size_t eq = kv.find('=');
+      setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+    }
+    App = std::make_unique<Session>(std::vector<std::string>{RAVO_BINARY}, Demo.Env);
+    const auto w = FindWindow(App->X, "Ravo", 10s);
+    ASSERT_TRUE(w) << ReadStderr(App->App);
+    Win = *w;
+    Expected.Render();
+    Park();
+    // Clicks go to the buttons of the frame on the screen: wait for the first one.
+    CaptureWhen(
+        App->X, Win,
+        [&](const Capture& c) {
+          const Rect eur = Expected.AreaOf(Expected.State.EurButton);
+          return c.Width && c.At(eur.X0 + 2, eur.Cy()) == toolkit::Color{255, 255, 0, 255};
+        },
+        10s);
+  }
+  // Keeps the pointer off the buttons so no hover shade disturbs the colours.
+  void Park() { MovePointer(App->X, Win, 5, 995); }
+  void Click(const toolkit::ClickState& c) {
+    const Rect r = Expected.AreaOf(c);
+    ClickAt(App->X, Win, r.Cx(), r.Cy());
+    Park();
+  }
+  // Waits until the program's panel matches the expected screen's; returns the pixels that
+  // still differ (-1: no capture). With `errors`, the expected entry's failure text may be any
+  // one of them.
+  int PanelDifferences(const std::vector<std::string>& errors = {}) {
+    std::vector<toolkit::Image> candidates;
+    for (size_t i = 0; i < std::max<size_t>(1, errors.size()); ++i) {
+      if (!errors.empty()) {
+        auto e = std::make_shared<ravo::utilities::CantorEntry>(*Expected.State.Vault->LastEntry);
+        e->Error = errors[i];
+        Expected.State.Vault->LastEntry = e;
+      }
+      Expected.Render();
+      toolkit::Image own;  // Render reuses Expected.Img; keep a copy of the pixels
+      toolkit::Resize(own, 1000, 1000);
+      toolkit::Rasterize(Expected.Ops, own);
+      candidates.push_back(std::move(own));
+    }
+    const int top = Expected.PanelTop();
+    auto fewest = [&](const Capture& c) {
+      int best = -1;
+      for (const toolkit::Image& img : candidates) {
+        const int d = Differences(c, img, top, 1000);
+        if (best < 0 || d < best) best = d;
+      }
+      return best;
+    };
+    Capture c = CaptureWhen(
+        App->X, Win, [&](const Capture& c) { return c.Width && fewest(c) == 0; }, 15s);
+    return c.Width ? fewest(c) : -1;
+  }
+  void ExpectEntry(const std::string& url, base::Result<ravo::utilities::ExchangeRates> r) {
+    auto e = std::make_shared<ravo::utilities::CantorEntry>();
+    e->URL = url;
+    if (r.Ok())
+      e->Rate = r.Value;
+    else
+      e->Error = r.Error->Text;
+    Expected.State.Vault->LastEntry = e;
+  }
+};
+
+TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
+  const ravo::utilities::OfficeUrls& urls = ravo::utilities::Offices();
+  Save(App->X, Win, "start.png");
+
+  // Kwadrat, slow this time: the loading bars stand in for the office buttons meanwhile.
+  Demo.SetMode("kwadrat", "slow");
+  Click(Expected.State.UsdButton);
+  Expected.State.Currency = "USD";
+  Click(Expected.State.KwadratButton);
+  Expected.State.SelectedCantor = "kwadrat";
+  const Rect tadek = Expected.AreaOf(Expected.State.TadekButton);
+  const Capture loading = CaptureWhen(
+      App->X, Win,
+      [&](const Capture& c) {
+        return c.Width && c.At(500, tadek.Y0 + 6) == toolkit::Color{255, 255, 0, 255};
+      },
+      3s);
+  EXPECT_EQ(loading.At(500, tadek.Y0 + 6), (toolkit::Color{255, 255, 0, 255}))
+      << "a full loading bar where the Tadek button was";
+  Demo.SetMode("kwadrat", "ok");
+  ExpectEntry(urls.KwadratUrl,
+              ravo::fetching_data::FetchRatesC2(base::NewDeadline(10s), urls.KwadratUrl, "USD"));
+  ASSERT_TRUE(Expected.State.Vault->LastEntry->Error.empty())
+      << Expected.State.Vault->LastEntry->Error;
+  EXPECT_EQ(PanelDifferences(), 0) << "Kwadrat USD rates in English";
+
+  // Polish, then Tadek (quoted per 100 units) in euro.
+  Click(Expected.State.PlButton);
+  Expected.State.Language = "PL";
+  Click(Expected.State.EurButton);
+  Expected.State.Currency = "EUR";
+  Expected.Render();
+  Click(Expected.State.TadekButton);
+  Expected.State.SelectedCantor = "tadek";
+  ExpectEntry(urls.TadekUrl,
+              ravo::fetching_data::FetchRatesC1(base::NewDeadline(10s), urls.TadekUrl, "EUR"));
+  EXPECT_EQ(PanelDifferences(), 0) << "Tadek EUR rates in Polish";
+  Save(App->X, Win, "rates.png");
+
+  // A change of language relabels the rates at once.
+  Click(Expected.State.DeButton);
+  Expected.State.Language = "DE";
+  EXPECT_EQ(PanelDifferences(), 0) << "the same rates in German";
+
+  // SuperSam stops answering: the failure line.
+  Demo.SetMode("supersam", "down");
+  Click(Expected.State.EnButton);
+  Expected.State.Language = "EN";
+  Expected.Render();
+  Click(Expected.State.SupersamButton);
+  Expected.State.SelectedCantor = "supersam";
+  ExpectEntry(urls.SupersamUrl,
+              ravo::fetching_data::FetchRatesC3(base::NewDeadline(10s), urls.SupersamUrl, "EUR"));
+  ASSERT_FALSE(Expected.State.Vault->LastEntry->Error.empty());
+  // The client's reason for a refused connection says how many milliseconds it took, which
+  // may differ between the program's attempt and ours.
+  std::vector<std::string> errors;
+  const std::string& error = Expected.State.Vault->LastEntry->Error;
+  const size_t after = error.find(" after ");
+  const size_t ms = error.find(" ms", after);
+  for (int k = 0; after != std::string::npos && ms != std::string::npos && k <= 30; ++k) {
+    errors.push_back(error.substr(0, after + 7) + std::to_string(k) + error.substr(ms));
+  }
+  EXPECT_EQ(PanelDifferences(errors), 0)
+      << "the failure line for " << Expected.State.Vault->LastEntry->Error;
+  Save(App->X, Win, "failure.png");
+
+  CloseWindow(App->X, Win);
+  EXPECT_EQ(WaitExit(App->App, 5s), 0);
+}
+
+TEST_F(E2E, ClosingDuringAFetchExitsAtOnceWithStatusZero) {
+  Demo.SetMode("kwadrat", "slow");
+  Click(Expected.State.KwadratButton);
+  std::this_thread::sleep_for(300ms);  // the task is now waiting for the slow office
+  const auto start = base::Clock::now();
+  CloseWindow(App->X, Win);
+  EXPECT_EQ(WaitExit(App->App, 5s), 0) << ReadStderr(App->App);
+  EXPECT_LT(base::Clock::now() - start, 2s);
+}
+
+}  // namespace
+}  // namespace ravo::testing

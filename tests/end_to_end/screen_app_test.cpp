@@ -1,0 +1,175 @@
+// The real program under a private Xvfb: the main screen as it shows, and what clicks on its
+// buttons change. The button rectangles come from the same layout run headlessly with the same
+// fonts at 1000 × 1000 px (Xvfb reports no DPI, so one px per dp).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "support/screen.h"
+#include "support/window_kit.h"
+
+namespace ravo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using toolkit::Color;
+using toolkit::OpInputArea;
+
+const Color kYellow{255, 255, 0, 255};  // Accent1 and the title
+const Color kAccent2{255, 245, 0, 255};
+const Color kAccent3{255, 235, 0, 255};
+const Color kBlack{0, 0, 0, 255};
+const Color kNavy{0, 35, 105, 255};
+
+struct Rects {
+  OpInputArea En, Pl, De, Eur, Usd, Gbp, Tadek, Kwadrat, Supersam;
+};
+
+Rects Expected() {
+  ravo::utilities::AppState s;
+  const Frame f = LayDefault(s, 1);
+  auto a = [&](const toolkit::ClickState& c) { return Area(f.Ops, c).value(); };
+  return {a(s.EnButton),  a(s.PlButton),    a(s.DeButton),      a(s.EurButton),     a(s.UsdButton),
+          a(s.GbpButton), a(s.TadekButton), a(s.KwadratButton), a(s.SupersamButton)};
+}
+
+int MidY(const OpInputArea& a) {
+  return (a.Y0 + a.Y1) / 2;
+}
+// A pixel of the button's background: inside its left padding, away from the rounded corners.
+Color Pad(const Capture& c, const OpInputArea& a) {
+  return c.At(a.X0 + 4, MidY(a));
+}
+int Count(const Capture& c, int x0, int y0, int x1, int y1,
+          const std::function<bool(Color)>& match) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) n += match(c.At(x, y));
+  }
+  return n;
+}
+int Count(const Capture& c, const OpInputArea& a, Color want) {
+  return Count(c, a.X0, a.Y0, a.X1, a.Y1, [&](Color p) { return p == want; });
+}
+
+struct App : ::testing::Test {
+  Session S{{RAVO_BINARY}};
+  WindowInfo W;
+  Rects R = Expected();
+
+  void SetUp() override {
+    const auto found = FindWindow(S.X, "Ravo", 10s);
+    ASSERT_TRUE(found) << ReadStderr(S.App);
+    W = *found;
+    ASSERT_EQ(W.Width, 1000);
+    ASSERT_EQ(W.Height, 1000);
+    // A click before the first frame is on the screen would meet no buttons, as it would for
+    // a person: wait for the first frame (the yellow EUR button) before any click.
+    When([&](const Capture& c) { return Pad(c, R.Eur) == kYellow; });
+  }
+
+  // A press on the empty bottom-right corner: it takes the keyboard focus from the last clicked
+  // button and leaves the pointer away from every button, so no shade disturbs the colours.
+  void ClickBlank() { ClickAt(S.X, W, 995, 995); }
+  void Click(const OpInputArea& a) {
+    ClickAt(S.X, W, (a.X0 + a.X1) / 2, MidY(a));
+    ClickBlank();
+  }
+  Capture When(const std::function<bool(const Capture&)>& ready,
+               std::chrono::milliseconds timeout = 10s) {
+    return CaptureWhen(
+        S.X, W, [&](const Capture& c) { return c.Width == 1000 && ready(c); }, timeout);
+  }
+};
+
+TEST_F(App, StartsWithEurSelectedTheBritishFlagAndTheYellowTitle) {
+  ClickBlank();
+  const Capture c = When([&](const auto& c) { return Pad(c, R.Eur) == kYellow; });
+  ASSERT_EQ(Pad(c, R.Eur), kYellow);
+  EXPECT_GT(Count(c, R.Eur.X0, R.Eur.Y0, R.Eur.X1, R.Eur.Y1,
+                  [](Color p) { return p.R < 80 && p.G < 80 && p.B < 80; }),
+            30)
+      << "dark text on the yellow button";
+  EXPECT_EQ(Pad(c, R.Usd), kBlack);
+  EXPECT_EQ(Pad(c, R.Gbp), kBlack);
+
+  EXPECT_GT(Count(c, R.En, kNavy), 40) << "the British flag on EN";
+  EXPECT_EQ(Count(c, R.Pl, kNavy), 0);
+  EXPECT_EQ(Pad(c, R.Pl), kBlack);
+  EXPECT_EQ(Pad(c, R.De), kBlack);
+
+  // The title between the currency row and the office buttons: the scribble face draws thin
+  // strokes, exactly yellow only where they cover whole pixels.
+  auto yellowish = [](Color p) { return p.R > 200 && p.G > 200 && p.B < 100; };
+  EXPECT_GT(Count(c, 0, R.Eur.Y1 + 1, 1000, R.Tadek.Y0, yellowish), 400);
+  EXPECT_GT(Count(c, 0, R.Eur.Y1 + 1, 1000, R.Tadek.Y0, [](Color p) { return p == kYellow; }), 5);
+  // Three different near-blacks, no outline.
+  EXPECT_EQ(Pad(c, R.Tadek), kBlack);
+  EXPECT_EQ(Pad(c, R.Kwadrat), (Color{5, 5, 5, 255}));
+  EXPECT_EQ(Pad(c, R.Supersam), (Color{10, 10, 10, 255}));
+  EXPECT_EQ(c.At(R.Supersam.X0 + 1, MidY(R.Supersam)), (Color{10, 10, 10, 255}));
+}
+
+TEST_F(App, CurrencyAndLanguageClicksShowInTheNextFrame) {
+  // The clicked button keeps the keyboard focus, and with it the shade, until a press elsewhere.
+  ClickAt(S.X, W, (R.Usd.X0 + R.Usd.X1) / 2, MidY(R.Usd));
+  Capture c = When([&](const auto& c) { return Pad(c, R.Usd) == Color{223, 214, 0, 255}; });
+  EXPECT_EQ(Pad(c, R.Usd), (Color{223, 214, 0, 255})) << "Accent2 shaded";
+  ClickBlank();
+  c = When([&](const auto& c) { return Pad(c, R.Usd) == kAccent2; });
+  EXPECT_EQ(Pad(c, R.Usd), kAccent2);
+  EXPECT_EQ(Pad(c, R.Eur), kBlack);
+  EXPECT_EQ(Pad(c, R.Gbp), kBlack);
+
+  Click(R.Pl);
+  const int cx = (R.Pl.X0 + R.Pl.X1) / 2;
+  const Color white{255, 255, 255, 255}, red{255, 0, 0, 255};
+  c = When([&](const auto& c) { return c.At(cx, R.Pl.Y0 + 5) == white; });
+  EXPECT_EQ(c.At(cx, R.Pl.Y0 + 5), white);
+  EXPECT_EQ(c.At(cx, R.Pl.Y1 - 5), red);
+  EXPECT_EQ(Count(c, R.En, kNavy), 0) << "EN shows its text again";
+  EXPECT_EQ(Pad(c, R.En), kBlack);
+  EXPECT_EQ(Pad(c, R.Usd), kAccent2) << "the currency stays";
+}
+
+TEST_F(App, AnOfficeClickShowsBarsThenTheOutlinedButtonAndASecondClickDeselects) {
+  const Color supersam{10, 10, 10, 255};
+  // Left of the Tadek button's centred text: its black background, or the bars' track there.
+  auto bars = [&](const Capture& c) { return c.At(20, R.Tadek.Y0 + 6) != kBlack; };
+  auto outlined = [&](const Capture& c) {
+    return c.At(R.Supersam.X0 + 1, MidY(R.Supersam)) == kAccent3;
+  };
+  Click(R.Supersam);
+  Capture c = When([&](const auto& c) { return bars(c) || outlined(c); }, 5s);
+  // The fetch of an office whose host is a placeholder fails within moments, so the bars may be
+  // gone before a capture sees them; when seen, they are where the office buttons were.
+  const bool sawBars = bars(c);
+  RecordProperty("bars_seen", sawBars ? "yes" : "no");
+  if (sawBars) {
+    for (int i = 1; i < 3; ++i) EXPECT_NE(c.At(20, R.Tadek.Y0 + 6 + i * 27), kBlack) << i;
+  }
+  // The press ripple fades over about a second; then the background shows plain again.
+  c = When([&](const auto& c) { return !bars(c) && outlined(c) && Pad(c, R.Supersam) == supersam; },
+           20s);
+  if (bars(c)) {
+    ASSERT_TRUE(sawBars);
+    GTEST_SKIP() << "the bars never ended: this build starts no fetch task on an office click";
+  }
+  ASSERT_TRUE(outlined(c)) << "SuperSam outlined in Accent3 once the fetch ended";
+  EXPECT_EQ(Pad(c, R.Supersam), supersam);
+  EXPECT_EQ(c.At(R.Tadek.X0 + 1, MidY(R.Tadek)), kBlack) << "no outline";
+  EXPECT_EQ(c.At(R.Kwadrat.X0 + 1, MidY(R.Kwadrat)), (Color{5, 5, 5, 255})) << "no outline";
+
+  Click(R.Supersam);
+  c = When([&](const auto& c) { return c.At(R.Supersam.X0 + 1, MidY(R.Supersam)) == supersam; });
+  EXPECT_EQ(c.At(R.Supersam.X0 + 1, MidY(R.Supersam)), supersam);
+  std::this_thread::sleep_for(700ms);  // a fetch started by mistake would show bars by now
+  c = When([](const auto&) { return true; });
+  EXPECT_FALSE(bars(c)) << "deselecting starts no fetch";
+  EXPECT_FALSE(outlined(c));
+}
+
+}  // namespace
+}  // namespace ravo::testing

@@ -1,0 +1,323 @@
+// The main screen's rows, read back from the operation list of one headless frame: where each
+// button takes input, where text is drawn and in which colours.
+#include <gtest/gtest.h>
+
+#include "base/clock.h"
+#include "ravo/utilities/colors.h"
+#include "ravo/utilities/translations.h"
+#include "support/screen.h"
+#include "toolkit/units.h"
+
+namespace ravo::utilities {
+namespace {
+
+using ravo::testing::All;
+using ravo::testing::Area;
+using ravo::testing::EmptyLine;
+using ravo::testing::Frame;
+using ravo::testing::LabelHeight;
+using ravo::testing::Lay;
+using ravo::testing::LayDefault;
+using toolkit::Color;
+using toolkit::Dp;
+using toolkit::OpInputArea;
+using toolkit::Sp;
+
+const float kScales[] = {1, 1.5f, 2};
+
+OpInputArea Must(const Frame& f, const toolkit::ClickState& c) {
+  const auto a = Area(f.Ops, c);
+  EXPECT_TRUE(a.has_value());
+  return a.value_or(OpInputArea{});
+}
+
+TEST(MainScreen, LanguageButtonsAreCentredAtLeastFiftyDpWideTenDpApart) {
+  for (float scale : kScales) {
+    SCOPED_TRACE(scale);
+    AppState s;
+    const Frame f = LayDefault(s, scale);
+    const OpInputArea en = Must(f, s.EnButton), pl = Must(f, s.PlButton), de = Must(f, s.DeButton);
+    const OpInputArea row[] = {en, pl, de};
+    int sum = 0, tallest = 0;
+    for (const OpInputArea& a : row) {
+      // The two-letter texts with their padding are narrower than the 50 dp minimum.
+      EXPECT_EQ(a.X1 - a.X0, Dp(f.M, 50));
+      sum += a.X1 - a.X0;
+      tallest = std::max(tallest, a.Y1 - a.Y0);
+    }
+    const int group = sum + 2 * Dp(f.M, 10);
+    EXPECT_EQ(en.X0, (f.W - group) / 2);
+    EXPECT_EQ(pl.X0, en.X1 + Dp(f.M, 10));
+    EXPECT_EQ(de.X0, pl.X1 + Dp(f.M, 10));
+    for (const OpInputArea& a : row) {
+      EXPECT_EQ(a.Y0, Dp(f.M, 10) + (tallest - (a.Y1 - a.Y0)) / 2);
+    }
+    // Row 2 starts below the tallest button and the 10 dp under it.
+    EXPECT_EQ(Must(f, s.EurButton).Y0, Dp(f.M, 10) + tallest + Dp(f.M, 10) + Dp(f.M, 15));
+  }
+}
+
+TEST(MainScreen, CurrencyButtonsSpanThePaddedRowWithTwoEqualGaps) {
+  struct Case {
+    float Scale;
+    int W;
+  };
+  // Both parities of the free width, so the odd pixel is left over at the right once.
+  const Case cases[] = {{1, 1000}, {1.5f, 1500}, {2, 2000}, {1, 400}, {1, 401}};
+  bool sawOdd = false, sawEven = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.W);
+    AppState s;
+    const Frame f = Lay(s, c.Scale, c.W, 1000);
+    const OpInputArea eur = Must(f, s.EurButton), usd = Must(f, s.UsdButton),
+                      gbp = Must(f, s.GbpButton);
+    const int inner = c.W - 2 * Dp(f.M, 10);
+    const int free = inner - (eur.X1 - eur.X0) - (usd.X1 - usd.X0) - (gbp.X1 - gbp.X0);
+    ASSERT_GT(free, 0);
+    (free % 2 ? sawOdd : sawEven) = true;
+    EXPECT_EQ(eur.X0, Dp(f.M, 10));
+    EXPECT_EQ(usd.X0 - eur.X1, free / 2);
+    EXPECT_EQ(gbp.X0 - usd.X1, free / 2);
+    EXPECT_EQ(gbp.X1, c.W - Dp(f.M, 10) - free % 2);
+    EXPECT_EQ(eur.Y0, usd.Y0);
+    EXPECT_EQ(eur.Y0, gbp.Y0);
+  }
+  EXPECT_TRUE(sawOdd && sawEven) << "the table should cover both parities";
+}
+
+TEST(MainScreen, CurrencyButtonsTouchInAWindowTooNarrowForThem) {
+  // The last button gets what is left of the row and fills it. (Where less is left than its
+  // padding, it collapses to nothing and the row's leftover becomes the gaps again.)
+  for (int w : {220, 200, 180}) {
+    SCOPED_TRACE(w);
+    AppState s;
+    const Frame f = Lay(s, 1, w, 1000);
+    const OpInputArea eur = Must(f, s.EurButton), usd = Must(f, s.UsdButton),
+                      gbp = Must(f, s.GbpButton);
+    EXPECT_EQ(eur.X0, 10);
+    EXPECT_EQ(usd.X0, eur.X1);
+    EXPECT_EQ(gbp.X0, usd.X1);
+    EXPECT_EQ(gbp.X1, w - 10);
+  }
+}
+
+// The tops of the rows below the currency buttons, from the sizes of the elements in them.
+struct Rows {
+  int TitleTop, SubtitleTop, OfficeTop;
+};
+Rows ExpectedRows(const Frame& f, const AppState& s, bool knownLanguage) {
+  const toolkit::Metric& m = f.M;
+  const OpInputArea eur = *Area(f.Ops, s.EurButton);
+  Rows r;
+  r.TitleTop = eur.Y1 + Dp(m, 15);
+  const LanguageTable& t = LanguageOf(s.Language);
+  const int inner = f.W - 2 * Dp(m, 10);
+  const int title = knownLanguage
+                        ? LabelHeight(TextOf(t, "title"), 90, toolkit::weight::kBold, inner, m)
+                        : EmptyLine(Sp(m, 90));
+  r.SubtitleTop = r.TitleTop + Dp(m, 100) + title + Dp(m, 15);
+  const int subtitle =
+      knownLanguage ? LabelHeight(TextOf(t, "subtitle"), 18, toolkit::weight::kNormal, f.W, m)
+                    : EmptyLine(Sp(m, 18));
+  r.OfficeTop = r.SubtitleTop + subtitle + EmptyLine(Sp(m, 22));
+  return r;
+}
+
+TEST(MainScreen, TitleSubtitleSpacerAndFullWidthOfficeButtonsStackDownTheWindow) {
+  for (float scale : kScales) {
+    SCOPED_TRACE(scale);
+    AppState s;
+    const Frame f = LayDefault(s, scale);
+    const Rows r = ExpectedRows(f, s, true);
+
+    bool sawTitle = false, sawSubtitle = false;
+    for (const toolkit::OpGlyphs& g : All<toolkit::OpGlyphs>(f.Ops)) {
+      if (g.C == AppColors.Title) {
+        sawTitle = true;
+        EXPECT_EQ(g.SizePx, Sp(f.M, 90));
+        EXPECT_EQ(g.Origin.X, Dp(f.M, 10));
+        EXPECT_EQ(g.Origin.Y, r.TitleTop + Dp(f.M, 100));
+        EXPECT_EQ(g.Glyphs.size(), 4u) << "Ravo";
+      } else if (g.SizePx == Sp(f.M, 18)) {
+        sawSubtitle = true;
+        EXPECT_EQ(g.C, AppColors.Text);
+        EXPECT_EQ(g.Origin.X, 0);
+        EXPECT_EQ(g.Origin.Y, r.SubtitleTop);
+      }
+    }
+    EXPECT_TRUE(sawTitle);
+    EXPECT_TRUE(sawSubtitle);
+
+    const struct {
+      const toolkit::ClickState* Click;
+      const char* Text;
+    } offices[] = {{&s.TadekButton, "Kantor Tadek (Stalowa Wola / Rzeszów)"},
+                   {&s.KwadratButton, "Kantor Kwadrat (Rzeszów)"},
+                   {&s.SupersamButton, "Kantor SuperSam (Rzeszów)"}};
+    int top = r.OfficeTop;
+    for (const auto& o : offices) {
+      SCOPED_TRACE(o.Text);
+      const OpInputArea a = Must(f, *o.Click);
+      EXPECT_EQ(a.X0, 0);
+      EXPECT_EQ(a.X1, f.W);
+      EXPECT_EQ(a.Y0, top);
+      const int text = LabelHeight(o.Text, 16, toolkit::weight::kNormal, f.W, f.M);
+      EXPECT_EQ(a.Y1 - a.Y0, text + 2 * Dp(f.M, 2));
+      top = a.Y1 + Dp(f.M, 10);
+    }
+    EXPECT_TRUE(All<toolkit::OpStrokeRoundRect>(f.Ops).empty()) << "no office is selected";
+  }
+}
+
+TEST(MainScreen, WhileLoadingThreeBarsStandInForTheOfficeButtons) {
+  const Color track{50, 50, 50, 200};
+  for (float scale : kScales) {
+    SCOPED_TRACE(scale);
+    AppState idle;
+    const int officeTop = Must(LayDefault(idle, scale), idle.TadekButton).Y0;
+
+    AppState s;
+    s.IsLoading = true;
+    s.IsLoadingStart = base::Clock::now();
+    const Frame f = LayDefault(s, scale);
+    EXPECT_FALSE(Area(f.Ops, s.TadekButton));
+    EXPECT_FALSE(Area(f.Ops, s.KwadratButton));
+    EXPECT_FALSE(Area(f.Ops, s.SupersamButton));
+    EXPECT_EQ(All<OpInputArea>(f.Ops).size(), 6u) << "languages and currencies";
+
+    std::vector<toolkit::OpFillRoundRect> bars;
+    for (const auto& r : All<toolkit::OpFillRoundRect>(f.Ops)) {
+      if (r.C == track) bars.push_back(r);
+    }
+    ASSERT_EQ(bars.size(), 3u);
+    const int step = Dp(f.M, 12) + Dp(f.M, 15);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(bars[i].Y0, officeTop + i * step) << i;
+      EXPECT_EQ(bars[i].Y1, officeTop + i * step + Dp(f.M, 12)) << i;
+      EXPECT_EQ(bars[i].X0, Dp(f.M, 15));
+      EXPECT_EQ(bars[i].X1, f.W - Dp(f.M, 15));
+    }
+  }
+}
+
+TEST(MainScreen, OnlyTheSelectedOfficeCarriesItsOutline) {
+  struct Case {
+    const char* Selected;
+    toolkit::ClickState AppState::*Click;  // null: no outline
+    Color Colour;
+  };
+  const Case cases[] = {
+      {"tadek", &AppState::TadekButton, AppColors.Accent1},
+      {"kwadrat", &AppState::KwadratButton, AppColors.Accent2},
+      {"supersam", &AppState::SupersamButton, AppColors.Accent3},
+      {"Kwadrat", nullptr, {}},
+      {"super", nullptr, {}},
+  };
+  for (float scale : kScales) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.Selected << " at " << scale);
+      AppState s;
+      s.SelectedCantor = c.Selected;
+      const Frame f = LayDefault(s, scale);
+      const auto outlines = All<toolkit::OpStrokeRoundRect>(f.Ops);
+      if (!c.Click) {
+        EXPECT_TRUE(outlines.empty());
+        continue;
+      }
+      ASSERT_EQ(outlines.size(), 1u);
+      const toolkit::OpStrokeRoundRect& o = outlines[0];
+      const OpInputArea a = Must(f, s.*c.Click);
+      const int width = Dp(f.M, 2);
+      const int insetPx = (width + 1) / 2;  // whole pixels
+      const float inset = static_cast<float>(insetPx);
+      EXPECT_EQ(o.C, c.Colour);
+      EXPECT_EQ(o.Width, width);
+      EXPECT_EQ(o.Radius, Dp(f.M, 4));
+      EXPECT_EQ(o.X0, a.X0 + inset);
+      EXPECT_EQ(o.Y0, a.Y0 + inset);
+      EXPECT_EQ(o.X1, a.X1 - inset);
+      EXPECT_EQ(o.Y1, a.Y1 - inset);
+      // The outline leaves the button's size and the rows below it where they were.
+      AppState plain;
+      const Frame g = LayDefault(plain, scale);
+      EXPECT_EQ(Must(f, s.SupersamButton).Y1, Must(g, plain.SupersamButton).Y1);
+    }
+  }
+}
+
+TEST(MainScreen, RowsThatNoLongerFitGetNoHeightInAShortWindow) {
+  for (float scale : {1.0f, 2.0f}) {
+    for (int h = 0; h <= 1000; h += 23) {
+      SCOPED_TRACE(::testing::Message() << h << " px high at " << scale);
+      AppState s;
+      const Frame f = Lay(s, scale, static_cast<int>(1000 * scale), h);
+      const auto areas = All<OpInputArea>(f.Ops);
+      ASSERT_EQ(areas.size(), 9u);
+      for (const OpInputArea& a : areas) {
+        EXPECT_GE(a.Y0, 0);
+        EXPECT_LE(a.Y1, h);
+        EXPECT_GE(a.Y1, a.Y0);
+      }
+    }
+  }
+  // The language and currency rows take 137 px; the office rows get a maximum height of 0.
+  AppState s;
+  const Frame f = Lay(s, 1, 1000, 150);
+  for (const toolkit::ClickState* c : {&s.TadekButton, &s.KwadratButton, &s.SupersamButton}) {
+    const OpInputArea a = Must(f, *c);
+    EXPECT_EQ(a.Y0, a.Y1);
+    EXPECT_EQ(a.X1, 1000);
+  }
+  EXPECT_GT(Must(f, s.EurButton).Y1 - Must(f, s.EurButton).Y0, 0);
+}
+
+TEST(MainScreen, AnUnknownLanguageLeavesOneEmptyLineForTitleAndSubtitle) {
+  for (float scale : kScales) {
+    SCOPED_TRACE(scale);
+    AppState s;
+    s.Language = "FR";
+    const Frame f = LayDefault(s, scale);
+    for (const toolkit::OpGlyphs& g : All<toolkit::OpGlyphs>(f.Ops)) {
+      EXPECT_NE(g.C, AppColors.Title);
+      EXPECT_NE(g.SizePx, Sp(f.M, 18));
+    }
+    const Rows r = ExpectedRows(f, s, false);
+    EXPECT_EQ(Must(f, s.TadekButton).Y0, r.OfficeTop);
+  }
+}
+
+TEST(MainScreen, TheSelectedCurrencyIsYellowWithDarkTextTheOthersDarkWithWhiteText) {
+  const Color white{255, 255, 255, 255};
+  const Color selected[] = {AppColors.Accent1, AppColors.Accent2, AppColors.Accent3};
+  const struct {
+    const char* Currency;
+    int Index;  // -1: none selected
+  } cases[] = {{"EUR", 0}, {"USD", 1}, {"GBP", 2}, {"eur", -1}, {"", -1}, {"EURO", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Currency);
+    AppState s;
+    s.Currency = c.Currency;
+    const Frame f = LayDefault(s, 1);
+    const toolkit::ClickState* clicks[] = {&s.EurButton, &s.UsdButton, &s.GbpButton};
+    for (int i = 0; i < 3; ++i) {
+      const OpInputArea a = Must(f, *clicks[i]);
+      // The button's background is the rounded rectangle over its area; its text comes next.
+      std::optional<Color> bg, text;
+      for (const toolkit::Op& op : f.Ops.List) {
+        const auto* r = std::get_if<toolkit::OpFillRoundRect>(&op);
+        if (!bg && r && r->X0 == a.X0 && r->Y0 == a.Y0 && r->X1 == a.X1 && r->Y1 == a.Y1) {
+          bg = r->C;
+        } else if (const auto* g = std::get_if<toolkit::OpGlyphs>(&op); bg && g && !text) {
+          text = g->C;
+          EXPECT_EQ(g->SizePx, 16);
+        }
+      }
+      ASSERT_TRUE(bg && text) << i;
+      EXPECT_EQ(*bg, i == c.Index ? selected[i] : AppColors.Dark) << i;
+      EXPECT_EQ(*text, i == c.Index ? AppColors.Dark : white) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ravo::utilities

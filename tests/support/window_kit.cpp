@@ -1,0 +1,274 @@
+#include "support/window_kit.h"
+
+// gtest first: Xlib's macros (None, Bool) clash with names inside gtest.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+// clang-format on
+#include <cairo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "base/clock.h"
+
+namespace ravo::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<char*> CStrings(std::vector<std::string>& v) {
+  std::vector<char*> out;
+  for (std::string& s : v) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// Xlib reports errors through a process-wide handler; a window that vanished between listing and
+// querying is no failure for these tests.
+int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+struct Conn {
+  Display* D;
+  explicit Conn(const Xvfb& x) : D(XOpenDisplay(x.Display.c_str())) {
+    XSetErrorHandler(IgnoreXErrors);
+  }
+  ~Conn() {
+    if (D) XCloseDisplay(D);
+  }
+};
+
+std::string TitleOf(Display* d, Window w) {
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after, &data) ==
+          Success &&
+      data) {
+    title.assign(reinterpret_cast<char*>(data), n);
+    XFree(data);
+    return title;
+  }
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+}  // namespace
+
+Xvfb StartXvfb(int w, int h) {
+  int fds[2];
+  if (pipe(fds) != 0) ADD_FAILURE() << "pipe failed";
+  Xvfb x;
+  x.Pid = fork();
+  if (x.Pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test, whatever way it ends
+    close(fds[0]);
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    std::vector<std::string> args = {
+        "Xvfb",      "-displayfd", std::to_string(fds[1]),
+        "-screen",   "0",          std::to_string(w) + "x" + std::to_string(h) + "x24",
+        "-nolisten", "tcp",        "-noreset"};
+    execvp("Xvfb", CStrings(args).data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+  close(fds[0]);
+  if (number.empty()) ADD_FAILURE() << "Xvfb did not start (is the xvfb package installed?)";
+  x.Display = ":" + number;
+  return x;
+}
+
+void StopXvfb(Xvfb& x) {
+  if (x.Pid <= 0) return;
+  kill(x.Pid, SIGTERM);
+  waitpid(x.Pid, nullptr, 0);
+  x.Pid = -1;
+}
+
+GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
+                           const std::vector<std::string>& env) {
+  GuiProcess p;
+  char path[] = "/tmp/ravo-gui-stderr-XXXXXX";
+  const int fd = mkstemp(path);
+  p.StderrPath = path;
+  p.Pid = fork();
+  if (p.Pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    dup2(fd, 2);
+    setenv("DISPLAY", x.Display.c_str(), 1);
+    for (const std::string& kv : env) putenv(strdup(kv.c_str()));
+    std::vector<std::string> args = argv;
+    execv(args[0].c_str(), CStrings(args).data());
+    _exit(127);
+  }
+  close(fd);
+  return p;
+}
+
+std::optional<int> WaitExit(GuiProcess& p, std::chrono::milliseconds timeout) {
+  const auto end = base::Clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t r = waitpid(p.Pid, &status, WNOHANG);
+    if (r == p.Pid) {
+      p.Pid = -1;
+      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      return 128 + WTERMSIG(status);
+    }
+    if (base::Clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+void KillGuiProcess(GuiProcess& p) {
+  if (p.Pid <= 0) return;
+  kill(p.Pid, SIGKILL);
+  waitpid(p.Pid, nullptr, 0);
+  p.Pid = -1;
+}
+
+std::string ReadStderr(const GuiProcess& p) {
+  std::ifstream in(p.StderrPath);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
+                                     std::chrono::milliseconds timeout) {
+  Conn c(x);
+  if (!c.D) return std::nullopt;
+  const auto end = base::Clock::now() + timeout;
+  for (;;) {
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    XQueryTree(c.D, DefaultRootWindow(c.D), &root, &parent, &kids, &n);
+    for (unsigned i = 0; i < n; ++i) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(c.D, kids[i], &a) || a.map_state != IsViewable) continue;
+      if (TitleOf(c.D, kids[i]) != title) continue;
+      WindowInfo w{kids[i], a.x, a.y, a.width, a.height};
+      XFree(kids);
+      return w;
+    }
+    if (kids) XFree(kids);
+    if (base::Clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+Capture CaptureWindow(const Xvfb& x, const WindowInfo& w) {
+  Conn c(x);
+  Capture cap;
+  XWindowAttributes a;
+  if (!c.D || !XGetWindowAttributes(c.D, w.Id, &a)) return cap;
+  XImage* img = XGetImage(c.D, w.Id, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (!img) return cap;
+  cap.Width = a.width, cap.Height = a.height;
+  cap.Pixels.resize(static_cast<size_t>(a.width) * a.height);
+  for (int y = 0; y < a.height; ++y) {
+    for (int px = 0; px < a.width; ++px) {
+      const unsigned long v = XGetPixel(img, px, y);
+      cap.Pixels[static_cast<size_t>(y) * a.width + px] =
+          toolkit::Color{static_cast<uint8_t>((v & img->red_mask) >> 16),
+                         static_cast<uint8_t>((v & img->green_mask) >> 8),
+                         static_cast<uint8_t>(v & img->blue_mask), 255};
+    }
+  }
+  XDestroyImage(img);
+  return cap;
+}
+
+toolkit::Color PixelOf(const Xvfb& x, const WindowInfo& w, int px, int py) {
+  Conn c(x);
+  if (!c.D) return {};
+  XImage* img = XGetImage(c.D, w.Id, px, py, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return {};
+  const unsigned long v = XGetPixel(img, 0, 0);
+  const toolkit::Color out{static_cast<uint8_t>((v & img->red_mask) >> 16),
+                           static_cast<uint8_t>((v & img->green_mask) >> 8),
+                           static_cast<uint8_t>(v & img->blue_mask), 255};
+  XDestroyImage(img);
+  return out;
+}
+
+bool SavePng(const Capture& c, const std::string& path) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, c.Width, c.Height);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < c.Height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    for (int x = 0; x < c.Width; ++x) {
+      const toolkit::Color p = c.At(x, y);
+      row[x] = 0xff000000u | p.R << 16 | p.G << 8 | p.B;
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(s);
+  return ok;
+}
+
+void MovePointer(const Xvfb& x, const WindowInfo& w, int px, int py) {
+  const std::string cmd = "DISPLAY=" + x.Display + " xdotool mousemove " +
+                          std::to_string(w.X + px) + " " + std::to_string(w.Y + py);
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+void ClickAt(const Xvfb& x, const WindowInfo& w, int px, int py) {
+  // `--sync` waits for the pointer to move, which never happens when it is already there: step
+  // one pixel aside first.
+  const std::string to = std::to_string(w.X + px) + " " + std::to_string(w.Y + py);
+  const std::string aside = std::to_string(w.X + px + 1) + " " + std::to_string(w.Y + py);
+  const std::string cmd = "DISPLAY=" + x.Display + " xdotool mousemove --sync " + aside +
+                          " mousemove --sync " + to + " click 1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+void CloseWindow(const Xvfb& x, const WindowInfo& w) {
+  Conn c(x);
+  ASSERT_NE(c.D, nullptr);
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w.Id;
+  ev.xclient.message_type = XInternAtom(c.D, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(c.D, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(c.D, w.Id, False, NoEventMask, &ev);
+  XFlush(c.D);
+}
+
+bool Near(toolkit::Color a, toolkit::Color b, int tol) {
+  return std::abs(a.R - b.R) <= tol && std::abs(a.G - b.G) <= tol && std::abs(a.B - b.B) <= tol &&
+         std::abs(a.A - b.A) <= tol;
+}
+
+}  // namespace ravo::testing

@@ -1,0 +1,92 @@
+// A kit for tests that drive real windows: a private Xvfb server, the program started on it,
+// its window found by title, captured, clicked and closed as a window manager would close it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "toolkit/color.h"
+
+namespace ravo::testing {
+
+struct Xvfb {
+  pid_t Pid = -1;
+  std::string Display;  // ":N"
+};
+
+// Starts Xvfb on a free display with one screen of w × h × 24; stops the test on failure.
+Xvfb StartXvfb(int w = 1280, int h = 1100);
+void StopXvfb(Xvfb& x);
+
+// A program started on an Xvfb display (named apart from the plain processes of process.h).
+struct GuiProcess {
+  pid_t Pid = -1;
+  std::string StderrPath;  // where the process's standard error goes
+};
+
+// Starts `argv` with DISPLAY set to the server's display and the extra "NAME=value" settings.
+GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
+                           const std::vector<std::string>& env = {});
+// The exit status, or none when the process has not ended within `timeout`.
+std::optional<int> WaitExit(GuiProcess& p, std::chrono::milliseconds timeout);
+void KillGuiProcess(GuiProcess& p);
+std::string ReadStderr(const GuiProcess& p);
+
+struct WindowInfo {
+  unsigned long Id = 0;
+  int X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+// The first mapped top-level window whose title is `title`, waiting up to `timeout`.
+std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
+                                     std::chrono::milliseconds timeout);
+
+struct Capture {
+  int Width = 0, Height = 0;
+  std::vector<toolkit::Color> Pixels;
+  toolkit::Color At(int px, int py) const { return Pixels[static_cast<size_t>(py) * Width + px]; }
+};
+
+// One pixel of the window as it is on the screen now (cheap enough to poll).
+toolkit::Color PixelOf(const Xvfb& x, const WindowInfo& w, int px, int py);
+// The window's content as it is on the screen now.
+Capture CaptureWindow(const Xvfb& x, const WindowInfo& w);
+// Captures until `ready` holds for the capture or the time runs out; returns the last capture.
+template <class Pred>
+Capture CaptureWhen(const Xvfb& x, const WindowInfo& w, Pred ready,
+                    std::chrono::milliseconds timeout);
+bool SavePng(const Capture& c, const std::string& path);
+
+// Moves the pointer to (px, py) in the window (xdotool).
+void MovePointer(const Xvfb& x, const WindowInfo& w, int px, int py);
+// Moves the pointer to (px, py) in the window and clicks the left button (xdotool).
+void ClickAt(const Xvfb& x, const WindowInfo& w, int px, int py);
+// Sends WM_DELETE_WINDOW, as a window manager's close button does.
+void CloseWindow(const Xvfb& x, const WindowInfo& w);
+
+// A program on its own Xvfb, both stopped when the test ends, however it ends.
+struct Session {
+  Xvfb X;
+  GuiProcess App;
+  Session(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+          int w = 1280, int h = 1100)
+      : X(StartXvfb(w, h)), App(StartGuiProcess(argv, X, env)) {}
+  ~Session() {
+    KillGuiProcess(App);
+    StopXvfb(X);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+};
+
+// Colours within `tol` in each channel.
+bool Near(toolkit::Color a, toolkit::Color b, int tol = 2);
+
+}  // namespace ravo::testing
+
+#include "support/window_kit_inl.h"

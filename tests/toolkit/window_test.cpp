@@ -1,0 +1,139 @@
+// The SDL2 window under a private Xvfb, driven in-process: the entry thread runs the window's
+// main loop, as in the program, and the tests run on a second thread in the frame loop's place.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "support/window_kit.h"
+#include "toolkit/window.h"
+
+namespace {
+
+using namespace ravo::testing;
+
+Xvfb gX;
+toolkit::Window* gWindow = nullptr;
+constexpr char kTitle[] = "Window test";
+
+toolkit::FrameEvent NextFrame() {
+  for (;;) {
+    toolkit::WindowEvent e = toolkit::NextEvent(*gWindow);
+    if (auto* f = std::get_if<toolkit::FrameEvent>(&e)) return std::move(*f);
+    ADD_FAILURE() << "unexpected destroy event";
+  }
+}
+
+void SubmitFill(const toolkit::FrameEvent& f, toolkit::Color c) {
+  toolkit::Ops ops;
+  toolkit::LayoutContext ctx = toolkit::NewContext(*gWindow, ops, f);
+  toolkit::Add(*ctx.O, toolkit::OpFillRect{0, 0, f.Width, f.Height, c});
+  toolkit::Submit(*gWindow, ops);
+}
+
+TEST(Window, FirstFrameHasTheRequestedSizeAndItsPixelsReachTheScreen) {
+  const toolkit::FrameEvent f = NextFrame();
+  EXPECT_EQ(f.Width, 300);
+  EXPECT_EQ(f.Height, 200);
+  EXPECT_EQ(f.M.PxPerDp, 1.0f) << "Xvfb reports no DPI: 96 dpi applies";
+  EXPECT_EQ(f.M.PxPerSp, 1.0f);
+  SubmitFill(f, {10, 200, 30, 255});
+
+  const auto w = FindWindow(gX, kTitle, std::chrono::seconds(5));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->Width, 300);
+  EXPECT_EQ(w->Height, 200);
+  const Capture c = CaptureWhen(
+      gX, *w, [](const Capture& c) { return c.Width && c.At(5, 5).G == 200; },
+      std::chrono::seconds(5));
+  ASSERT_EQ(c.Width, 300);
+  EXPECT_EQ(c.At(5, 5), (toolkit::Color{10, 200, 30, 255}));
+  EXPECT_EQ(c.At(299, 199), (toolkit::Color{10, 200, 30, 255}));
+}
+
+TEST(Window, AFrameRequestFromAnotherThreadProducesAFrame) {
+  std::thread([] { toolkit::Invalidate(*gWindow); }).join();
+  const toolkit::FrameEvent f = NextFrame();
+  EXPECT_EQ(f.Width, 300);
+  SubmitFill(f, {200, 0, 0, 255});
+  const auto w = FindWindow(gX, kTitle, std::chrono::seconds(5));
+  ASSERT_TRUE(w);
+  const Capture c = CaptureWhen(
+      gX, *w, [](const Capture& c) { return c.Width && c.At(5, 5).R == 200; },
+      std::chrono::seconds(5));
+  EXPECT_EQ(c.At(150, 100), (toolkit::Color{200, 0, 0, 255}));
+}
+
+TEST(Window, AClickArrivesWithTheNextFrameAndReachesTheButtonUnderIt) {
+  const auto w = FindWindow(gX, kTitle, std::chrono::seconds(5));
+  ASSERT_TRUE(w);
+  toolkit::ClickState button;
+  // Register the button in a frame, then click it.
+  std::thread([] { toolkit::Invalidate(*gWindow); }).join();
+  {
+    const toolkit::FrameEvent f = NextFrame();
+    toolkit::Ops ops;
+    toolkit::LayoutContext ctx = toolkit::NewContext(*gWindow, ops, f);
+    toolkit::Add(*ctx.O, toolkit::OpFillRect{0, 0, f.Width, f.Height, {0, 0, 0, 255}});
+    toolkit::Add(*ctx.O, toolkit::OpInputArea{&button, 100, 50, 200, 100});
+    toolkit::Submit(*gWindow, ops);
+  }
+  ClickAt(gX, *w, 150, 70);
+  bool released = false;
+  for (int i = 0; i < 20 && !released; ++i) {
+    const toolkit::FrameEvent f = NextFrame();
+    toolkit::Ops ops;
+    toolkit::LayoutContext ctx = toolkit::NewContext(*gWindow, ops, f);
+    for (const toolkit::InputEvent& e : f.Input) {
+      released = released || e.K == toolkit::InputEvent::Kind::PointerRelease;
+    }
+    toolkit::Add(*ctx.O, toolkit::OpInputArea{&button, 100, 50, 200, 100});
+    toolkit::Submit(*gWindow, ops);
+  }
+  ASSERT_TRUE(released);
+  EXPECT_TRUE(toolkit::PollClick(button));
+  EXPECT_TRUE(button.Focused);
+  ASSERT_EQ(button.Presses.size(), 1u);
+  EXPECT_EQ(button.Presses[0].Pos.X, 50);
+  EXPECT_EQ(button.Presses[0].Pos.Y, 20);
+}
+
+TEST(Window, ClosingTheWindowGivesADestroyEventWithoutFailure) {
+  const auto w = FindWindow(gX, kTitle, std::chrono::seconds(5));
+  ASSERT_TRUE(w);
+  CloseWindow(gX, *w);
+  for (;;) {
+    toolkit::WindowEvent e = toolkit::NextEvent(*gWindow);
+    if (auto* d = std::get_if<toolkit::DestroyEvent>(&e)) {
+      EXPECT_FALSE(d->Error);
+      return;
+    }
+    toolkit::Ops ops;
+    toolkit::NewContext(*gWindow, ops, std::get<toolkit::FrameEvent>(e));
+    toolkit::Submit(*gWindow, ops);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  gX = StartXvfb();
+  setenv("DISPLAY", gX.Display.c_str(), 1);
+  const base::Result<toolkit::Window*> created = toolkit::NewWindow();
+  gWindow = created.Value;
+  if (!created.Ok()) {
+    std::fprintf(stderr, "%s\n", created.Error->Text.c_str());
+    StopXvfb(gX);
+    return 1;
+  }
+  toolkit::SetOptions(*gWindow, {kTitle, 300, 200});
+  std::thread([] {
+    const int rc = RUN_ALL_TESTS();
+    // Xvfb ends with this process (it was started with a parent-death signal); stopping it
+    // first would let the window's thread see the display vanish and exit on its own.
+    std::fflush(stdout);
+    std::_Exit(rc);
+  }).detach();
+  toolkit::MainLoop(*gWindow);
+}
