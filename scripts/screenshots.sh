@@ -7,6 +7,6 @@ scripts/setup.sh >/dev/null
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target e2e_test
 mkdir -p docs
-RAVO_SCREENSHOT_DIR="$PWD/docs" build/release/tests/e2e/e2e_test \
+RAVO_SCREENSHOT_DIR="$PWD/docs" build/release/tests/end_to_end/e2e_test \
   --gtest_filter='E2E.RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage'
 ls -l docs/*.png

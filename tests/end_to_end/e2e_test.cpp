@@ -2,16 +2,10 @@
 // offices on loopback. What the window shows is compared with the same screen laid out here,
 // in-process, from what the readers return for the same pages.
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +14,7 @@
 #include "ravo/main/frame.h"
 #include "ravo/utilities/main_screen.h"
 #include "ravo/utilities/offices.h"
+#include "support/demo_offices.h"
 #include "support/process.h"
 #include "support/screen.h"
 #include "support/window_kit.h"
@@ -30,56 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using ravo::utilities::AppState;
-
-// The demo offices, with fixed rates, as a child process.
-struct DemoOffices {
-  pid_t Pid = -1;
-  std::vector<std::string> Env;  // NAME=value settings that point the program at them
-  int Control = 0;
-  std::string StateDir = MakeTempDir("ravo-e2e-demo-");
-
-  DemoOffices() {
-    int out[2];
-    pipe(out);
-    Pid = fork();
-    if (Pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      dup2(out[1], 1);
-      close(out[0]);
-      execl(DEMO_BINARY, DEMO_BINARY, "--base-port", "0", "--state-dir", StateDir.c_str(),
-            "--steady", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* f = fdopen(out[0], "r");
-    char line[1024];
-    std::string settings;
-    while (std::fgets(line, sizeof line, f)) {
-      if (std::string(line) == "ready\n") break;
-      settings = line;
-    }
-    std::fclose(f);
-    std::istringstream words(settings);
-    std::string w;
-    while (words >> w) {
-      if (w == "export") continue;
-      if (w.rfind("RAVO_DEMO_CONTROL=", 0) == 0)
-        Control = std::stoi(w.substr(18));
-      else
-        Env.push_back(w);
-    }
-  }
-  ~DemoOffices() {
-    kill(Pid, SIGTERM);
-    waitpid(Pid, nullptr, 0);
-    RemoveTree(StateDir);
-  }
-  void SetMode(const char* office, const char* mode) {
-    httplib::Client c("127.0.0.1", Control);
-    const auto r = c.Get(std::string("/mode?office=") + office + "&set=" + mode);
-    ASSERT_TRUE(r && r->status == 200);
-  }
-};
 
 struct Rect {
   int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
@@ -133,7 +78,7 @@ void Save(const Xvfb& x, const WindowInfo& w, const char* name) {
 }
 
 struct E2E : ::testing::Test {
-  DemoOffices Demo;
+  DemoOffices Demo{DEMO_BINARY};
   Screen Expected;
   std::unique_ptr<Session> App;
   WindowInfo Win;
@@ -213,7 +158,7 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   Save(App->X, Win, "start.png");
 
   // Kwadrat, slow this time: the loading bars stand in for the office buttons meanwhile.
-  Demo.SetMode("kwadrat", "slow");
+  ASSERT_TRUE(Demo.SetMode("kwadrat", "slow"));
   Click(Expected.State.UsdButton);
   Expected.State.Currency = "USD";
   Click(Expected.State.KwadratButton);
@@ -227,7 +172,7 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
       3s);
   EXPECT_EQ(loading.At(500, tadek.Y0 + 6), (toolkit::Color{255, 255, 0, 255}))
       << "a full loading bar where the Tadek button was";
-  Demo.SetMode("kwadrat", "ok");
+  ASSERT_TRUE(Demo.SetMode("kwadrat", "ok"));
   ExpectEntry(urls.KwadratUrl,
               ravo::fetching_data::FetchRatesC2(base::NewDeadline(10s), urls.KwadratUrl, "USD"));
   ASSERT_TRUE(Expected.State.Vault->LastEntry->Error.empty())
@@ -253,7 +198,7 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   EXPECT_EQ(PanelDifferences(), 0) << "the same rates in German";
 
   // SuperSam stops answering: the failure line.
-  Demo.SetMode("supersam", "down");
+  ASSERT_TRUE(Demo.SetMode("supersam", "down"));
   Click(Expected.State.EnButton);
   Expected.State.Language = "EN";
   Expected.Render();
@@ -280,7 +225,7 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
 }
 
 TEST_F(E2E, ClosingDuringAFetchExitsAtOnceWithStatusZero) {
-  Demo.SetMode("kwadrat", "slow");
+  ASSERT_TRUE(Demo.SetMode("kwadrat", "slow"));
   Click(Expected.State.KwadratButton);
   std::this_thread::sleep_for(300ms);  // the task is now waiting for the slow office
   const auto start = base::Clock::now();
