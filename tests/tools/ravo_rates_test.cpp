@@ -36,13 +36,18 @@ ToolRun RavoRates(const std::vector<std::string>& args, const std::vector<std::s
   return run;
 }
 
-TEST(RavoRates, OneOfficeItsFailureUsageHelpAndVersion) {
+// A loopback server that answers every GET of "/" with `page`.
+std::unique_ptr<HttpServer> ServePage(std::string page) {
   auto server = std::make_unique<httplib::Server>();
-  server->Get("/", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(kSupersamPage, "text/html");
+  server->Get("/", [page = std::move(page)](const httplib::Request&, httplib::Response& res) {
+    res.set_content(page, "text/html");
   });
   server->set_keep_alive_timeout(1);
-  auto running = StartHttpServer(std::move(server));
+  return StartHttpServer(std::move(server));
+}
+
+TEST(RavoRates, OneOfficeItsFailureUsageHelpAndVersion) {
+  auto running = ServePage(kSupersamPage);
   const std::string url = BaseUrl(*running) + "/";
   const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
 
@@ -82,12 +87,7 @@ TEST(RavoRates, OneOfficeItsFailureUsageHelpAndVersion) {
 }
 
 TEST(RavoRates, ReadsTheHostSettingsAndRefusesABadOne) {
-  auto server = std::make_unique<httplib::Server>();
-  server->Get("/", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(kSupersamPage, "text/html");
-  });
-  server->set_keep_alive_timeout(1);
-  auto running = StartHttpServer(std::move(server));
+  auto running = ServePage(kSupersamPage);
   const std::string host = "127.0.0.1:" + std::to_string(running->Port);
 
   ToolRun run = RavoRates({"supersam", "EUR"}, {"RAVO_SUPERSAM_HOST=" + host});
@@ -188,12 +188,7 @@ TEST(RavoRates, JsonEscapesWhatPagesAndArgumentsHold) {
           "<tr><td>Waluta</td><td>Kurs</td><td>Kupno</td><td>Sprzeda\xc5\xbc</td></tr>"
           "<tr><td><span style='FONT-SIZE: medium'>EUR</span></td><td>1</td><td>") +
       buy + "</td><td>" + sell + "</td></tr></table></body></html>";
-  auto server = std::make_unique<httplib::Server>();
-  server->Get("/", [&page](const httplib::Request&, httplib::Response& res) {
-    res.set_content(page, "text/html");
-  });
-  server->set_keep_alive_timeout(1);
-  auto running = StartHttpServer(std::move(server));
+  auto running = ServePage(page);
   const std::string url = BaseUrl(*running) + "/";
 
   ToolRun run = RavoRates({"--json", "supersam", "EUR", "--url", url});
