@@ -114,6 +114,9 @@ TEST(ConnectionPool, KeepsAtMostTenIdleInAll) {
   for (int i = 0; i < 12; ++i) {
     hosts.push_back(std::make_unique<KeepAliveServer>());
     ASSERT_TRUE(FetchEur(Supersam(), hosts.back()->Url()).Ok());
+    // libcurl times a connection's last use to the millisecond; on a fast machine two loopback
+    // fetches can end in the same one and then either may count as the longest idle.
+    std::this_thread::sleep_for(milliseconds(5));
   }
   auto openInAll = [&] {
     int open = 0;
