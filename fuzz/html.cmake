@@ -1,3 +1,3 @@
 # The HTML layer: the page walks of the three offices over any page, and the selector engine.
-ravo_fuzz(html_page_fuzz DICT html.dict SEEDS pages LIBS ravo_fetching_pages)
-ravo_fuzz(html_selector_fuzz DICT selector.dict SEEDS selectors LIBS ravo_html)
+ravo_fuzz(html_page_fuzz DICT html.dict SEEDS pages)
+ravo_fuzz(html_selector_fuzz DICT selector.dict SEEDS selectors)

@@ -1,0 +1,28 @@
+// What the fuzz targets require of every input, as functions, so that the inputs the fuzzers
+// once found run through the same checks in the test suite. Each returns what went wrong, or an
+// empty text when the input was handled soundly.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "fetching/readers.h"
+#include "ravo/utilities/failure.h"
+#include "ravo/utilities/records.h"
+
+namespace ravo::testing {
+
+// A reader's outcome for `currency`: a success has both rates, trimmed; a failure has neither,
+// and its text is the office's fetch or parse text or its not-found text for `currency`.
+std::string CheckOutcome(const ReaderCase& reader, std::string_view currency,
+                         const ravo::Result<utilities::ExchangeRates>& outcome);
+
+// Parses `page` and walks each office's rate table for EUR and for a currency cut from the page
+// itself, checking each outcome.
+std::string CheckPage(std::string_view page);
+
+// Compiles `text` as a selector: a failure must say why; a compiled selector's query over a
+// sample page must list exactly the elements that match it, each once, in document order.
+std::string CheckSelector(std::string_view text);
+
+}  // namespace ravo::testing
