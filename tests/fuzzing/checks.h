@@ -9,6 +9,7 @@
 #include "fetching/readers.h"
 #include "ravo/utilities/failure.h"
 #include "ravo/utilities/records.h"
+#include "support/body_server.h"
 
 namespace ravo::testing {
 
@@ -24,5 +25,10 @@ std::string CheckPage(std::string_view page);
 // Compiles `text` as a selector: a failure must say why; a compiled selector's query over a
 // sample page must list exactly the elements that match it, each once, in document order.
 std::string CheckSelector(std::string_view text);
+
+// Serves `body` from `server` and lets each of the three readers fetch it through the shared
+// client: each outcome must pass CheckOutcome and equal what the office makes of the same bytes
+// read without HTTP.
+std::string CheckReaders(std::string_view body, BodyServer& server);
 
 }  // namespace ravo::testing

@@ -61,4 +61,12 @@ TEST(FuzzInputs, SelectorsCompileAndQuerySoundly) {
   }
 }
 
+TEST(FuzzInputs, ReadersFetchPagesSoundly) {
+  auto server = StartBodyServer();
+  for (const fs::path& file : inputs(kSeedPages, kFound / "reader")) {
+    EXPECT_EQ(CheckReaders(contents(file), *server), "") << file;
+  }
+  StopBodyServer(*server);
+}
+
 }  // namespace
