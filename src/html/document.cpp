@@ -1,7 +1,10 @@
 #include "html/document.h"
 
 #include <csetjmp>
+#include <deque>
+#include <string>
 
+#include "html/tree.h"
 #include "html/utf8.h"
 
 namespace html {
@@ -24,9 +27,42 @@ GumboOutput* runGumbo(Arena* arena, const GumboOptions* options, const char* dat
   return output;
 }
 
-// Turns the escaped bytes (utf8.h) back in every text and attribute of the tree. Iterative: the
-// tree may be as deep as the page is long.
-void restoreBytes(GumboNode* root) {
+// The name of an unknown element, rebuilt when its start tag holds escapes (utf8.h) or NUL
+// bytes, which the tokenizer turns into U+FFFD in a tag name: `original_tag`, from which
+// ElementName reads such names, then points at "<name>" with the name as the standard has it.
+void rebuildName(GumboElement& element, std::deque<std::string>& names) {
+  const std::string_view name =
+      NameInStartTag({element.original_tag.data, element.original_tag.length});
+  if (name.find_first_of(std::string_view("\xF4\0", 2)) == std::string_view::npos) {
+    return;
+  }
+  std::string restored(name);
+  restored.resize(RestoreEscapes(restored.data(), restored.size()));
+  std::string& rebuilt = names.emplace_back("<");
+  for (char c : restored) {
+    if (c == '\0') {
+      rebuilt += "\uFFFD";
+    } else {
+      rebuilt += c;
+    }
+  }
+  rebuilt += '>';
+  element.original_tag = {rebuilt.data(), rebuilt.size()};
+}
+
+// After the parse: turns the escapes back in every text, attribute, comment and doctype string
+// of the tree when the source was escaped, and rebuilds the names of unknown elements that
+// need it. Iterative: the tree may be as deep as the page is long. Template contents are
+// walked like any other children.
+void finishTree(GumboNode* root, bool escaped, std::deque<std::string>& names) {
+  if (escaped) {
+    const GumboDocument& doctype = root->v.document;
+    for (const char* text : {doctype.name, doctype.public_identifier, doctype.system_identifier}) {
+      if (text != nullptr) {
+        RestoreEscapes(const_cast<char*>(text));
+      }
+    }
+  }
   GumboNode* node = root;
   while (node != nullptr) {
     const GumboVector* children = nullptr;
@@ -37,17 +73,25 @@ void restoreBytes(GumboNode* root) {
       case GUMBO_NODE_ELEMENT:
       case GUMBO_NODE_TEMPLATE: {
         children = &node->v.element.children;
+        if (node->v.element.tag == GUMBO_TAG_UNKNOWN) {
+          rebuildName(node->v.element, names);
+        }
+        if (!escaped) {
+          break;
+        }
         const GumboVector& attributes = node->v.element.attributes;
         for (unsigned i = 0; i < attributes.length; ++i) {
           auto* attribute = static_cast<GumboAttribute*>(attributes.data[i]);
           // Both strings were built in the arena by gumbo; restoring only ever shortens them.
-          RestoreEscapedBytes(const_cast<char*>(attribute->name));
-          RestoreEscapedBytes(const_cast<char*>(attribute->value));
+          RestoreEscapes(const_cast<char*>(attribute->name));
+          RestoreEscapes(const_cast<char*>(attribute->value));
         }
         break;
       }
       default:
-        RestoreEscapedBytes(const_cast<char*>(node->v.text.text));
+        if (escaped) {
+          RestoreEscapes(const_cast<char*>(node->v.text.text));
+        }
         break;
     }
     if (children != nullptr && children->length > 0) {
@@ -78,7 +122,7 @@ void restoreBytes(GumboNode* root) {
 ravo::Result<std::unique_ptr<Document>> Parse(std::string_view bytes,
                                               ravo::Clock::time_point deadline) {
   auto document = std::make_unique<Document>();
-  const bool escaped = EscapeInvalidUtf8(bytes, document->Source);
+  const bool escaped = EscapeForParser(bytes, document->Source);
   if (!escaped) {
     document->Source.assign(bytes);
   }
@@ -100,8 +144,8 @@ ravo::Result<std::unique_ptr<Document>> Parse(std::string_view bytes,
             ravo::NewFailure(why == ArenaStop::TimeUp ? "time limit reached while parsing the page"
                                                       : "out of memory while parsing the page")};
   }
-  if (escaped) {
-    restoreBytes(document->Output->document);
+  if (escaped || document->Source.find('\0') != std::string::npos) {
+    finishTree(document->Output->document, escaped, document->Names);
   }
   return {std::move(document), std::nullopt};
 }

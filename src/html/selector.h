@@ -79,10 +79,13 @@ struct Selector {
 ravo::Result<Selector> CompileSelector(std::string_view text);
 
 // Whether `element` matches; ancestors and siblings anywhere in the tree count for combinators.
+// A template element has no children, and an element of a template's contents has its own tree
+// (tree.h): no element above the contents' top counts as its ancestor.
 bool Matches(Element element, const Selector& selector);
 
 // Every element below `start` (a document node or an element; `start` itself excluded) that
-// matches, each once, in document order. A null start yields nothing.
+// matches, each once, in document order; nothing inside a template's contents unless `start`
+// lies there itself. A null start yields nothing.
 std::vector<Element> Query(const GumboNode* start, const Selector& selector);
 inline std::vector<Element> Query(const Document& document, const Selector& selector) {
   return Query(Root(document), selector);

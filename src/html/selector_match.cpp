@@ -45,8 +45,10 @@ bool containsWord(std::string_view list, std::string_view word) {
   return false;
 }
 
+// The element's parent element. The top elements of a template's contents have none: their
+// parent is the contents' document fragment, which gumbo stands in for with the template.
 Element parentElement(Element e) {
-  return IsElement(e->parent) ? e->parent : nullptr;
+  return e->parent != nullptr && e->parent->type == GUMBO_NODE_ELEMENT ? e->parent : nullptr;
 }
 
 Element siblingElement(Element e, int step) {
@@ -129,6 +131,9 @@ bool attributeMatches(const char* raw, AttributeOp op, std::string_view want) {
 }
 
 bool isEmpty(Element e) {
+  if (e->type == GUMBO_NODE_TEMPLATE) {
+    return true;  // its contents are not its children
+  }
   const GumboVector& children = ChildrenOf(e);
   for (unsigned i = 0; i < children.length; ++i) {
     const auto* child = static_cast<const GumboNode*>(children.data[i]);

@@ -24,8 +24,10 @@ const GumboVector& ChildrenOf(const GumboNode* node) {
 }
 
 const GumboNode* NextInside(const GumboNode* node, const GumboNode* scope) {
+  // A template's children are its contents, which lie outside the document's tree: step over
+  // them as over a leaf, so nested templates cost nothing either.
   const GumboVector& children = ChildrenOf(node);
-  if (children.length > 0) {
+  if (children.length > 0 && node->type != GUMBO_NODE_TEMPLATE) {
     return static_cast<const GumboNode*>(children.data[0]);
   }
   while (node != scope) {
@@ -48,14 +50,22 @@ std::string_view ElementName(Element element) {
   if (e.tag != GUMBO_TAG_UNKNOWN) {
     return gumbo_normalized_tagname(e.tag);
   }
-  // An unknown tag keeps its name only in the source text ("<name ...>"). gumbo lower-cases the
-  // tag while tokenizing but not there, so callers compare without regard to ASCII case.
-  GumboStringPiece piece = e.original_tag;
-  if (piece.data == nullptr || piece.length == 0) {
+  // An unknown tag keeps its name only in the start tag's text, which the parse points at: the
+  // source, or a rebuilt name (document.cpp). gumbo lower-cases the tag while tokenizing but
+  // not there.
+  if (e.original_tag.data == nullptr) {
     return {};
   }
-  gumbo_tag_from_original_text(&piece);
-  return {piece.data, piece.length};
+  return NameInStartTag({e.original_tag.data, e.original_tag.length});
+}
+
+std::string_view NameInStartTag(std::string_view tag) {
+  if (tag.size() < 2 || tag[0] != '<') {
+    return {};
+  }
+  tag.remove_prefix(1);
+  const size_t end = tag.find_first_of(std::string_view("\t\n\f\r />"));
+  return tag.substr(0, end);
 }
 
 const char* AttributeValue(Element element, std::string_view name) {

@@ -9,6 +9,7 @@
 #include "html/document.h"
 #include "html/selector.h"
 #include "html/tree.h"
+#include "html/utf8.h"
 #include "support/repeat.h"
 
 namespace {
@@ -107,6 +108,122 @@ TEST(Parse, RandomAndTruncatedPages) {
     ASSERT_TRUE(parsed.Ok());
     count(*parsed.Value, "table.kursy_walut tbody tr");
   }
+}
+
+// The characters that the parse escapes for gumbo (html/utf8.h), in random mixtures. In a text
+// and an attribute value, where references are decoded, each piece reads as the current
+// standard says; in a script, where none are, the source comes back as written. The pieces are
+// chosen so that neighbours never form a reference together.
+TEST(Parse, RandomMixturesOfEscapedCharacters) {
+  struct Piece {
+    std::string_view Raw, Decoded, Literal;
+  };
+  const Piece pieces[] = {
+      {"a", "a", "a"},
+      {"1", "1", "1"},
+      {";", ";", ";"},
+      {" ", " ", " "},
+      {"\x01", "\x01", "\x01"},
+      {"\v", "\v", "\v"},
+      {"\x7f", "\x7f", "\x7f"},
+      {"\u0085", "\u0085", "\u0085"},
+      {"\ufdd0", "\ufdd0", "\ufdd0"},
+      {"\U0010ffff", "\U0010ffff", "\U0010ffff"},
+      {"\xb3", "\xb3", "\xb3"},
+      {"\xff", "\xff", "\xff"},
+      {"\xe2\x82", "\xe2\x82", "\xe2\x82"},
+      {"\U0010fe05", "\U0010fe05", "\U0010fe05"},
+      {"\U0010fe7f", "\U0010fe7f", "\U0010fe7f"},
+      {"\U0010fe80", "\U0010fe80", "\U0010fe80"},
+      {"\r\n", "\n", "\n"},
+      {"\r", "\n", "\n"},
+      {"&amp;", "&", "&amp;"},
+      {"&#x85;", "\u2026", "&#x85;"},
+      {"&#127;", "\x7f", "&#127;"},
+      {"&#x0000000041;", "A", "&#x0000000041;"},
+      {"&#x100000041;", "\ufffd", "&#x100000041;"},
+      {"&#4294967361;", "\ufffd", "&#4294967361;"},
+      {"&#x80000000;", "\ufffd", "&#x80000000;"},
+      {"&#x10FE05;", "\U0010fe05", "&#x10FE05;"},
+      {"&#1113727;", "\U0010fe7f", "&#1113727;"},
+  };
+  std::mt19937 random(20250101);
+  for (int round = 0; round < 500; ++round) {
+    std::string raw, decoded, literal;
+    const int length = 1 + static_cast<int>(random() % 24);
+    for (int i = 0; i < length; ++i) {
+      const Piece& piece = pieces[random() % std::size(pieces)];
+      raw += piece.Raw;
+      decoded += piece.Decoded;
+      literal += piece.Literal;
+    }
+    std::string page = "<p title=\"";
+    page.append(raw).append("\">").append(raw).append("</p><script>").append(raw);
+    const auto parsed = html::Parse(page.append("</script>"), ravo::Clock::now() + 10s);
+    ASSERT_TRUE(parsed.Ok());
+    const auto p = html::Query(*parsed.Value, html::CompileSelector("p").Value);
+    const auto script = html::Query(*parsed.Value, html::CompileSelector("script").Value);
+    ASSERT_EQ(p.size(), 1u);
+    ASSERT_EQ(script.size(), 1u);
+    EXPECT_EQ(html::TextOf(p[0]), decoded) << raw;
+    EXPECT_EQ(std::string(html::AttributeValue(p[0], "title")), decoded) << raw;
+    EXPECT_EQ(html::TextOf(script[0]), literal) << raw;
+  }
+}
+
+// Escaping and restoring give back any bytes at all, as they come back where gumbo copies the
+// source unchanged.
+TEST(Parse, EscapesRestoreToTheSameBytes) {
+  std::mt19937 random(99);
+  const std::string_view pieces[] = {"&#x",  "&#",    "&#X",        "1",          "0",
+                                     "f",    ";",     "\U0010fe00", "\U0010fe7e", "\xf4\x8f",
+                                     "\xb8", "10FE0", "1113",       "\u0085",     "\x0b"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) {
+      if (random() % 3 == 0) {
+        bytes.push_back(static_cast<char>(random() % 256));
+      } else {
+        bytes += pieces[random() % std::size(pieces)];
+      }
+    }
+    std::string escaped;
+    if (!html::EscapeForParser(bytes, escaped)) {
+      continue;
+    }
+    EXPECT_LE(escaped.size(), 4 * bytes.size());
+    escaped.resize(html::RestoreEscapes(escaped.data(), escaped.size()));
+    EXPECT_EQ(escaped, bytes);
+  }
+}
+
+// Long pages made of nothing but escaped characters come back whole; the restore works in
+// place, so a page of them costs no more than its length (the deadline only rules out a hang).
+TEST(Parse, LongEscapedPagesComeBackWhole) {
+  struct Piece {
+    std::string_view Raw, Text;
+  };
+  for (const Piece& piece : {Piece{"\x01", "\x01"}, Piece{"\u0085", "\u0085"},
+                             Piece{"\xff", "\xff"}, Piece{"\U0010fe80", "\U0010fe80"},
+                             Piece{"&#x100000041;", "\ufffd"}, Piece{"&#x10FE05;", "\U0010fe05"}}) {
+    const size_t times = 200000;
+    const auto parsed = html::Parse(Repeat(piece.Raw, times), ravo::Clock::now() + 60s);
+    ASSERT_TRUE(parsed.Ok()) << piece.Raw;
+    EXPECT_EQ(html::TextOf(html::Root(*parsed.Value)), Repeat(piece.Text, times)) << piece.Raw;
+  }
+}
+
+// A million templates nested in each other: each one's contents hold the next, so only the
+// outermost is part of the document's tree. Nothing recurses per level.
+TEST(Parse, MillionNestedTemplates) {
+  auto parsed =
+      html::Parse(Repeat("<template>", 1000000) + "<p id=deep>x\x01", ravo::Clock::now() + 120s);
+  ASSERT_TRUE(parsed.Ok()) << parsed.Error->Text;
+  EXPECT_EQ(count(*parsed.Value, "template"), 1u);
+  EXPECT_EQ(count(*parsed.Value, "p, template template, template:not(:empty)"), 0u);
+  EXPECT_EQ(html::TextOf(html::Root(*parsed.Value)), "");
+  parsed.Value.reset();
 }
 
 }  // namespace

@@ -252,4 +252,61 @@ TEST(Selector, CombinatorsOnNestedTables) {
   EXPECT_EQ(html::Query(*document, html::CompileSelector("table tbody tr").Value).size(), 2000u);
 }
 
+// A template's contents are a document fragment of their own: not descendants of the template
+// (nor of anything above it) for queries from the document. The template element itself is an
+// element like any other, without children.
+const std::string kTemplatePage =
+    "<div id=d><p id=p1></p><template id=t1><p id=in1><b id=in2>x</b></p>"
+    "<template id=t2><p id=in3></p></template></template><p id=p2></p></div>"
+    "<table id=tab><template id=t3><tr id=in4><td id=in5>X</td></tr></template>"
+    "<tr id=r1><td id=c1>EUR<template id=t4>X<td id=in6>in</td></template></td></tr></table>"
+    "<span id=s1><template id=t5></template></span><svg><template id=st><g id=g1></g></template>"
+    "</svg>";
+
+class TemplateTable : public testing::TestWithParam<Case> {};
+
+TEST_P(TemplateTable, SkipsTemplateContents) {
+  static const std::unique_ptr<html::Document> document = parse(kTemplatePage);
+  EXPECT_EQ(query(*document, GetParam().Selector), GetParam().Expected)
+      << "selector: " << GetParam().Selector;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, TemplateTable,
+    testing::Values(Case{"template", "t1 t3 t4 t5 st"}, Case{"p", "p1 p2"},
+                    Case{"b, #in1, #in3, #in4, #in5, #in6, #t2", ""}, Case{"td", "c1"},
+                    Case{"tr", "r1"}, Case{"table tbody tr td", "c1"}, Case{"template *", "g1"},
+                    Case{"template > p", ""}, Case{"#t1 + p", "p2"}, Case{"#p1 + template", "t1"},
+                    Case{"#p1 ~ p", "p2"}, Case{"#d > :nth-child(3)", "p2"},
+                    Case{"#d > :last-child", "p2"}, Case{"#d > :first-child", "p1"},
+                    Case{"template:empty", "t1 t3 t4 t5"}, Case{"span:empty", ""},
+                    Case{"span > template:only-child", "t5"}, Case{"#c1 > template", "t4"},
+                    Case{"#tab > template + tbody > tr", "r1"},
+                    // In SVG, "template" is an ordinary element with children.
+                    Case{"svg template g", "g1"}, Case{":root", "html"}));
+
+// From inside a template's contents (as a walk of the tree reaches them), the contents are a
+// tree of their own: no element above the fragment's top, queries below work as anywhere.
+TEST(Selector, TemplateContentsHaveNoElementAncestors) {
+  const auto document = parse(kTemplatePage);
+  const auto templates = html::Query(*document, html::CompileSelector("#t1").Value);
+  ASSERT_EQ(templates.size(), 1u);
+  const GumboVector& contents = templates[0]->v.element.children;
+  ASSERT_EQ(contents.length, 2u);
+  const auto* in1 = static_cast<const GumboNode*>(contents.data[0]);
+  const auto* t2 = static_cast<const GumboNode*>(contents.data[1]);
+  const auto matches = [](html::Element e, std::string_view selector) {
+    return html::Matches(e, html::CompileSelector(selector).Value);
+  };
+  EXPECT_TRUE(matches(in1, "p#in1"));
+  EXPECT_FALSE(matches(in1, "div p"));
+  EXPECT_FALSE(matches(in1, "template > p"));
+  EXPECT_FALSE(matches(in1, ":root"));
+  EXPECT_FALSE(matches(in1, ":first-child"));
+  EXPECT_TRUE(matches(t2, "p + template"));
+  EXPECT_EQ(ids(html::Query(in1, html::CompileSelector("p > b").Value)), "in2");
+  EXPECT_EQ(ids(html::Query(in1, html::CompileSelector("div b").Value)), "");
+  EXPECT_EQ(ids(html::Query(templates[0], html::CompileSelector("*").Value)), "");
+}
+
 }  // namespace

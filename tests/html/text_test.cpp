@@ -119,4 +119,133 @@ TEST(Text, KeepsBytesThatAreNotUtf8) {
   EXPECT_EQ(query(html::Root(*document), "[title*='\xb1']").size(), 1u);
 }
 
+// Characters that the current HTML standard keeps although they are parse errors: controls
+// other than ASCII white space and NUL, and noncharacters (gumbo follows an older edition and
+// turns them into U+FFFD). Each case is written raw into a text and into an attribute value,
+// and both must come back as `Expected`. Character references follow the standard's numeric
+// character reference rules, in decoding places only.
+struct KeptCase {
+  std::string_view Name;
+  std::string Raw;
+  std::string Expected;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+class KeepsCharacters : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeepsCharacters, InTextsAndAttributeValues) {
+  const KeptCase& c = GetParam();
+  const auto document = parse("<p title=\"" + c.Raw + "\">" + c.Raw + "</p>");
+  const std::vector<html::Element> ps = query(html::Root(*document), "p");
+  ASSERT_EQ(ps.size(), 1u);
+  EXPECT_EQ(html::TextOf(ps[0]), c.Expected);
+  ASSERT_NE(html::AttributeValue(ps[0], "title"), nullptr);
+  EXPECT_EQ(std::string(html::AttributeValue(ps[0], "title")), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CurrentStandard, KeepsCharacters,
+    testing::Values(
+        KeptCase{"C0Controls", "a\x01\x02\x03\x04\x05\x06\x07\x08|\x0e\x0f\x10\x1b\x1f",
+                 "a\x01\x02\x03\x04\x05\x06\x07\x08|\x0e\x0f\x10\x1b\x1f"},
+        KeptCase{"VerticalTab", "EUR\v", "EUR\v"}, KeptCase{"Delete", "4.28\x7f", "4.28\x7f"},
+        KeptCase{"C1Controls", "\u0080\u0081\u0085\u008d\u009f", "\u0080\u0081\u0085\u008d\u009f"},
+        KeptCase{"BmpNoncharacters", "\ufdd0\ufdef\ufffe\uffff", "\ufdd0\ufdef\ufffe\uffff"},
+        KeptCase{"PlaneNoncharacters", "\U0001fffe\U0001ffff\U0008fffe\U0010fffe\U0010ffff",
+                 "\U0001fffe\U0001ffff\U0008fffe\U0010fffe\U0010ffff"},
+        KeptCase{"NeighboursAlwaysKept", "\t\n\f \u00a0\ufdcf\ufdf0\ufffd\U0001fffd",
+                 "\t\n\f \u00a0\ufdcf\ufdf0\ufffd\U0001fffd"},
+        // The private-use characters that stand for these while gumbo parses, in a page of
+        // their own: they come back as themselves.
+        KeptCase{"EscapeBlockOfThePage", "\U0010fe00\U0010fe05\U0010fe7e\U0010fe7f\U0010fe80",
+                 "\U0010fe00\U0010fe05\U0010fe7e\U0010fe7f\U0010fe80"},
+        // Carriage returns still become line feeds, next to kept characters too.
+        KeptCase{"CarriageReturns", "a\rb\r\nc\n\rd\x01\r\n\x01\r\u0085",
+                 "a\nb\nc\n\nd\x01\n\x01\n\u0085"},
+        KeptCase{"AmongBytesThatAreNotUtf8", "z\xb3\x01\xff\x85\xc2", "z\xb3\x01\xff\x85\xc2"},
+        // Numeric references: 0x80-0x9F through the windows-1252 table, other controls and
+        // noncharacters kept, NUL, surrogates and values beyond U+10FFFF U+FFFD.
+        KeptCase{"ReferencesToControls", "&#x85;&#127;&#x81;&#x0B;&#1;&#13;&#x9F;",
+                 "\u2026\x7f\u0081\v\x01\r\u0178"},
+        KeptCase{"ReferencesToNoncharacters", "&#xFDD0;&#xfffe;&#x10FFFF;&#131071;",
+                 "\ufdd0\ufffe\U0010ffff\U0001ffff"},
+        KeptCase{"ReferencesReplaced", "&#0;&#x110000;&#xD800;&#1114112;",
+                 "\ufffd\ufffd\ufffd\ufffd"},
+        // Values too large for a 32-bit integer: still U+FFFD, not what is left after overflow.
+        KeptCase{"ReferencesBeyondInt",
+                 "&#x100000041;|&#4294967361;|&#X80000000;rest|&#xFFFFFFFF;y",
+                 "\ufffd|\ufffd|\ufffdrest|\ufffdy"},
+        KeptCase{"ReferencesBeyondIntUnterminated", "&#xFFFFFFFE &#99999999999a;&#x00000000000041;",
+                 "\ufffd \ufffda;A"},
+        // References to the private-use characters that the parse uses: still themselves.
+        KeptCase{"ReferencesToTheEscapeBlock", "&#x10FE05;&#x10fe7e;&#1113727;&#x10FEb3;|&#x10FE80",
+                 "\U0010fe05\U0010fe7e\U0010fe7f\U0010feb3|\U0010fe80"},
+        KeptCase{"ReferencesToTheEscapeBlockAmongBytes", "\xb3&#x10FEb3;\x01&#x10FE01;",
+                 "\xb3\U0010feb3\x01\U0010fe01"}),
+    [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.Name); });
+
+// Where the standard decodes no references, their text stays as written, however large.
+TEST(Text, KeepsReferencesWhereNoneAreDecoded) {
+  const std::string refs = "&#x100000041;&#x10FE05;&#4294967361;&#x85;";
+  const auto document = parse("<script>" + refs + "</script><style>" + refs + "</style><!--" +
+                              refs + "--><p " + "a" + refs + "=1 id=p>x</p>");
+  EXPECT_EQ(html::TextOf(query(html::Root(*document), "script")[0]), refs);
+  EXPECT_EQ(html::TextOf(query(html::Root(*document), "style")[0]), refs);
+  const std::vector<html::Element> ps = query(html::Root(*document), "#p");
+  ASSERT_EQ(ps.size(), 1u);
+  // Attribute names are lower-cased (ASCII only).
+  EXPECT_NE(html::AttributeValue(ps[0], "a&#x100000041;&#x10fe05;&#4294967361;&#x85;"), nullptr);
+}
+
+// Names: a control character in a tag or attribute name is part of the name, as the standard
+// says; two attribute names that differ only there are two attributes.
+TEST(Text, KeepsControlsInNames) {
+  const auto document = parse(
+      "<x-a\x01z id=t1></x-a\x01z><x-b\vz id=t2></x-b\vz><x-\xb3 id=t3></x-\xb3>"
+      "<x-\u0085 id=t4></x-\u0085><p id=p a\x01=1 a\x02=2 b\x7f=3>" +
+      std::string("<x-\0z id=t5>", 12));
+  const std::vector<html::Element> all = query(html::Root(*document), "[id]");
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(html::ElementName(all[5]), "x-\ufffdz");  // NUL, as the tokenizer turns it
+  EXPECT_EQ(html::ElementName(all[0]), "x-a\x01z");
+  EXPECT_EQ(html::ElementName(all[1]), "x-b\vz");
+  EXPECT_EQ(html::ElementName(all[2]), "x-\xb3");
+  EXPECT_EQ(html::ElementName(all[3]), "x-\u0085");
+  ASSERT_NE(html::AttributeValue(all[4], "a\x01"), nullptr);
+  EXPECT_EQ(std::string(html::AttributeValue(all[4], "a\x01")), "1");
+  ASSERT_NE(html::AttributeValue(all[4], "a\x02"), nullptr);
+  EXPECT_EQ(std::string(html::AttributeValue(all[4], "a\x02")), "2");
+  ASSERT_NE(html::AttributeValue(all[4], "b\x7f"), nullptr);
+  EXPECT_EQ(query(html::Root(*document), "x-a\\1 z").size(), 1u);
+}
+
+// The text of an element and the cells of a row leave out what lies inside a template (its
+// contents are no part of the document's tree); an SVG "template" is an ordinary element.
+TEST(Text, SkipsTemplateContents) {
+  struct Case {
+    std::string_view Page, Text;
+    size_t Cells;
+  };
+  const Case cases[] = {
+      {"<p id=x>EUR<template>X</template></p>", "EUR", 0},
+      {"<p id=x>a<template>b<template>c</template>d</template>e</p>", "ae", 0},
+      {"<template id=x>X<b>Y</b></template>", "", 0},
+      {"<table><tr id=x><td>EUR<template>X<td>in</td></template></td><td>1</td></tr></table>",
+       "EUR1", 2},
+      {"<table><tr id=x><td></td><template><td>9</td><td>9</td></template><td>2</td></tr></table>",
+       "2", 2},
+      {"<p id=x><svg><template>svg</template></svg></p>", "svg", 0},
+  };
+  for (const Case& c : cases) {
+    const auto document = parse(c.Page);
+    const std::vector<html::Element> found = query(html::Root(*document), "#x");
+    ASSERT_EQ(found.size(), 1u) << c.Page;
+    EXPECT_EQ(html::TextOf(found[0]), c.Text) << c.Page;
+    EXPECT_EQ(html::Cells(found[0]).size(), c.Cells) << c.Page;
+  }
+}
+
 }  // namespace

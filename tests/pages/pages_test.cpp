@@ -100,6 +100,31 @@ INSTANTIATE_TEST_SUITE_P(
              " not found, try diffrent symbol."}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
 
+// The page as the current HTML standard builds it. Raw controls and noncharacters stay in the
+// texts: U+0085 and the vertical tab are white space and trimmed away, U+007F is part of the
+// rate.
+INSTANTIATE_TEST_SUITE_P(
+    CurrentStandard, TadekCases,
+    testing::Values(Case{"NextLineAfterCode", tadekTable(tadekRow("EUR\u0085", "4.28", "4.36")),
+                         "EUR", "4.28/4.36"},
+                    Case{"VerticalTabAroundCode", tadekTable(tadekRow("\vEUR\v", "4.28", "4.36")),
+                         "EUR", "4.28/4.36"},
+                    Case{"DeleteInRate", tadekTable(tadekRow("EUR", "4.28\x7f", "4.36\x01")), "EUR",
+                         "4.28\x7f/4.36\x01"},
+                    Case{"NoncharacterInCode", tadekTable(tadekRow("EUR\ufdd0", "4.28", "4.36")),
+                         "EUR\ufdd0", "4.28/4.36"},
+                    // A template's contents are no part of the page's tree.
+                    Case{"TableInsideTemplate", "<template>" + tadekTable(kEur) + "</template>",
+                         "EUR", "EUR not found, try diffrent symbol."},
+                    Case{"TemplateInCodeCell",
+                         tadekTable(tadekRow("EUR<template>X</template>", "4.28", "4.36")), "EUR",
+                         "4.28/4.36"},
+                    Case{"TemplateCellsDoNotCount",
+                         tadekTable("<tr><td></td><td>EUR</td><td><template><td>9</td><td>9</td>"
+                                    "</template></td><td>4.28</td><td>4.36</td></tr>"),
+                         "EUR", "4.28/4.36"}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
+
 // --- Kwadrat: "table#AutoNumber2 tbody tr", row 0 skipped, first match, bold texts.
 
 std::string kwadratRow(std::string_view code, std::string_view buy, std::string_view sell) {
@@ -187,6 +212,33 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TwoTablesOnlyFirstRowSkipped",
              kwadratTable("") + "<table id=AutoNumber2>" + kBoldEur + "</table>", "EUR",
              "4.25/4.32"}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    CurrentStandard, KwadratCases,
+    testing::Values(
+        Case{"NextLineAfterCode",
+             kwadratTable(kwadratRow("<b>1 EUR\u0085</b>", "<b>4.25</b>", "<b>4.32</b>")), "EUR",
+             "4.25/4.32"},
+        Case{"NextLineBetweenWords",
+             kwadratTable(kwadratRow("<b>1\u0085EUR</b>", "<b>4.25</b>", "<b>4.32</b>")), "EUR",
+             "4.25/4.32"},
+        Case{"VerticalTabAfterCode",
+             kwadratTable(kwadratRow("<b>1 EUR\v</b>", "<b>4.25\v</b>", "<b>\u00854.32</b>")),
+             "EUR", "4.25/4.32"},
+        Case{"C1ControlInRate",
+             kwadratTable(kwadratRow("<b>1 EUR</b>", "<b>4.25\u0080</b>", "<b>4.32</b>")), "EUR",
+             "4.25\u0080/4.32"},
+        Case{"TableInsideTemplate", "<template>" + kwadratTable(kBoldEur) + "</template>", "EUR",
+             "currency EUR not found"},
+        Case{"TemplateInBoldCode",
+             kwadratTable(kwadratRow("<b>1 EUR<template>X</template></b>", "<b>4.25</b>",
+                                     "<b>4.32</b>")),
+             "EUR", "4.25/4.32"},
+        Case{"BoldInsideTemplateNotRead",
+             kwadratTable(kwadratRow("<b>1 EUR</b>", "<b>4.25</b><template><b>9</b></template>",
+                                     "<b>4.32</b>")),
+             "EUR", "4.25/4.32"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
 
 // --- SuperSam: a first-child table with three class conditions, any section, row 0 skipped,
@@ -298,6 +350,25 @@ INSTANTIATE_TEST_SUITE_P(
              "EUR", "currency EUR not found"},
         Case{"SeveralTablesOnlyFirstRowSkipped", supersamTable("") + supersamTable(kSpanEur), "EUR",
              "4.26/4.31"}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    CurrentStandard, SupersamCases,
+    testing::Values(
+        Case{"NextLineAfterCode", supersamTable(supersamRow(span("EUR\u0085(euro)"), "1", "2")),
+             "EUR", "1/2"},
+        Case{"VerticalTabAfterCode", supersamTable(supersamRow(span("EUR\v(euro)"), "1", "2")),
+             "EUR", "1/2"},
+        Case{"DeleteInRate", supersamTable(supersamRow(span("EUR"), "4.26\x7f", "4.31")), "EUR",
+             "4.26\x7f/4.31"},
+        Case{"TemplateRowNotVisited",
+             supersamTable("<template>" + supersamRow(span("EUR"), "9", "9") + "</template>" +
+                           kSpanEur),
+             "EUR", "4.26/4.31"},
+        Case{"SpanInsideTemplateNotRead",
+             supersamTable(supersamRow("<template>" + span("USD") + "</template>" + span("EUR"),
+                                       "1", "2")),
+             "EUR", "1/2"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
 
 TEST(Formats, AreTheOfficesTexts) {

@@ -29,6 +29,9 @@ namespace {
 using namespace std::chrono_literals;
 
 guikit::Xvfb g_x;
+// Where the SuperSam button (the only office on plain http) is, laid out here as the program
+// does, before any child is started.
+toolkit::PointF g_supersam;
 
 // Fetch tasks still running in this process, by thread name.
 int RunningTasks() {
@@ -87,13 +90,9 @@ enum class Release { AfterTheLoopEnded, WithTheClose };
     loopEnded.store(true);
   }).detach();
 
-  std::thread([when, &gate, &requests] {
-    // The SuperSam button, the only office on plain http, laid out here as the program does.
-    ravo::utilities::AppState layout;
-    const testing_screen::Frame f = testing_screen::LayDefault(layout, 1.0f);
-    const auto area = testing_screen::Area(f.Ops, layout.SupersamButton);
+  std::thread([when, &gate, &requests, &server] {
     const auto w = guikit::FindWindow(g_x, "Ravo", 10s);
-    if (!area || !w) _exit(3);
+    if (!w) _exit(3);
     // The first frame must be on the screen before a click can meet a button.
     if (!WaitFor(
             [&] {
@@ -102,7 +101,7 @@ enum class Release { AfterTheLoopEnded, WithTheClose };
             10s)) {
       _exit(3);
     }
-    guikit::ClickAt(g_x, *w, (area->X0 + area->X1) / 2, (area->Y0 + area->Y1) / 2);
+    guikit::ClickAt(g_x, *w, int(g_supersam.X), int(g_supersam.Y));
     if (!WaitFor([&] { return requests.load() == 1; }, 10s)) _exit(4);
 
     if (when == Release::WithTheClose) gate.store(true);
@@ -110,6 +109,7 @@ enum class Release { AfterTheLoopEnded, WithTheClose };
     if (!WaitFor([] { return loopEnded.load(); }, 10s)) _exit(5);
     gate.store(true);
     if (!WaitFor([] { return RunningTasks() == 0; }, 10s)) _exit(5);
+    ravo::testing::StopRawServer(*server);
     std::fflush(stdout);
     _exit(0);
   }).detach();
@@ -118,6 +118,11 @@ enum class Release { AfterTheLoopEnded, WithTheClose };
 }
 
 TEST(Shutdown, TasksThatFinishAsTheWindowClosesTouchNothingFreed) {
+  ravo::utilities::AppState layout;
+  const testing_screen::Frame f = testing_screen::LayDefault(layout, 1.0f);
+  const auto area = testing_screen::Area(f.Ops, layout.SupersamButton);
+  ASSERT_TRUE(area);
+  g_supersam = {(area->X0 + area->X1) / 2.0f, (area->Y0 + area->Y1) / 2.0f};
   for (Release when : {Release::AfterTheLoopEnded, Release::WithTheClose}) {
     for (int round = 0; round < 5; ++round) {
       SCOPED_TRACE(std::string(when == Release::WithTheClose ? "with the close" : "afterwards") +
