@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "fetching/readers.h"
+#include "html/document.h"
+#include "html/selector.h"
 #include "ravo/utilities/failure.h"
 #include "ravo/utilities/records.h"
 #include "support/body_server.h"
@@ -19,11 +21,16 @@ std::string CheckOutcome(const ReaderCase& reader, std::string_view currency,
                          const ravo::Result<utilities::ExchangeRates>& outcome);
 
 // Parses `page` and walks each office's rate table for EUR and for a currency cut from the page
-// itself, checking each outcome.
+// itself, checking each outcome; then queries the page with the readers' selectors and a few
+// that walk siblings, checking each query as CheckQuery does.
 std::string CheckPage(std::string_view page);
 
+// A query over `page` lists exactly the elements that match `selector` on their own, each once,
+// in document order.
+std::string CheckQuery(const html::Document& page, const html::Selector& selector);
+
 // Compiles `text` as a selector: a failure must say why; a compiled selector's query over a
-// sample page must list exactly the elements that match it, each once, in document order.
+// sample page must pass CheckQuery.
 std::string CheckSelector(std::string_view text);
 
 // Serves `body` from `server` and lets each of the three readers fetch it through the shared

@@ -1,10 +1,35 @@
 #include <chrono>
+#include <vector>
 
 #include "fuzzing/checks.h"
 #include "html/document.h"
+#include "html/selector.h"
 #include "ravo/fetching_data/pages.h"
 
 namespace ravo::testing {
+namespace {
+
+// The readers' own selectors, and some that step over siblings and count positions, to check
+// the selector engine on every shape of tree the fuzzer makes.
+constexpr const char* kQueries[] = {
+    "table.kursy_walut tbody tr",
+    "table#AutoNumber2 tbody tr",
+    "table.mceItemTable:first-child[class*='cellPadding=4'][class*='width=90%'] tr",
+    "b, span[style='FONT-SIZE: medium']",
+    "tr > td + td ~ td:nth-child(2n+1) b",
+    "tbody :not(tr):nth-last-of-type(-n+2) ~ *:only-of-type, :empty + :first-child",
+};
+
+const std::vector<html::Selector>& compiledQueries() {
+  static const std::vector<html::Selector> compiled = [] {
+    std::vector<html::Selector> list;
+    for (const char* text : kQueries) list.push_back(html::CompileSelector(text).Value);
+    return list;
+  }();
+  return compiled;
+}
+
+}  // namespace
 
 std::string CheckPage(std::string_view page) {
   using fetching_data::Office;
@@ -30,6 +55,10 @@ std::string CheckPage(std::string_view page) {
         return std::string(Readers[i].Name) + " [" + std::string(currency) + "]: " + broken;
       }
     }
+  }
+  for (size_t i = 0; i < compiledQueries().size(); ++i) {
+    const std::string broken = CheckQuery(*parsed.Value, compiledQueries()[i]);
+    if (!broken.empty()) return std::string(kQueries[i]) + ": " + broken;
   }
   return {};
 }

@@ -32,13 +32,8 @@ const html::Document& samplePage() {
 
 }  // namespace
 
-std::string CheckSelector(std::string_view text) {
-  const auto compiled = html::CompileSelector(text);
-  if (!compiled.Ok()) {
-    return compiled.Error->Text.empty() ? "compile failure without a text" : std::string();
-  }
-  const html::Document& page = samplePage();
-  const std::vector<html::Element> found = html::Query(page, compiled.Value);
+std::string CheckQuery(const html::Document& page, const html::Selector& selector) {
+  const std::vector<html::Element> found = html::Query(page, selector);
   // One walk in document order: each element is listed exactly when it matches on its own.
   size_t next = 0;
   const GumboNode* root = html::Root(page);
@@ -47,7 +42,7 @@ std::string CheckSelector(std::string_view text) {
     if (!html::IsElement(at)) continue;
     const bool listed = next < found.size() && found[next] == at;
     if (listed) ++next;
-    if (html::Matches(at, compiled.Value) != listed) {
+    if (html::Matches(at, selector) != listed) {
       const std::string name(html::ElementName(at));
       return listed ? "query lists a <" + name + "> that does not match"
                     : "query misses a matching <" + name + ">";
@@ -55,6 +50,14 @@ std::string CheckSelector(std::string_view text) {
   }
   if (next != found.size()) return "query lists an element twice or out of document order";
   return {};
+}
+
+std::string CheckSelector(std::string_view text) {
+  const auto compiled = html::CompileSelector(text);
+  if (!compiled.Ok()) {
+    return compiled.Error->Text.empty() ? "compile failure without a text" : std::string();
+  }
+  return CheckQuery(samplePage(), compiled.Value);
 }
 
 }  // namespace ravo::testing
