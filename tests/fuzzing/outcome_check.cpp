@@ -1,0 +1,30 @@
+#include "fuzzing/checks.h"
+
+#include "html/text.h"
+
+namespace ravo::testing {
+
+std::string CheckOutcome(const ReaderCase& reader, std::string_view currency,
+                         const base::Result<utilities::ExchangeRates>& outcome) {
+  const std::string& buy = outcome.Value.BuyRate;
+  const std::string& sell = outcome.Value.SellRate;
+  if (outcome.Ok()) {
+    if (buy.empty() || sell.empty()) return "success with an empty rate";
+    if (html::Trim(buy) != buy || html::Trim(sell) != sell) {
+      return "rates with white space around them: [" + buy + "] [" + sell + "]";
+    }
+    return {};
+  }
+  const std::string& text = outcome.Error->Text;
+  if (!buy.empty() || !sell.empty()) return "failure with rates: " + text;
+  // The not-found text names the currency as it was passed.
+  std::string notFound = reader.NotFoundEur;
+  notFound.replace(notFound.find("EUR"), 3, currency);
+  if (text == notFound || text.starts_with(reader.FetchPrefix) ||
+      text.starts_with(reader.ParsePrefix)) {
+    return {};
+  }
+  return "failure text of another kind: " + text;
+}
+
+}  // namespace ravo::testing

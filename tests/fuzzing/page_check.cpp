@@ -1,0 +1,67 @@
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "fuzzing/checks.h"
+#include "html/document.h"
+#include "html/selector.h"
+#include "ravo/fetching_data/pages.h"
+
+namespace ravo::testing {
+namespace {
+
+// The readers' own selectors, and some that step over siblings and count positions, to check
+// the selector engine on every shape of tree the fuzzer makes.
+constexpr const char* kQueries[] = {
+    "table.kursy_walut tbody tr",
+    "table#AutoNumber2 tbody tr",
+    "table.mceItemTable:first-child[class*='cellPadding=4'][class*='width=90%'] tr",
+    "b, span[style='FONT-SIZE: medium']",
+    "tr > td + td ~ td:nth-child(2n+1) b",
+    "tbody :not(tr):nth-last-of-type(-n+2) ~ *:only-of-type, :empty + :first-child",
+};
+
+const std::vector<html::Selector>& CompiledQueries() {
+  static const std::vector<html::Selector> compiled = [] {
+    std::vector<html::Selector> list;
+    for (const char* text : kQueries) list.push_back(html::CompileSelector(text).Value);
+    return list;
+  }();
+  return compiled;
+}
+
+}  // namespace
+
+std::string CheckPage(std::string_view page) {
+  using fetching_data::Office;
+  const base::Clock::time_point deadline = base::Clock::now() + std::chrono::seconds(5);
+  const auto parsed = html::Parse(page, deadline);
+  if (!parsed.Ok()) {
+    // Only the deadline and the memory stop a parse; no markup does.
+    const std::string& text = parsed.Error->Text;
+    return text.find("time limit") != std::string::npos ||
+                   text.find("out of memory") != std::string::npos
+               ? std::string()
+               : "parse failure: " + text;
+  }
+  // The first bytes also serve as the currency, so odd currencies meet odd pages.
+  const std::string_view odd = page.substr(0, page.size() % 5);
+  const Office offices[] = {Office::Tadek, Office::Kwadrat, Office::Supersam};
+  for (size_t i = 0; i < 3; ++i) {
+    for (std::string_view currency : {std::string_view("EUR"), odd}) {
+      const auto outcome =
+          fetching_data::WalkRateTable(offices[i], *parsed.Value, currency, deadline);
+      const std::string broken = CheckOutcome(kReaders[i], currency, outcome);
+      if (!broken.empty()) {
+        return std::string(kReaders[i].Office.Key) + " [" + std::string(currency) + "]: " + broken;
+      }
+    }
+  }
+  for (size_t i = 0; i < CompiledQueries().size(); ++i) {
+    const std::string broken = CheckQuery(*parsed.Value, CompiledQueries()[i]);
+    if (!broken.empty()) return std::string(kQueries[i]) + ": " + broken;
+  }
+  return {};
+}
+
+}  // namespace ravo::testing
