@@ -8,7 +8,7 @@ namespace ravo::testing {
 namespace {
 
 // Answers request after request until the peer closes the connection or the server stops.
-void serve(BodyServer& s, const RawServer& raw, int fd) {
+void Serve(BodyServer& s, const RawServer& raw, int fd) {
   // The head and the body go out in one write; without it a small response would wait for the
   // client's delayed acknowledgement on every exchange.
   const int one = 1;
@@ -30,7 +30,7 @@ void serve(BodyServer& s, const RawServer& raw, int fd) {
 
 std::unique_ptr<BodyServer> StartBodyServer() {
   auto s = std::make_unique<BodyServer>();
-  s->Raw = StartRawServer([server = s.get()](RawServer& raw, int fd) { serve(*server, raw, fd); });
+  s->Raw = StartRawServer([server = s.get()](RawServer& raw, int fd) { Serve(*server, raw, fd); });
   return s;
 }
 
