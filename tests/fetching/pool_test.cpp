@@ -12,6 +12,7 @@
 #include "base/clock.h"
 #include "fetching/readers.h"
 #include "support/raw_server.h"
+#include "support/wait.h"
 
 namespace ravo::testing {
 namespace {
@@ -70,16 +71,6 @@ struct KeepAliveServer {
     return int(std::count_if(log.begin(), log.end(), [](auto& c) { return !c.Closed; }));
   }
 };
-
-template <class Pred>
-bool WaitFor(Pred done, std::chrono::milliseconds limit) {
-  const auto until = base::Clock::now() + limit;
-  while (!done()) {
-    if (base::Clock::now() > until) return false;
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  return true;
-}
 
 TEST(ConnectionPool, KeepsTwoIdlePerHostAndClosesEachAfterThirtySecondsIdle) {
   KeepAliveServer server(3);

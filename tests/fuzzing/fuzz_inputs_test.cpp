@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fuzzing/checks.h"
+#include "support/process.h"
 
 namespace {
 
@@ -33,13 +32,6 @@ std::vector<fs::path> FilesIn(const fs::path& dir) {
   return files;
 }
 
-std::string Contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The seeds first; a seed folder must not be empty, or the test would pass on nothing.
 std::vector<fs::path> Inputs(const fs::path& seeds, const fs::path& found) {
   std::vector<fs::path> files = FilesIn(seeds);
@@ -51,20 +43,20 @@ std::vector<fs::path> Inputs(const fs::path& seeds, const fs::path& found) {
 
 TEST(FuzzInputs, PagesWalkSoundly) {
   for (const fs::path& file : Inputs(kSeedPages, kFound / "page")) {
-    EXPECT_EQ(CheckPage(Contents(file)), "") << file;
+    EXPECT_EQ(CheckPage(ReadFile(file)), "") << file;
   }
 }
 
 TEST(FuzzInputs, SelectorsCompileAndQuerySoundly) {
   for (const fs::path& file : Inputs(kSeedSelectors, kFound / "selector")) {
-    EXPECT_EQ(CheckSelector(Contents(file)), "") << file;
+    EXPECT_EQ(CheckSelector(ReadFile(file)), "") << file;
   }
 }
 
 TEST(FuzzInputs, ReadersFetchPagesSoundly) {
   auto server = StartBodyServer();
   for (const fs::path& file : Inputs(kSeedPages, kFound / "reader")) {
-    EXPECT_EQ(CheckReaders(Contents(file), *server), "") << file;
+    EXPECT_EQ(CheckReaders(ReadFile(file), *server), "") << file;
   }
   StopBodyServer(*server);
 }

@@ -22,6 +22,7 @@
 #include "support/raw_server.h"
 #include "support/sample_pages.h"
 #include "support/screen.h"
+#include "support/wait.h"
 #include "support/window_kit.h"
 #include "toolkit/window.h"
 
@@ -47,16 +48,6 @@ int RunningTasks() {
   }
   closedir(dir);
   return n;
-}
-
-template <class Pred>
-bool WaitFor(Pred done, std::chrono::milliseconds limit) {
-  const auto until = base::Clock::now() + limit;
-  while (!done()) {
-    if (base::Clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
 }
 
 enum class Release { AfterTheLoopEnded, WithTheClose };

@@ -17,11 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "base/clock.h"
+#include "support/process.h"
 
 namespace ravo::testing {
 
@@ -155,10 +154,7 @@ void KillGuiProcess(GuiProcess& p) {
 }
 
 std::string ReadStderr(const GuiProcess& p) {
-  std::ifstream in(p.StderrPath);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return ReadFile(p.StderrPath);
 }
 
 std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
