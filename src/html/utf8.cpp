@@ -47,22 +47,34 @@ Utf8Step DecodeUtf8(std::string_view text, size_t at) {
   return bad;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
+namespace {
+
+// Writes `c` as UTF-8 at `to`; returns the end.
+unsigned char* PutUtf8(unsigned char* to, char32_t c) {
   if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
+    *to++ = static_cast<unsigned char>(c);
   } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *to++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+    *to++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *to++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+    *to++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    *to++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *to++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+    *to++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+    *to++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    *to++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
   }
+  return to;
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t c) {
+  unsigned char bytes[4];
+  const unsigned char* end = PutUtf8(bytes, c);
+  out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(end - bytes));
 }
 
 namespace {
@@ -247,26 +259,6 @@ size_t EscapeAt(std::string_view bytes, size_t at, std::string& out) {
     AppendEscape(out, static_cast<unsigned char>(bytes[at + i]));
   }
   return at + step.Length;
-}
-
-// Writes `c` as UTF-8 at `to`; returns the end.
-unsigned char* PutUtf8(unsigned char* to, char32_t c) {
-  if (c < 0x80) {
-    *to++ = static_cast<unsigned char>(c);
-  } else if (c < 0x800) {
-    *to++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-    *to++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *to++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-    *to++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-    *to++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-  } else {
-    *to++ = static_cast<unsigned char>(0xF0 | (c >> 18));
-    *to++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-    *to++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-    *to++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-  }
-  return to;
 }
 
 // The character that ends the restored text [begin, to), and where it starts; U+FFFD with
