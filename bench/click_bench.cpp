@@ -14,10 +14,10 @@
 #include "ravo/main/fetch_tasks.h"
 #include "ravo/main/fonts.h"
 #include "ravo/main/frame.h"
+#include "ravo/main/theme.h"
 #include "ravo/utilities/main_screen.h"
 #include "support/http_server.h"
 #include "toolkit/raster.h"
-#include "toolkit/shaper.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ BENCHMARK(BmFetchTask)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BmFrameWithRates(benchmark::State& state) {
   auto faces = ravo::main::loadFontCollection();
-  toolkit::UiTheme theme = toolkit::NewTheme(toolkit::NewShaper(std::move(faces.Value)));
+  const toolkit::UiTheme theme = ravo::main::NewAppTheme(std::move(faces.Value));
   ravo::utilities::AppState s;
   ravo::main::RunFetchTask(
       s, [] {}, {TheOffice().Url, 60s, ravo::fetching_data::FetchRatesC2}, "EUR");

@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "ravo/main/fonts.h"
 #include "ravo/main/frame.h"
+#include "ravo/main/theme.h"
 #include "ravo/utilities/main_screen.h"
 #include "toolkit/raster.h"
 
@@ -20,9 +21,7 @@ toolkit::UiTheme MakeTheme() {
     std::fprintf(stderr, "fonts: %s\n", faces.Error->Text.c_str());
     std::abort();
   }
-  toolkit::UiTheme theme = toolkit::NewTheme(toolkit::NewShaper(std::move(faces.Value)));
-  theme.FingerSizeDp = 45;
-  return theme;
+  return ravo::main::NewAppTheme(std::move(faces.Value));
 }
 
 void Frame(ravo::utilities::AppState& state, const toolkit::UiTheme& theme, toolkit::Ops& ops,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ravo/main/fonts.h"
+#include "ravo/main/theme.h"
 #include "toolkit/label.h"
 #include "toolkit/theme.h"
 
@@ -19,7 +20,7 @@ UiTheme& Theme() {
   static UiTheme theme = [] {
     auto faces = ravo::main::loadFontCollection();
     if (!faces.Ok()) std::abort();
-    return NewTheme(NewShaper(std::move(faces.Value)));
+    return ravo::main::NewAppTheme(std::move(faces.Value));
   }();
   return theme;
 }
@@ -69,8 +70,7 @@ void BmSubtitleCached(benchmark::State& s) {
 void BmLoadFontCollectionAndTheme(benchmark::State& state) {
   for (auto _ : state) {
     auto faces = ravo::main::loadFontCollection();
-    UiTheme theme = NewTheme(NewShaper(std::move(faces.Value)));
-    theme.FingerSizeDp = 45;
+    UiTheme theme = ravo::main::NewAppTheme(std::move(faces.Value));
     benchmark::DoNotOptimize(theme);
   }
 }
