@@ -35,11 +35,6 @@ std::string Rfc3339(std::chrono::system_clock::time_point t) {
   return text;
 }
 
-// Kwadrat and SuperSam quote per unit; Tadek per 100 units.
-bool QuotedPer100(const utilities::OfficeFacts& office) {
-  return office.Url == &utilities::OfficeUrls::TadekUrl;
-}
-
 nlohmann::ordered_json TextOrNull(bool present, const std::string& text) {
   return present ? nlohmann::ordered_json(text) : nlohmann::ordered_json(nullptr);
 }
@@ -47,7 +42,7 @@ nlohmann::ordered_json TextOrNull(bool present, const std::string& text) {
 nlohmann::ordered_json JsonObjectOf(const Reading& r) {
   const bool ok = r.Rates.Ok();
   base::Result<utilities::PerUnitRates> perUnit;
-  if (ok) perUnit = utilities::PerUnitRatesOf(r.Rates.Value, QuotedPer100(*r.Office));
+  if (ok) perUnit = utilities::PerUnitRatesOf(r.Rates.Value, r.Office->QuotedPer100);
   const bool readable = ok && perUnit.Ok();
   nlohmann::ordered_json o;
   o["office"] = std::string(r.Office->Key);

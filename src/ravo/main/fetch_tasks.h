@@ -16,8 +16,8 @@ namespace ravo::main {
 
 struct OfficeTask {
   std::string Url;
-  base::Clock::duration
-      Timeout;  // the task's own deadline; the HTTP client caps each exchange at 10 s
+  // The task's own deadline; the HTTP client caps each exchange at 10 s.
+  base::Clock::duration Timeout;
   utilities::Reader Read;
 };
 

@@ -42,6 +42,7 @@ struct OfficeFacts {
   std::string OfficeUrls::*Url;           // where its address is kept
   std::chrono::seconds Deadline;          // its fetch task's deadline
   Reader Read;                            // its page reader
+  bool QuotedPer100;                      // its rates are for 100 units, not for one
 };
 
 // Tadek, Kwadrat and SuperSam: the order of the office rows and of the click polling.
