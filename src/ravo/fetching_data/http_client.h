@@ -31,8 +31,9 @@ base::Result<void> CheckUrl(std::string_view url);
 
 // Sends one GET for `url` and reads the whole body of the final response. Fails when no final
 // response came back (name lookup, connection, TLS, a limit running out, the redirect limit, any
-// hop of a redirect chain). The exchange is abandoned at `until` or when `deadline` is released,
-// whichever comes first. Safe to call from any number of threads.
+// hop of a redirect chain, a header block cut short, a body whose length cannot be known). The
+// exchange is abandoned at `until` or when `deadline` is released, whichever comes first. Safe
+// to call from any number of threads.
 base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& deadline,
                                    base::Clock::time_point until);
 

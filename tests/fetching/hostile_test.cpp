@@ -1,0 +1,111 @@
+// The client against broken and hostile answers on loopback: header blocks cut short and bodies
+// whose length cannot be known.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "fetching/readers.h"
+#include "support/raw_server.h"
+
+namespace ravo::testing {
+namespace {
+
+std::string UrlOf(const RawServer& s, const std::string& path = "/") {
+  return "http://127.0.0.1:" + std::to_string(s.Port) + path;
+}
+
+// Answers every request with `answer(path, head)` and closes the connection after it.
+using Answer = std::function<std::string(const std::string& path, const std::string& head)>;
+std::unique_ptr<RawServer> StartAnswering(Answer answer) {
+  return StartRawServer([answer = std::move(answer)](RawServer&, int fd) {
+    const std::string head = ReadRequestHead(fd);
+    const size_t from = head.find(' ') + 1;
+    SendAll(fd, answer(head.substr(from, head.find(' ', from) - from), head));
+  });
+}
+
+std::string Page(const std::string& headers, const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n" + headers + "\r\n" +
+         body;
+}
+
+// No response came: the header block never ended, or the body's length cannot be known. Each is
+// the fetch failure naming the request, whatever the reader.
+TEST(BrokenAnswers, FailToFetchWhenTheHeadersAreCutOrTheBodysLengthIsUnknowable) {
+  const std::string page = kSupersamPage;
+  const std::string length = std::to_string(page.size());
+  const struct {
+    const char* What;
+    std::string Answer;
+  } cases[] = {
+      {"cut inside a header line", "HTTP/1.1 200 OK\r\nContent-Type: text/ht"},
+      {"cut after the status line", "HTTP/1.1 200 OK\r\n"},
+      {"cut before the blank line", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"},
+      {"cut inside the blank line", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r"},
+      {"final answer cut after an interim one",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Ty"},
+      {"redirect cut before the blank line", "HTTP/1.1 302 Found\r\nLocation: /next\r\n"},
+      {"two lengths, the first right",
+       Page("Content-Length: " + length + "\r\nContent-Length: 5\r\n", page)},
+      {"two lengths, the last right",
+       Page("Content-Length: 5\r\nContent-Length: " + length + "\r\n", page)},
+      {"two lengths in one header", Page("Content-Length: " + length + ", 5\r\n", page)},
+      {"a length that is no number", Page("Content-Length: " + length + "x\r\n", page)},
+  };
+  for (const auto& c : cases) {
+    auto server = StartAnswering([&](const std::string&, const std::string&) { return c.Answer; });
+    const std::string url = UrlOf(*server);
+    for (const ReaderCase& r : kReaders) {
+      SCOPED_TRACE(std::string(c.What) + ", " + std::string(r.Office.Key));
+      const auto got = FetchEur(r, url);
+      const std::string prefix = std::string(r.FetchPrefix) + "Get \"" + url + "\": ";
+      EXPECT_EQ(ErrorText(got).rfind(prefix, 0), 0u) << ErrorText(got);
+      EXPECT_GT(ErrorText(got).size(), prefix.size()) << "no reason given";
+      EXPECT_TRUE(got.Value.BuyRate.empty() && got.Value.SellRate.empty());
+    }
+    // The cut redirect is not followed.
+    EXPECT_EQ(server->Accepted.load(), 3);
+    StopRawServer(*server);
+  }
+}
+
+// What stays as it was: one length given twice, or a list of one value, is the page, and so is
+// a body read to the close; a body shorter than its complete headers promise is the parse
+// failure; a 304 has no body, whatever its headers say.
+TEST(BrokenAnswers, ReadWellFramedPagesAndFailToParseBodiesCutShort) {
+  const std::string page = kSupersamPage;
+  const std::string length = std::to_string(page.size());
+  const std::string rates = "(no failure; rates 4.2600 / 4.3100)";
+  const struct {
+    const char* What;
+    std::string Answer;
+    std::string Want;  // the start of the outcome's text, URL standing for the request's
+  } cases[] = {
+      {"one length twice",
+       Page("Content-Length: " + length + "\r\ncontent-length:" + length + "\r\n", page), rates},
+      {"one length listed twice", Page("Content-Length: " + length + " ,0" + length + "\r\n", page),
+       rates},
+      {"no length, read to the close", Page("", page), rates},
+      {"body cut short", Page("Content-Length: 100000\r\n", page),
+       "error parsing HTML: Get \"URL\": transfer closed"},
+      // Beyond what libcurl can count: it would read to the close and take the cut body as a page.
+      {"length past any count", Page("Content-Length: 99999999999999999999999\r\n", page),
+       "error parsing HTML: Get \"URL\": response body larger than 16 MiB"},
+      {"304 with lengths",
+       "HTTP/1.1 304 Not Modified\r\nContent-Length: 99999999999\r\nContent-Length: 5\r\n\r\n",
+       "currency EUR not found"},
+  };
+  for (const auto& c : cases) {
+    auto server = StartAnswering([&](const std::string&, const std::string&) { return c.Answer; });
+    const std::string url = UrlOf(*server);
+    const auto got = FetchEur(Supersam(), url);
+    StopRawServer(*server);
+    std::string want = c.Want;
+    if (const size_t at = want.find("URL"); at != std::string::npos) want.replace(at, 3, url);
+    EXPECT_EQ(ErrorText(got).rfind(want, 0), 0u) << c.What << ": " << ErrorText(got);
+  }
+}
+
+}  // namespace
+}  // namespace ravo::testing
