@@ -1,15 +1,45 @@
-// The client against broken and hostile answers on loopback: header blocks cut short and bodies
-// whose length cannot be known.
+// The client against broken and hostile answers on loopback: header blocks cut short, bodies
+// whose length cannot be known, and redirects into the reserved .invalid domain.
+#include <dlfcn.h>
+#include <netdb.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "base/ascii.h"
 #include "fetching/readers.h"
 #include "support/raw_server.h"
 
+// Every name that this process asks the system resolver for passes through here first, libcurl's
+// lookups included: the test binary's own definition takes the place of the C library's.
+namespace {
+std::mutex lookupsMu;
+std::vector<std::string> lookups;
+}  // namespace
+
+extern "C" int getaddrinfo(  // NOLINT(readability-identifier-naming): the C library's name
+    const char* node, const char* service, const addrinfo* hints, addrinfo** found) {
+  using Lookup = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+  static const auto real = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getaddrinfo"));
+  {
+    std::lock_guard lock(lookupsMu);
+    lookups.emplace_back(node ? node : "");
+  }
+  return real(node, service, hints, found);
+}
+
 namespace ravo::testing {
 namespace {
+
+std::vector<std::string> LookedUp() {
+  std::lock_guard lock(lookupsMu);
+  return lookups;
+}
 
 std::string UrlOf(const RawServer& s, const std::string& path = "/") {
   return "http://127.0.0.1:" + std::to_string(s.Port) + path;
@@ -28,6 +58,11 @@ std::unique_ptr<RawServer> StartAnswering(Answer answer) {
 std::string Page(const std::string& headers, const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n" + headers + "\r\n" +
          body;
+}
+
+std::string Redirect(const std::string& to, int code = 302) {
+  return "HTTP/1.1 " + std::to_string(code) + " Moved\r\nLocation: " + to +
+         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
 // No response came: the header block never ended, or the body's length cannot be known. Each is
@@ -105,6 +140,55 @@ TEST(BrokenAnswers, ReadWellFramedPagesAndFailToParseBodiesCutShort) {
     if (const size_t at = want.find("URL"); at != std::string::npos) want.replace(at, 3, url);
     EXPECT_EQ(ErrorText(got).rfind(want, 0), 0u) << c.What << ": " << ErrorText(got);
   }
+}
+
+bool UnderInvalid(std::string name) {
+  name = base::AsciiLowered(std::move(name));
+  if (!name.empty() && name.back() == '.') name.pop_back();
+  return name == "invalid" || name.ends_with(".invalid");
+}
+
+// A redirect into the reserved domain is refused like a first request there, before any lookup.
+TEST(BrokenAnswers, RefuseTheInvalidDomainOnEveryHopWithoutALookup) {
+  const std::string refusal = "Could not resolve host: the reserved .invalid domain never resolves";
+  const std::string unknown = "http://" + std::string(64, 'r') + ".test/";
+  const struct {
+    std::string Target;
+    int Code;
+  } cases[] = {
+      {"http://kantor-tadek.invalid/", 302},
+      {"https://Rates.INVALID./tabela.htm", 301},
+      {"http://invalid:8080/", 303},
+      {"http://a.b.invalid/x?y=1", 307},
+      {"//kantor.invalid/", 308},  // relative to the scheme
+  };
+  for (const auto& c : cases) {
+    auto server = StartAnswering([&](const std::string& path, const std::string&) {
+      return path == "/" ? Redirect("/hop", 302) : Redirect(c.Target, c.Code);
+    });
+    for (const ReaderCase& r : kReaders) {
+      SCOPED_TRACE(c.Target + ", " + std::string(r.Office.Key));
+      const std::string target = c.Target.starts_with("//") ? "http:" + c.Target : c.Target;
+      EXPECT_EQ(ErrorText(FetchEur(r, UrlOf(*server))),
+                std::string(r.FetchPrefix) + "Get \"" + target + "\": " + refusal);
+    }
+    StopRawServer(*server);
+  }
+  // The first request of a chain too.
+  EXPECT_EQ(ErrorText(FetchEur(Kwadrat(), "https://kantor-kwadrat.invalid/tabela.htm")),
+            "error fetching rates: Get \"https://kantor-kwadrat.invalid/tabela.htm\": " + refusal);
+
+  // A redirect to a name that may be looked up is looked up: the record sees libcurl's lookups.
+  auto server =
+      StartAnswering([&](const std::string&, const std::string&) { return Redirect(unknown); });
+  const auto got = FetchEur(Supersam(), UrlOf(*server));
+  StopRawServer(*server);
+  EXPECT_EQ(ErrorText(got).rfind("error fetching rates: Get \"" + unknown + "\": ", 0), 0u)
+      << ErrorText(got);
+
+  const std::vector<std::string> names = LookedUp();
+  EXPECT_NE(std::find(names.begin(), names.end(), std::string(64, 'r') + ".test"), names.end());
+  for (const std::string& name : names) EXPECT_FALSE(UnderInvalid(name)) << name;
 }
 
 }  // namespace

@@ -92,6 +92,28 @@ bool HasBody(long code) {
   return code >= 200 && code != 204 && code != 304;
 }
 
+constexpr std::string_view kReservedRefusal =
+    "Could not resolve host: the reserved .invalid domain never resolves";
+
+// Names under the reserved .invalid domain never resolve (RFC 6761), so they are refused here
+// without asking a resolver, on the first request and on every redirect: the program's
+// placeholder office hosts are such names.
+bool ReservedInvalidHost(std::string_view url) {
+  CURLU* u = curl_url();
+  std::string host;
+  char* value = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_HOST, &value, 0) == CURLUE_OK) {
+    host = value;
+    curl_free(value);
+  }
+  curl_url_cleanup(u);
+  host = base::AsciiLowered(std::move(host));
+  if (!host.empty() && host.back() == '.') host.pop_back();
+  constexpr std::string_view kInvalid = ".invalid";
+  return host == "invalid" || (host.size() > kInvalid.size() && host.ends_with(kInvalid));
+}
+
 // Takes in one Content-Length field. Its value must be a length, or a list of that same length
 // ("42, 42"); every Content-Length of a response must agree. libcurl itself reads the first
 // number of a field and lets the last field win, so "5, 7", "5x" or two fields that differ
@@ -268,6 +290,10 @@ void ResponseDone(ClientState& c, Transfer* t) {
                   "stopped after " + std::to_string(kMaxRequests) + " redirects");
   }
   const std::string next = target;  // libcurl's text belongs to the handle that is reset below
+  if (ReservedInvalidHost(next)) {
+    t->Url = next;
+    return Finish(c, t, CURLE_COULDNT_RESOLVE_HOST, kReservedRefusal);
+  }
   curl_multi_remove_handle(c.Multi, t->Easy);
   ReleaseConnection(c, t);
   ++t->Requests;
@@ -380,24 +406,6 @@ const std::string& ExtraRoots() {
   return file;
 }
 
-// Names under the reserved .invalid domain never resolve (RFC 6761), so they are refused here
-// without asking a resolver: the program's placeholder office hosts are such names.
-bool ReservedInvalidHost(std::string_view url) {
-  CURLU* u = curl_url();
-  std::string host;
-  char* value = nullptr;
-  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK &&
-      curl_url_get(u, CURLUPART_HOST, &value, 0) == CURLUE_OK) {
-    host = value;
-    curl_free(value);
-  }
-  curl_url_cleanup(u);
-  host = base::AsciiLowered(std::move(host));
-  if (!host.empty() && host.back() == '.') host.pop_back();
-  constexpr std::string_view kInvalid = ".invalid";
-  return host == "invalid" || (host.size() > kInvalid.size() && host.ends_with(kInvalid));
-}
-
 // libcurl opens and closes the client's sockets through these, so the pool knows each one.
 curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
   auto* t = static_cast<Transfer*>(user);
@@ -506,9 +514,7 @@ base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& d
   ClientState& c = httpClient();
   if (deadline.Released->load()) return FailedAtOnce(url, "deadline released");
   if (until <= base::Clock::now()) return FailedAtOnce(url, "deadline exceeded");
-  if (ReservedInvalidHost(url)) {
-    return FailedAtOnce(url, "Could not resolve host: the reserved .invalid domain never resolves");
-  }
+  if (ReservedInvalidHost(url)) return FailedAtOnce(url, kReservedRefusal);
 
   Transfer t;
   t.Url = std::string(url);

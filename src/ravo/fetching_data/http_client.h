@@ -31,7 +31,8 @@ base::Result<void> CheckUrl(std::string_view url);
 
 // Sends one GET for `url` and reads the whole body of the final response. Fails when no final
 // response came back (name lookup, connection, TLS, a limit running out, the redirect limit, any
-// hop of a redirect chain, a header block cut short, a body whose length cannot be known). The
+// hop of a redirect chain, a header block cut short, a body whose length cannot be known); a
+// host under the reserved .invalid domain is refused on every hop without a lookup. The
 // exchange is abandoned at `until` or when `deadline` is released, whichever comes first. Safe
 // to call from any number of threads.
 base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& deadline,
