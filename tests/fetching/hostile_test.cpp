@@ -1,5 +1,6 @@
 // The client against broken and hostile answers on loopback: header blocks cut short, bodies
-// whose length cannot be known, and redirects into the reserved .invalid domain.
+// whose length cannot be known, redirects into the reserved .invalid domain, and passwords in
+// the URLs that failure texts name.
 #include <dlfcn.h>
 #include <netdb.h>
 
@@ -13,6 +14,7 @@
 
 #include "base/ascii.h"
 #include "fetching/readers.h"
+#include "ravo/fetching_data/http_client.h"
 #include "support/raw_server.h"
 
 // Every name that this process asks the system resolver for passes through here first, libcurl's
@@ -189,6 +191,87 @@ TEST(BrokenAnswers, RefuseTheInvalidDomainOnEveryHopWithoutALookup) {
   const std::vector<std::string> names = LookedUp();
   EXPECT_NE(std::find(names.begin(), names.end(), std::string(64, 'r') + ".test"), names.end());
   for (const std::string& name : names) EXPECT_FALSE(UnderInvalid(name)) << name;
+}
+
+TEST(RedactedUrl, HidesThePasswordOfTheUserinfoOnly) {
+  const struct {
+    const char* Url;
+    const char* Want;
+  } cases[] = {
+      {"http://user:secret@host/", "http://user:***@host/"},
+      {"https://user:secret@host:8443/p?q=1#f", "https://user:***@host:8443/p?q=1#f"},
+      {"HTTP://user:se:cr:et@host", "HTTP://user:***@host"},
+      {"http://:secret@host/", "http://:***@host/"},
+      {"http://user:@host/", "http://user:***@host/"},
+      // The password ends at the last @ before the path, whatever a parser makes of the rest.
+      {"http://user:sec@ret@host/", "http://user:***@host/"},
+      // libcurl reads one or three slashes after the scheme as two.
+      {"http:/user:secret@host/", "http:/user:***@host/"},
+      {"http:///user:secret@host/", "http:///user:***@host/"},
+      // Texts that are no URL to libcurl still keep their passwords hidden.
+      {"http://user:secret@[::1/", "http://user:***@[::1/"},
+      {"user:secret@host/", "user:***@host/"},
+      {"http:user:secret@host/", "http:***@host/"},
+      // Nothing to hide.
+      {"http://user@host/", "http://user@host/"},
+      {"http://host/a:b@c", "http://host/a:b@c"},
+      {"http://host/?a:b@c", "http://host/?a:b@c"},
+      {"http://host/#a:b@c", "http://host/#a:b@c"},
+      {"http://host:80/", "http://host:80/"},
+      {"rates page", "rates page"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fetching_data::RedactedUrl(c.Url), c.Want) << c.Url;
+}
+
+// Every failure text names the URL with its password hidden, the first request's and the ones
+// reached by redirects, while the request itself still carries the credentials.
+TEST(RedactedUrl, NoFailureTextShowsAPassword) {
+  const std::string closed = std::to_string(ClosedPort());
+  std::mutex mu;
+  std::string authorization;
+  auto server = StartAnswering([&](const std::string& path, const std::string& head) {
+    if (path == "/auth") {
+      std::lock_guard lock(mu);
+      const size_t from = head.find("Authorization:");
+      if (from != std::string::npos)
+        authorization = head.substr(from, head.find('\r', from) - from);
+      return Page("", kSupersamPage);
+    }
+    if (path == "/to-closed") return Redirect("http://u:secret@127.0.0.1:" + closed + "/");
+    if (path == "/to-invalid") return Redirect("http://u:secret@kantor.invalid/");
+    if (path == "/relative") return Redirect("/cut");
+    if (path == "/cut") return std::string("HTTP/1.1 200 OK\r\nContent-Ty");
+    if (path == "/short") return Page("Content-Length: 100\r\n", "abc");
+    if (path.starts_with("/hop")) return Redirect(path + "x");
+    return Page("", "");
+  });
+  const std::string at = "127.0.0.1:" + std::to_string(server->Port);
+  const struct {
+    std::string Url;
+    std::string Named;  // the URL the failure must name, password hidden
+  } cases[] = {
+      {"http://user:secret@127.0.0.1:" + closed + "/", "http://user:***@127.0.0.1:" + closed + "/"},
+      {"http://user:secret@kantor.invalid/", "http://user:***@kantor.invalid/"},
+      {"http://user:secret@" + at + "/to-closed", "http://u:***@127.0.0.1:" + closed + "/"},
+      {"http://" + at + "/to-invalid", "http://u:***@kantor.invalid/"},
+      {"http://user:secret@" + at + "/relative", "http://user:***@" + at + "/cut"},
+      {"http://user:secret@" + at + "/short", "http://user:***@" + at + "/short"},
+      {"http://user:secret@" + at + "/hop", "http://user:***@" + at + "/hopxxxxxxxxx"},
+      {"http://user:secret@[::1/", "http://user:***@[::1/"},
+  };
+  for (const auto& c : cases) {
+    for (const ReaderCase& r : kReaders) {
+      SCOPED_TRACE(c.Url + ", " + std::string(r.Office.Key));
+      const std::string text = ErrorText(FetchEur(r, c.Url));
+      EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+      EXPECT_NE(text.find("\"" + c.Named + "\": "), std::string::npos) << text;
+    }
+  }
+  const auto sent = FetchEur(Supersam(), "http://user:secret@" + at + "/auth");
+  StopRawServer(*server);
+  EXPECT_TRUE(sent.Ok()) << ErrorText(sent);
+  EXPECT_EQ(authorization, "Authorization: Basic dXNlcjpzZWNyZXQ=");  // user:secret
 }
 
 }  // namespace

@@ -481,9 +481,29 @@ base::Result<HttpResponse> FailedAtOnce(std::string_view url, std::string_view r
 
 }  // namespace
 
+std::string RedactedUrl(std::string_view url) {
+  // The authority follows "scheme:" and the slashes after it (libcurl takes one to three). A
+  // text without them is read from its start as if it were one, so that a password is hidden
+  // even in a text that does not parse as a URL.
+  size_t from = 0;
+  const size_t colon = url.find(':');
+  if (colon != std::string_view::npos && url.substr(colon + 1).starts_with('/')) {
+    from = std::min(url.find_first_not_of('/', colon + 1), url.size());
+  }
+  const std::string_view authority = url.substr(from, url.find_first_of("/?#", from) - from);
+  // The userinfo runs to the last @ of the authority: a password may hold an unencoded @.
+  const size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(url);
+  const size_t password = authority.substr(0, at).find(':');
+  if (password == std::string_view::npos) return std::string(url);
+  std::string out(url.substr(0, from + password + 1));
+  out.append("***").append(url.substr(from + at));
+  return out;
+}
+
 std::string QuoteUrl(std::string_view url) {
   std::string out = "\"";
-  for (const unsigned char ch : url) {
+  for (const unsigned char ch : RedactedUrl(url)) {
     if (ch == '"' || ch == '\\') {
       out.push_back('\\');
       out.push_back(char(ch));
