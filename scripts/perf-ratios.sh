@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Measures the programs against their references, in the same run, and prints each figure with
 # its ratio and target. Each pair runs alternately, the order swapped every round (A B, B A,
-# ...), so a load that comes and goes on the machine falls on both; the figures are medians.
+# ...), so a load that comes and goes on the machine falls on both. Each program's figure is the
+# median of its runs; a pair's result is the median of the rounds' own ratios (for memory, the
+# differences), with their quartiles beside it.
 #
 #   start    exec to the first frame on the screen: ravo against bench/bare_window.cpp, a bare
 #            SDL2 program that fills a 1000 x 1000 window through the window surface. Both run
@@ -174,9 +176,23 @@ done
   fail "bench_screen failed (see $out/bench_screen.log)"
 
 # --- Report -------------------------------------------------------------------------------------
-median() { # file key: the median of the key's values over the runs
-  sed -n "s/.*\b$2=\([0-9.]*\).*/\1/p" "$out/$1.txt" | sort -g |
-    awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+# Each pair's ratio is taken run by run, from the two programs of one round, and the median of
+# those is the result: a load that changes over minutes then falls on both sides of each ratio.
+values() { # file key: the key's values, one a line, in run order
+  sed -n "s/.*\b$2=\([0-9.]*\).*/\1/p" "$out/$1.txt"
+}
+# The median of numbers on standard input; with "q", also the quartiles as "median low high".
+stats() {
+  sort -g | awk -v q="${1:-}" '
+    function at(p,   i, f) { i = 1 + p * (NR - 1); f = int(i); return v[f] + (i - f) * (v[f + 1] - v[f]) }
+    { v[NR] = $1 }
+    END { if (NR == 0) exit 1; v[NR + 1] = v[NR]
+          if (q) printf "%.4g %.4g %.4g\n", at(0.5), at(0.25), at(0.75); else printf "%.6g\n", at(0.5) }'
+}
+median() { values "$1" "$2" | stats; }
+paired() { # file-a file-b key op: a/b or a-b for each run, as "median low high"
+  paste <(values "$1" "$3") <(values "$2" "$3") |
+    awk -v op="$4" '{ print op == "/" ? $1 / $2 : $1 - $2 }' | stats q
 }
 bench_median() { # benchmark name, in ms
   /usr/bin/python3 -c '
@@ -204,6 +220,10 @@ m[node_5m]=$(median node_5m wall_ms)
 m[screen_first]=$(bench_median BmFirstFrame/1)
 m[screen_steady]=$(bench_median BmSteadyFrame/scale:1/loading:0)
 m[screen_steady_bars]=$(bench_median BmSteadyFrame/scale:1/loading:1)
+read -r 'm[ratio_start]' lo_start hi_start < <(paired ravo bare first_frame_ms /)
+read -r 'm[extra_hwm_kb]' lo_hwm hi_hwm < <(paired ravo bare vmhwm_kb -)
+read -r 'm[ratio_rates]' lo_rates hi_rates < <(paired rates curl wall_ms /)
+read -r 'm[ratio_page]' lo_page hi_page < <(paired node_5m rates_5m wall_ms /)
 
 declare -A b
 if [ -n "$before" ]; then
@@ -213,43 +233,45 @@ calc() { awk "BEGIN { printf \"%.${2:-2}f\", $1 }"; }
 verdict() { # condition
   if awk "BEGIN { exit !($1) }"; then echo met; else echo "NOT met"; fi
 }
-row() { # figure ravo reference result target verdict [before]
-  printf '%-42s %10s %10s %9s %11s  %-8s%s\n' "$@"
+was() { # key [scale digits suffix]: "before X" when a saved run has the key
+  if [ -n "${b[$1]:-}" ]; then echo "before $(calc "${b[$1]} / ${2:-1}" "${3:-2}")${4:-}"; fi
 }
+row() { # figure ravo reference result quartiles target verdict before
+  printf '%-38s %8s %9s %9s %15s %10s  %-8s %s\n' "$@"
+}
+kb_mb() { calc "$1 / 1024" 1; }
 
 echo
-row "figure" "ravo" "reference" "result" "target" "" ""
+echo "ravo and reference: medians; result: the median of the runs' own ratios (differences),"
+echo "with their quartiles"
+row "figure" "ravo" "reference" "result" "quartiles" "target" "" ""
 row "exec to first frame, ms (bare window)" "${m[start_ravo]}" "${m[start_bare]}" \
-  "$(calc "${m[start_ravo]} / ${m[start_bare]}")x" "<= 1.2x" \
-  "$(verdict "${m[start_ravo]} <= 1.2 * ${m[start_bare]}")" \
-  "${b[start_ravo]:+  before ${b[start_ravo]} / ${b[start_bare]}}"
-row "VmHWM after first frame, MB (bare window)" "$(calc "${m[hwm_ravo]} / 1024" 1)" \
-  "$(calc "${m[hwm_bare]} / 1024" 1)" "+$(calc "(${m[hwm_ravo]} - ${m[hwm_bare]}) / 1024" 1) MB" \
-  "<= +12 MB" "$(verdict "${m[hwm_ravo]} - ${m[hwm_bare]} <= 12 * 1024")" \
-  "${b[hwm_ravo]:+  before $(calc "${b[hwm_ravo]} / 1024" 1) / $(calc "${b[hwm_bare]} / 1024" 1)}"
+  "$(calc "${m[ratio_start]}")x" "$(calc "$lo_start")..$(calc "$hi_start")x" "<= 1.2x" \
+  "$(verdict "${m[ratio_start]} <= 1.2")" "$(was ratio_start 1 2 x)"
+row "VmHWM after first frame, MB (bare)" "$(kb_mb "${m[hwm_ravo]}")" "$(kb_mb "${m[hwm_bare]}")" \
+  "+$(kb_mb "${m[extra_hwm_kb]}")" "+$(kb_mb "$lo_hwm")..$(kb_mb "$hi_hwm")" "<= +12 MB" \
+  "$(verdict "${m[extra_hwm_kb]} <= 12 * 1024")" "$(was extra_hwm_kb 1024 1 ' MB')"
 row "ravo-rates 120 KB page, ms (curl)" "${m[rates_120k]}" "${m[curl_120k]}" \
-  "$(calc "${m[rates_120k]} / ${m[curl_120k]}")x" "<= 1.4x" \
-  "$(verdict "${m[rates_120k]} <= 1.4 * ${m[curl_120k]}")" \
-  "${b[rates_120k]:+  before ${b[rates_120k]} / ${b[curl_120k]}}"
-row "ravo-rates 5 MB page, ms (parse5 on node)" "${m[rates_5m]}" "${m[node_5m]}" \
-  "$(calc "${m[node_5m]} / ${m[rates_5m]}")x" ">= 3.5x" \
-  "$(verdict "${m[node_5m]} >= 3.5 * ${m[rates_5m]}")" \
-  "${b[rates_5m]:+  before ${b[rates_5m]} / ${b[node_5m]}}"
-row "bench_screen first frame, ms" "$(calc "${m[screen_first]}")" "" "" "<= 2 ms" \
-  "$(verdict "${m[screen_first]} <= 2")" "${b[screen_first]:+  before $(calc "${b[screen_first]}")}"
-steady_row() { # label key
-  local key=$2 target="<= before" result=""
+  "$(calc "${m[ratio_rates]}")x" "$(calc "$lo_rates")..$(calc "$hi_rates")x" "<= 1.4x" \
+  "$(verdict "${m[ratio_rates]} <= 1.4")" "$(was ratio_rates 1 2 x)"
+row "ravo-rates 5 MB page, ms (node)" "${m[rates_5m]}" "${m[node_5m]}" \
+  "$(calc "${m[ratio_page]}")x" "$(calc "$lo_page")..$(calc "$hi_page")x" ">= 3.5x" \
+  "$(verdict "${m[ratio_page]} >= 3.5")" "$(was ratio_page 1 2 x)"
+row "bench_screen first frame, ms" "$(calc "${m[screen_first]}")" "" "" "" "<= 2 ms" \
+  "$(verdict "${m[screen_first]} <= 2")" "$(was screen_first)"
+steady_row() { # label key: no slower than the saved run, within 5 %
+  local key=$2
   if [ -n "${b[$key]:-}" ]; then
-    result="$(calc "${m[$key]} / ${b[$key]}")x"
-    row "$1" "$(calc "${m[$key]}" 3)" "" "$result" "$target" \
-      "$(verdict "${m[$key]} <= 1.05 * ${b[$key]}")" "  before $(calc "${b[$key]}" 3)"
+    row "$1" "$(calc "${m[$key]}" 3)" "" "$(calc "${m[$key]} / ${b[$key]}")x" "" "<= before" \
+      "$(verdict "${m[$key]} <= 1.05 * ${b[$key]}")" "$(was "$key" 1 3)"
   else
-    row "$1" "$(calc "${m[$key]}" 3)" "" "" "$target" "" ""
+    row "$1" "$(calc "${m[$key]}" 3)" "" "" "" "<= before" "" "(no --before)"
   fi
 }
 steady_row "bench_screen steady frame, ms" screen_steady
-steady_row "bench_screen steady frame with bars, ms" screen_steady_bars
+steady_row "bench_screen steady frame, bars, ms" screen_steady_bars
 echo
+echo "VmRSS 0.5 s after the first frame: ravo $(kb_mb "${m[rss_ravo]}") MB, bare window $(kb_mb "${m[rss_bare]}") MB"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); raw results in $out/"
 if [ -n "$save" ]; then
   for key in "${!m[@]}"; do echo "$key ${m[$key]}"; done | sort >"$save"
