@@ -5,9 +5,10 @@
 //     Starts a window program on the X display named by DISPLAY and watches the screen: the first
 //     frame counts as shown when the top-level window titled --title (default "Ravo") has the
 //     colour --color (default 100,100,0, the top of Ravo's background) at --pixel (default 2,0).
-//     Prints "first_frame_ms=T rss_at_frame_kb=R vmrss_kb=S vmhwm_kb=H", T from just before the
-//     fork to the frame seen on the screen, R read from /proc when the frame is seen, S and H
-//     (VmRSS and VmHWM) --settle ms (default 500) after it; then kills the program.
+//     Prints "first_frame_ms=T rss_at_frame_kb=R faults_at_frame=F vmrss_kb=S vmhwm_kb=H", T from
+//     just before the fork to the frame seen on the screen, R and F (the page faults that
+//     needed no disk, of all its threads) read from /proc when the frame is seen, S and H (VmRSS
+//     and VmHWM) --settle ms (default 500) after it; then kills the program.
 //     --smaps FILE keeps a copy of the program's /proc/PID/smaps from that moment.
 //   perf_probe run [--stdout FILE] -- PROGRAM [ARGS...]
 //     Runs a program to its end with its output in FILE (default /dev/null) and prints
@@ -31,7 +32,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,6 +134,21 @@ long StatusKb(pid_t pid, const std::string& field) {
   return -1;
 }
 
+// The minor page faults of the whole process so far (/proc/PID/stat, field 10), or -1.
+long MinorFaults(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The command name may hold spaces and parentheses: the fields start after the last ')'.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 10 && fields >> field; ++i) {
+    if (i == 10) return std::strtol(field.c_str(), nullptr, 10);
+  }
+  return -1;
+}
+
 int IgnoreXErrors(Display*, XErrorEvent*) {
   return 0;  // a window that vanished or is not viewable yet is no failure here
 }
@@ -219,6 +237,7 @@ int RunWindow(const Options& o) {
   }
   const double ms = MsSince(start);
   const long rssAtFrame = StatusKb(pid, "VmRSS");
+  const long faultsAtFrame = MinorFaults(pid);
   std::this_thread::sleep_for(o.Settle);
   const long rss = StatusKb(pid, "VmRSS");
   const long hwm = StatusKb(pid, "VmHWM");
@@ -226,8 +245,9 @@ int RunWindow(const Options& o) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   XCloseDisplay(d);
-  std::printf("first_frame_ms=%.1f rss_at_frame_kb=%ld vmrss_kb=%ld vmhwm_kb=%ld\n", ms, rssAtFrame,
-              rss, hwm);
+  std::printf(
+      "first_frame_ms=%.1f rss_at_frame_kb=%ld faults_at_frame=%ld vmrss_kb=%ld vmhwm_kb=%ld\n", ms,
+      rssAtFrame, faultsAtFrame, rss, hwm);
   return 0;
 }
 
