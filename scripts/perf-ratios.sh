@@ -22,7 +22,8 @@
 #            (bench/parse5_rates.mjs), also as a whole process. The node packages are installed
 #            at pinned versions into .cache/perf-node when missing.
 #   screen   bench_screen's first frame (fonts parsed, every text shaped, rasterised) and its
-#            steady frames, medians of Google Benchmark's repetitions, in process.
+#            steady frames, medians of Google Benchmark's repetitions, in process: wall time
+#            against the targets, CPU time beside it (on a loaded machine the two part ways).
 #
 # Usage: scripts/perf-ratios.sh [--runs N] [--no-build] [--save FILE] [--before FILE]
 #   --runs N       runs of each program in each pair, and benchmark repetitions (default 11)
@@ -188,23 +189,23 @@ stats() {
     function at(p,   i, f) { i = 1 + p * (NR - 1); f = int(i); return v[f] + (i - f) * (v[f + 1] - v[f]) }
     { v[NR] = $1 }
     END { if (NR == 0) exit 1; v[NR + 1] = v[NR]
-          if (q) printf "%.4g %.4g %.4g\n", at(0.5), at(0.25), at(0.75); else printf "%.6g\n", at(0.5) }'
+          if (q) printf "%.6g %.6g %.6g\n", at(0.5), at(0.25), at(0.75); else printf "%.6g\n", at(0.5) }'
 }
 median() { values "$1" "$2" | stats; }
 paired() { # file-a file-b key op: a/b or a-b for each run, as "median low high"
   paste <(values "$1" "$3") <(values "$2" "$3") |
     awk -v op="$4" '{ print op == "/" ? $1 / $2 : $1 - $2 }' | stats q
 }
-bench_median() { # benchmark name, in ms
+bench_median() { # benchmark-name real_time|cpu_time, in ms
   /usr/bin/python3 -c '
 import json, sys
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b["run_name"] == sys.argv[2] and b.get("aggregate_name") == "median":
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-        print(b["real_time"] * scale)
+        print(b[sys.argv[3]] * scale)
         break
 else:
-    sys.exit(1)' "$out/bench_screen.json" "$1"
+    sys.exit(1)' "$out/bench_screen.json" "$1" "$2"
 }
 
 declare -A m
@@ -220,9 +221,12 @@ m[rates_120k]=$(median rates wall_ms)
 m[curl_120k]=$(median curl wall_ms)
 m[rates_5m]=$(median rates_5m wall_ms)
 m[node_5m]=$(median node_5m wall_ms)
-m[screen_first]=$(bench_median BmFirstFrame/1)
-m[screen_steady]=$(bench_median BmSteadyFrame/scale:1/loading:0)
-m[screen_steady_bars]=$(bench_median BmSteadyFrame/scale:1/loading:1)
+m[screen_first]=$(bench_median BmFirstFrame/1 real_time)
+m[screen_steady]=$(bench_median BmSteadyFrame/scale:1/loading:0 real_time)
+m[screen_steady_bars]=$(bench_median BmSteadyFrame/scale:1/loading:1 real_time)
+m[screen_first_cpu]=$(bench_median BmFirstFrame/1 cpu_time)
+m[screen_steady_cpu]=$(bench_median BmSteadyFrame/scale:1/loading:0 cpu_time)
+m[screen_steady_bars_cpu]=$(bench_median BmSteadyFrame/scale:1/loading:1 cpu_time)
 read -r 'm[ratio_start]' lo_start hi_start < <(paired ravo bare first_frame_ms /)
 read -r 'm[extra_hwm_kb]' lo_hwm hi_hwm < <(paired ravo bare vmhwm_kb -)
 read -r 'm[ratio_rates]' lo_rates hi_rates < <(paired rates curl wall_ms /)
@@ -262,9 +266,14 @@ row "ravo-rates 5 MB page, ms (node)" "${m[rates_5m]}" "${m[node_5m]}" \
   "$(verdict "${m[ratio_page]} >= 3.5")" "$(was ratio_page 1 2 x)"
 row "bench_screen first frame, ms" "$(calc "${m[screen_first]}")" "" "" "" "<= 2 ms" \
   "$(verdict "${m[screen_first]} <= 2")" "$(was screen_first)"
-steady_row() { # label key: no slower than the saved run, within 5 %
-  local key=$2
-  if [ -n "${b[$key]:-}" ]; then
+# Steady frames: no slower than the saved run, within 5 %, judged on CPU time when the saved run
+# has it, since the wall time of an in-process benchmark follows the machine's load.
+steady_row() { # label key
+  local key=$2 cpu=${2}_cpu
+  if [ -n "${b[$cpu]:-}" ]; then
+    row "$1" "$(calc "${m[$key]}" 3)" "" "$(calc "${m[$cpu]} / ${b[$cpu]}")x CPU" "" "<= before" \
+      "$(verdict "${m[$cpu]} <= 1.05 * ${b[$cpu]}")" "$(was "$key" 1 3), CPU $(was "$cpu" 1 3)"
+  elif [ -n "${b[$key]:-}" ]; then
     row "$1" "$(calc "${m[$key]}" 3)" "" "$(calc "${m[$key]} / ${b[$key]}")x" "" "<= before" \
       "$(verdict "${m[$key]} <= 1.05 * ${b[$key]}")" "$(was "$key" 1 3)"
   else
@@ -276,6 +285,9 @@ steady_row "bench_screen steady frame, bars, ms" screen_steady_bars
 echo
 echo "VmRSS 0.5 s after the first frame: ravo $(kb_mb "${m[rss_ravo]}") MB, bare window $(kb_mb "${m[rss_bare]}") MB"
 echo "page faults up to the first frame: ravo ${m[faults_ravo]}, bare window ${m[faults_bare]}"
+echo "bench_screen CPU time (less moved by the load than the wall time above): first frame" \
+  "$(calc "${m[screen_first_cpu]}") ms, steady $(calc "${m[screen_steady_cpu]}" 3) ms," \
+  "with bars $(calc "${m[screen_steady_bars_cpu]}" 3) ms"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); raw results in $out/"
 if [ -n "$save" ]; then
   for key in "${!m[@]}"; do echo "$key ${m[$key]}"; done | sort >"$save"
