@@ -191,10 +191,11 @@ stats() {
     END { if (NR == 0) exit 1; v[NR + 1] = v[NR]
           if (q) printf "%.6g %.6g %.6g\n", at(0.5), at(0.25), at(0.75); else printf "%.6g\n", at(0.5) }'
 }
-median() { values "$1" "$2" | stats; }
+median() { values "$1" "$2" | stats || fail "no $2 figures in $out/$1.txt"; }
 paired() { # file-a file-b key op: a/b or a-b for each run, as "median low high"
   paste <(values "$1" "$3") <(values "$2" "$3") |
-    awk -v op="$4" '{ print op == "/" ? $1 / $2 : $1 - $2 }' | stats q
+    awk -v op="$4" '{ print op == "/" ? $1 / $2 : $1 - $2 }' | stats q ||
+    fail "no $3 figures in $out/$1.txt and $out/$2.txt"
 }
 bench_median() { # benchmark-name real_time|cpu_time, in ms
   /usr/bin/python3 -c '
