@@ -1,0 +1,292 @@
+// perf_probe: times one run of a program the same way whatever the program, for the ratio script
+// (scripts/perf-ratios.sh), which runs pairs of programs alternately through it.
+//
+//   perf_probe window [OPTIONS] -- PROGRAM [ARGS...]
+//     Starts a window program on the X display named by DISPLAY and watches the screen: the first
+//     frame counts as shown when the top-level window titled --title (default "Ravo") has the
+//     colour --color (default 100,100,0, the top of Ravo's background) at --pixel (default 2,0).
+//     Prints "first_frame_ms=T rss_at_frame_kb=R faults_at_frame=F vmrss_kb=S vmhwm_kb=H", T from
+//     just before the fork to the frame seen on the screen, R and F (the page faults that
+//     needed no disk, of all its threads) read from /proc when the frame is seen, S and H (VmRSS
+//     and VmHWM) --settle ms (default 500) after it; then kills the program.
+//     --smaps FILE keeps a copy of the program's /proc/PID/smaps from that moment.
+//   perf_probe run [--stdout FILE] -- PROGRAM [ARGS...]
+//     Runs a program to its end with its output in FILE (default /dev/null) and prints
+//     "wall_ms=T maxrss_kb=M", T from just before the fork to the end of the wait.
+//
+// Both give up after --timeout ms (default 20000). The exit status is 0 when the program
+// showed its frame (window) or exited with status 0 (run), else 1 with the reason on stderr.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+struct Options {
+  std::string Mode;
+  std::string Title = "Ravo";
+  int PixelX = 2, PixelY = 0;
+  int Color[3] = {100, 100, 0};
+  std::chrono::milliseconds Settle{500};
+  std::chrono::milliseconds Timeout{20000};
+  std::string Smaps;
+  std::string Stdout = "/dev/null";
+  std::vector<std::string> Program;
+};
+
+[[noreturn]] void Fail(const std::string& why) {
+  std::fprintf(stderr, "perf_probe: %s\n", why.c_str());
+  std::exit(1);
+}
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  if (argc < 2) Fail("usage: perf_probe window|run [OPTIONS] -- PROGRAM [ARGS...]");
+  o.Mode = argv[1];
+  if (o.Mode != "window" && o.Mode != "run") Fail("unknown mode " + o.Mode);
+  int i = 2;
+  for (; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--") {
+      ++i;
+      break;
+    }
+    if (i + 1 == argc) Fail(a + " needs a value");
+    const std::string v = argv[++i];
+    if (a == "--title") {
+      o.Title = v;
+    } else if (a == "--pixel") {
+      if (std::sscanf(v.c_str(), "%d,%d", &o.PixelX, &o.PixelY) != 2) Fail("bad --pixel " + v);
+    } else if (a == "--color") {
+      if (std::sscanf(v.c_str(), "%d,%d,%d", &o.Color[0], &o.Color[1], &o.Color[2]) != 3) {
+        Fail("bad --color " + v);
+      }
+    } else if (a == "--settle") {
+      o.Settle = std::chrono::milliseconds(std::atoi(v.c_str()));
+    } else if (a == "--timeout") {
+      o.Timeout = std::chrono::milliseconds(std::atoi(v.c_str()));
+    } else if (a == "--smaps") {
+      o.Smaps = v;
+    } else if (a == "--stdout") {
+      o.Stdout = v;
+    } else {
+      Fail("unknown option " + a);
+    }
+  }
+  for (; i < argc; ++i) o.Program.emplace_back(argv[i]);
+  if (o.Program.empty()) Fail("no program to run");
+  return o;
+}
+
+// Forks and runs the program with its standard output in `out`; the child dies with the probe.
+pid_t Start(const Options& o, const std::string& out) {
+  const pid_t pid = fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) dup2(fd, 1);
+    std::vector<char*> args;
+    for (const std::string& a : o.Program) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    std::fprintf(stderr, "perf_probe: cannot run %s: %s\n", args[0], std::strerror(errno));
+    _exit(127);
+  }
+  return pid;
+}
+
+// A field of /proc/PID/status in kB ("VmRSS", "VmHWM"), or -1.
+long StatusKb(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, field.size() + 1, field + ":") == 0) {
+      return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    }
+  }
+  return -1;
+}
+
+// The minor page faults of the whole process so far (/proc/PID/stat, field 10), or -1.
+long MinorFaults(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The command name may hold spaces and parentheses: the fields start after the last ')'.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 10 && fields >> field; ++i) {
+    if (i == 10) return std::strtol(field.c_str(), nullptr, 10);
+  }
+  return -1;
+}
+
+int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;  // a window that vanished or is not viewable yet is no failure here
+}
+
+std::string TitleOf(Display* d, Window w) {
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after, &data) ==
+          Success &&
+      data) {
+    title.assign(reinterpret_cast<char*>(data), n);
+    XFree(data);
+    return title;
+  }
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+// The mapped top-level window with this title, if there is one now.
+std::optional<Window> FindWindow(Display* d, const std::string& title) {
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return std::nullopt;
+  std::optional<Window> found;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable) continue;
+    if (TitleOf(d, kids[i]) == title) found = kids[i];
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+bool PixelIs(Display* d, Window w, const Options& o) {
+  XImage* img = XGetImage(d, w, o.PixelX, o.PixelY, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return false;
+  const unsigned long v = XGetPixel(img, 0, 0);
+  const int got[3] = {static_cast<int>((v & img->red_mask) >> 16),
+                      static_cast<int>((v & img->green_mask) >> 8),
+                      static_cast<int>(v & img->blue_mask)};
+  XDestroyImage(img);
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs(got[c] - o.Color[c]) > 3) return false;
+  }
+  return true;
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from);
+  std::ofstream out(to);
+  out << in.rdbuf();
+}
+
+int RunWindow(const Options& o) {
+  // The connection is made before the clock starts: only the program's own work is timed.
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) Fail("cannot open the X display (is DISPLAY set?)");
+  XSetErrorHandler(IgnoreXErrors);
+
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = Start(o, "/dev/null");
+  std::optional<Window> window;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      Fail(o.Program[0] + " ended before its first frame was seen");
+    }
+    if (!window) window = FindWindow(d, o.Title);
+    if (window && PixelIs(d, *window, o)) break;
+    if (Clock::now() - start > o.Timeout) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      Fail(window ? "the window never showed the expected colour"
+                  : "no window titled \"" + o.Title + "\" appeared");
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  const double ms = MsSince(start);
+  const long rssAtFrame = StatusKb(pid, "VmRSS");
+  const long faultsAtFrame = MinorFaults(pid);
+  std::this_thread::sleep_for(o.Settle);
+  const long rss = StatusKb(pid, "VmRSS");
+  const long hwm = StatusKb(pid, "VmHWM");
+  if (!o.Smaps.empty()) CopyFile("/proc/" + std::to_string(pid) + "/smaps", o.Smaps);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  XCloseDisplay(d);
+  std::printf(
+      "first_frame_ms=%.1f rss_at_frame_kb=%ld faults_at_frame=%ld vmrss_kb=%ld vmhwm_kb=%ld\n", ms,
+      rssAtFrame, faultsAtFrame, rss, hwm);
+  return 0;
+}
+
+volatile sig_atomic_t gTimedOut = 0;
+pid_t gChild = -1;
+
+int RunToEnd(const Options& o) {
+  // A blocking wait, so the probe takes no core from the program; an alarm ends a run that
+  // hangs.
+  signal(SIGALRM, [](int) {
+    gTimedOut = 1;
+    if (gChild > 0) kill(gChild, SIGKILL);
+  });
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = Start(o, o.Stdout);
+  gChild = pid;
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(o.Timeout).count();
+  alarm(static_cast<unsigned>(std::max<long long>(1, seconds)));
+  int status = 0;
+  rusage usage{};
+  pid_t r;
+  do {
+    r = wait4(pid, &status, 0, &usage);
+  } while (r < 0 && errno == EINTR);
+  const double ms = MsSince(start);
+  alarm(0);
+  if (r != pid) Fail("lost the child process");
+  if (gTimedOut) Fail(o.Program[0] + " did not end in time");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    Fail(o.Program[0] + " failed (status " +
+         std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + ")");
+  }
+  std::printf("wall_ms=%.1f maxrss_kb=%ld\n", ms, usage.ru_maxrss);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = ParseOptions(argc, argv);
+  return o.Mode == "window" ? RunWindow(o) : RunToEnd(o);
+}
