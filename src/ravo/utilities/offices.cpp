@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ravo/fetching_data/fetchers.h"
+#include "ravo/utilities/settings_file.h"
 
 namespace ravo::utilities {
 
@@ -112,9 +113,29 @@ base::Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const c
   return {std::move(urls), std::nullopt};
 }
 
+base::Result<OfficeUrls> LoadOfficeSettings(
+    const std::function<const char*(const char*)>& environment) {
+  FileSettings file;
+  if (const std::optional<std::string> path = SettingsFilePath(environment)) {
+    base::Result<std::optional<std::string>> text = ReadSettingsFile(*path);
+    if (!text.Ok()) return {{}, std::move(text.Error)};
+    if (text.Value) {
+      base::Result<FileSettings> parsed = ParseSettingsFile(*text.Value, *path);
+      if (!parsed.Ok()) return {{}, std::move(parsed.Error)};
+      file = std::move(parsed.Value);
+    }
+  }
+  return BuildOfficeUrls([&](const char* name) -> const char* {
+    const char* value = environment(name);
+    if (value && *value) return value;
+    const auto found = file.find(name);
+    return found == file.end() ? nullptr : found->second.c_str();
+  });
+}
+
 const base::Result<OfficeUrls>& OfficeSettings() {
   static const base::Result<OfficeUrls> settings =
-      BuildOfficeUrls([](const char* name) { return std::getenv(name); });
+      LoadOfficeSettings([](const char* name) { return std::getenv(name); });
   return settings;
 }
 
