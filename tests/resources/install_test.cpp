@@ -13,18 +13,15 @@
 namespace ravo::testing {
 namespace {
 
+// The build installed into a fresh prefix for each test.
 struct Installed : ::testing::Test {
-  static inline std::string Prefix;
-  static inline int Status = -1;
-  static inline std::string Log;
-  static void SetUpTestSuite() {
-    Prefix = MakeTempDir("ravo-install-");
-    Status = RunCommand({"cmake", "--install", RAVO_BUILD_DIR, "--prefix", Prefix},
-                        Prefix + "/install.log");
-    Log = ReadFile(Prefix + "/install.log");
+  std::string Prefix = MakeTempDir("ravo-install-");
+  void SetUp() override {
+    const int status = RunCommand({"cmake", "--install", RAVO_BUILD_DIR, "--prefix", Prefix},
+                                  Prefix + "/install.log");
+    ASSERT_EQ(status, 0) << ReadFile(Prefix + "/install.log");
   }
-  static void TearDownTestSuite() { RemoveTree(Prefix); }
-  void SetUp() override { ASSERT_EQ(Status, 0) << Log; }
+  void TearDown() override { RemoveTree(Prefix); }
 };
 
 // Width and height from a PNG file's IHDR chunk; 0 x 0 when it is no PNG.

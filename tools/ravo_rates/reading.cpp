@@ -109,6 +109,7 @@ std::string TextOf(const std::vector<Reading>& readings) {
            "sell  " + PaddedTo(row.Sell, width) + "as quoted " + row.QuotedSell + row.Per + "\n";
   }
   std::vector<Row> rows;
+  rows.reserve(readings.size());
   for (const Reading& r : readings) rows.push_back(RowOf(r));
   Row header{"office", "buy", "sell", "", "", "", std::nullopt};
   size_t officeWidth = WidthOf(header.Office), buyWidth = WidthOf(header.Buy),

@@ -97,17 +97,19 @@ bool ValidHostPort(std::string_view host) {
   return ValidName(host.substr(0, colon)) && ValidPort(host.substr(colon + 1));
 }
 
+std::string BadHostText(std::string_view setting, std::string_view host) {
+  std::string text(setting);
+  text.append(": \"").append(host).append("\" is not a host name or address with an optional port");
+  return text;
+}
+
 base::Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>& lookup) {
   OfficeUrls urls;
   for (const OfficeFacts& o : kOffices) {
     const std::string setting(o.HostSetting);
     const char* value = lookup(setting.c_str());
     const std::string host = (value && *value) ? value : std::string(o.DefaultHost);
-    if (!ValidHostPort(host)) {
-      return {{},
-              base::NewFailure(setting + ": \"" + host +
-                               "\" is not a host name or address with an optional port")};
-    }
+    if (!ValidHostPort(host)) return {{}, base::NewFailure(BadHostText(setting, host))};
     urls.*o.Url = std::string(o.Scheme) + "://" + host + std::string(o.Path);
   }
   return {std::move(urls), std::nullopt};

@@ -55,6 +55,9 @@ const OfficeFacts* OfficeByKey(std::string_view key);
 // True for "name", "name:port", "1.2.3.4[:port]" and "[v6]:port" style hosts.
 bool ValidHostPort(std::string_view host);
 
+// The failure text for a host setting whose value is no valid host[:port].
+std::string BadHostText(std::string_view setting, std::string_view host);
+
 // Builds the addresses from the settings that `lookup` returns (empty or null: the default).
 // Fails, naming the setting, when a host is not a valid host[:port].
 base::Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>& lookup);

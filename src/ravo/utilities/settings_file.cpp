@@ -125,9 +125,7 @@ base::Result<FileSettings> ParseSettingsFile(std::string_view text, std::string_
     if (value.empty()) {
       return fail(name + " has no value (leave the line out for the built-in placeholder)");
     }
-    if (!ValidHostPort(value)) {
-      return fail(name + ": \"" + value + "\" is not a host name or address with an optional port");
-    }
+    if (!ValidHostPort(value)) return fail(BadHostText(name, value));
     lineOf[name] = number;
     settings[name] = value;
   }
