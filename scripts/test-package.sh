@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks its desktop entry and AppStream metadata, installs it on this
 # machine (apt brings its dependencies), starts ravo from the PATH under a private Xvfb and sees
-# its window, runs ravo-rates from the PATH against the demo offices, then purges the package and
-# checks that nothing of it is left. Needs root (or sudo) and the release build's demo offices.
+# its window, runs ravo-rates from the PATH against the demo offices, with their hosts in the
+# environment and then in a settings file made from the shipped example, tries the bash
+# completion, then purges the package and checks that nothing of it is left. Needs root (or
+# sudo) and the release build's demo offices.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
 desktop-file-validate resources/ravo.desktop
-appstreamcli validate --no-net resources/invalid.ravo.Ravo.metainfo.xml >/dev/null
+appstreamcli validate --pedantic --no-net resources/invalid.ravo.Ravo.metainfo.xml >/dev/null
 
 deb=$(scripts/package-deb.sh | tail -n 1)
 echo "test-package: $deb ($(du -k "$deb" | cut -f1) kB)"
@@ -30,11 +32,19 @@ DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "$PWD/$deb" >
 [ "$(command -v ravo)" = /usr/bin/ravo ] || fail "ravo is not on the PATH"
 [ "$(command -v ravo-rates)" = /usr/bin/ravo-rates ] || fail "ravo-rates is not on the PATH"
 desktop-file-validate /usr/share/applications/ravo.desktop
-appstreamcli validate --no-net /usr/share/metainfo/invalid.ravo.Ravo.metainfo.xml >/dev/null
-for size in 16 32 48 64 256; do
+appstreamcli validate --pedantic --no-net /usr/share/metainfo/invalid.ravo.Ravo.metainfo.xml >/dev/null
+for size in 16 32 48 64 128 256; do
   [ -f "/usr/share/icons/hicolor/${size}x${size}/apps/ravo.png" ] || fail "no ${size} px icon"
 done
-[ -f /usr/share/man/man1/ravo-rates.1.gz ] || fail "no manual page for ravo-rates"
+for page in ravo ravo-rates; do
+  [ -f "/usr/share/man/man1/$page.1.gz" ] || fail "no manual page for $page"
+done
+example=/usr/share/doc/ravo/offices.conf.example
+[ -f "$example" ] || fail "no settings example at $example"
+offered=$(bash --norc --noprofile -c 'source /usr/share/bash-completion/completions/ravo-rates &&
+  COMP_WORDS=(ravo-rates tadek e) && COMP_CWORD=2 && _ravo_rates && echo "${COMPREPLY[*]}"') ||
+  fail "the bash completion of ravo-rates did not load"
+[ "$offered" = EUR ] || fail "the bash completion offered \"$offered\" for ravo-rates tadek e"
 ravo-rates --version | grep -qx "ravo-rates $(dpkg-query -W -f='${Version}' ravo)" ||
   fail "ravo-rates --version does not name the package's version"
 
@@ -70,13 +80,25 @@ grep -q '^ready$' "$work/demo.out" || fail "the demo offices did not start"
 eval "$(head -n 1 "$work/demo.out")"
 ravo-rates all EUR >"$work/all.txt" || { cat "$work/all.txt"; fail "ravo-rates all EUR failed"; }
 cat "$work/all.txt"
-[ "$(wc -l <"$work/all.txt")" -eq 3 ] || fail "ravo-rates all EUR did not print three lines"
+[ "$(wc -l <"$work/all.txt")" -eq 4 ] || fail "ravo-rates all EUR did not print a header and three lines"
 ravo-rates --json all EUR | /usr/bin/python3 -c '
 import json, sys
 doc = json.load(sys.stdin)
 assert [o["office"] for o in doc] == ["tadek", "kwadrat", "supersam"], doc
 assert all(o["error"] is None and o["buyPerUnit"] for o in doc), doc
 ' || fail "ravo-rates --json all EUR did not give three offices with rates"
+
+# The same hosts from a settings file, as a program started from the menu gets them: the
+# shipped example with its three settings filled in, and none in the environment.
+mkdir -p "$work/config/ravo"
+sed -e "s/^#RAVO_TADEK_HOST=.*/RAVO_TADEK_HOST=$RAVO_TADEK_HOST/" \
+  -e "s/^#RAVO_KWADRAT_HOST=.*/RAVO_KWADRAT_HOST=$RAVO_KWADRAT_HOST/" \
+  -e "s/^#RAVO_SUPERSAM_HOST=.*/RAVO_SUPERSAM_HOST=$RAVO_SUPERSAM_HOST/" \
+  "$example" >"$work/config/ravo/offices.conf"
+env -u RAVO_TADEK_HOST -u RAVO_KWADRAT_HOST -u RAVO_SUPERSAM_HOST XDG_CONFIG_HOME="$work/config" \
+  ravo-rates all usd >"$work/file.txt" || { cat "$work/file.txt"; fail "ravo-rates did not read the settings file"; }
+echo "test-package: the hosts from a settings file:"
+cat "$work/file.txt"
 
 # Purge: nothing of the package may be left.
 "${sudo_cmd[@]}" apt-get purge -y ravo >"$work/purge.log"

@@ -1,7 +1,12 @@
 // ravo-rates run as a program: its output for one office and for all three, its JSON, its
-// settings, its help and its exit statuses, against loopback servers and the demo offices.
+// settings (environment and settings file), its help and its exit statuses, and what it writes
+// of a page's control characters, against loopback servers and the demo offices.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -22,15 +27,19 @@ struct ToolRun {
   std::string Err;  // standard error
 };
 
-// Runs ravo-rates with `args`, and with `env` ("NAME=value") added to its environment.
-ToolRun RavoRates(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+// Runs ravo-rates with `args`, and with `env` ("NAME=value") added to its environment. Unless
+// `env` sets XDG_CONFIG_HOME, that names an empty folder: no settings file of the machine's.
+// `prefix` runs it (as another user, for one).
+ToolRun RavoRates(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                  const std::vector<std::string>& prefix = {}) {
   const std::string dir = MakeTempDir("ravo-rates-");
   // A shell only to part the two streams; the arguments reach the tool as they are.
-  std::vector<std::string> argv{"env"};
+  std::vector<std::string> argv{"env", "XDG_CONFIG_HOME=" + dir, "RAVO_TEST_ERR=" + dir + "/err"};
   argv.insert(argv.end(), env.begin(), env.end());
-  argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" \"$@\" 2>\"$RAVO_TEST_ERR\"", RAVO_RATES_BIN});
+  argv.insert(argv.end(), {"sh", "-c", "exec \"$@\" 2>\"$RAVO_TEST_ERR\"", "sh"});
+  argv.insert(argv.end(), prefix.begin(), prefix.end());
+  argv.push_back(RAVO_RATES_BIN);
   argv.insert(argv.end(), args.begin(), args.end());
-  argv.insert(argv.begin() + 1, "RAVO_TEST_ERR=" + dir + "/err");
   ToolRun run{RunCommand(argv, dir + "/out"), ReadFile(dir + "/out"), ReadFile(dir + "/err")};
   RemoveTree(dir);
   return run;
@@ -47,26 +56,58 @@ std::unique_ptr<HttpServer> ServePage(std::string page) {
 }
 
 TEST(RavoRates, OneOfficeItsFailureUsageHelpAndVersion) {
-  auto running = ServePage(kSupersamPage);
-  const std::string url = BaseUrl(*running) + "/";
+  auto supersam = ServePage(kSupersamPage);
+  auto tadek = ServePage(kTadekPage);
+  const std::string url = BaseUrl(*supersam) + "/";
+  const std::string tadekUrl = BaseUrl(*tadek) + "/";
   const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  const std::string usage = "\nusage: ravo-rates [--json] OFFICE CURRENCY [--url URL]\n";
 
   const struct {
     std::vector<std::string> Args;
     int Status;
     std::string OutStart, ErrStart;
   } cases[] = {
-      {{"supersam", "eur", "--url", url}, 0, "buy 4.2600\nsell 4.3100\n", ""},
-      {{"--url", url, "supersam", "EUR"}, 0, "buy 4.2600\nsell 4.3100\n", ""},
-      {{"supersam", "GBP", "--url", url}, 1, "", "currency GBP not found\n"},
-      {{"tadek", "EUR", "--url", refused}, 1, "", "Error with fetching: Get \"" + refused + "\": "},
-      {{"bank", "EUR"}, 2, "", "ravo-rates: unknown office bank\nusage: "},
-      {{"kwadrat"}, 2, "", "ravo-rates: expected an office and a currency\nusage: "},
-      {{"kwadrat", "EUR", "--site", url}, 2, "", "ravo-rates: unknown option --site\nusage: "},
-      {{"kwadrat", "EUR", "--url"}, 2, "", "ravo-rates: --url needs an address\nusage: "},
-      {{"all", "EUR", "--url", url}, 2, "", "ravo-rates: --url reads one office, not all\nusage: "},
+      // Per unit as the window shows them, then the page's own quotation.
+      {{"supersam", "EUR", "--url", url},
+       0,
+       "buy   4.260  as quoted 4.2600\nsell  4.310  as quoted 4.3100\n",
+       ""},
+      {{"--url", url, "supersam", "eur"},
+       0,
+       "buy   4.260  as quoted 4.2600\nsell  4.310  as quoted 4.3100\n",
+       ""},
+      // Tadek's reader compares the code as given: the tool writes it in capitals.
+      {{"tadek", "eur", "--url", tadekUrl},
+       0,
+       "buy   4.284  as quoted 428.40 per 100\nsell  4.369  as quoted 436.90 per 100\n",
+       ""},
+      {{"supersam", "GBP", "--url", url}, 1, "", "ravo-rates: currency GBP not found\n"},
+      {{"tadek", "usd", "--url", refused},
+       1,
+       "",
+       "ravo-rates: Error with fetching: Get \"" + refused + "\": "},
+      {{"bank", "EUR"}, 2, "", "ravo-rates: unknown office bank" + usage},
+      {{"kwadrat"}, 2, "", "ravo-rates: expected an office and a currency" + usage},
+      {{"kwadrat", "EUR", "--site", url}, 2, "", "ravo-rates: unknown option --site" + usage},
+      {{"kwadrat", "EUR", "--url"}, 2, "", "ravo-rates: --url needs an address" + usage},
+      {{"all", "EUR", "--url", url}, 2, "", "ravo-rates: --url reads one office, not all" + usage},
+      {{"supersam", "EUR", "--url", "not a url"},
+       2,
+       "",
+       "ravo-rates: --url \"not a url\" is not an http:// or https:// address" + usage},
+      {{"supersam", "EUR", "--url", "ftp://127.0.0.1/"},
+       2,
+       "",
+       "ravo-rates: --url \"ftp://127.0.0.1/\" is not an http:// or https:// address" + usage},
+      {{"supersam", "EUR", "--url", "http://[::1/"},
+       2,
+       "",
+       "ravo-rates: --url: parse \"http://[::1/\": "},
       {{"--help"}, 0, "usage: ravo-rates [--json] OFFICE CURRENCY [--url URL]\n", ""},
+      {{"-h"}, 0, "usage: ravo-rates [--json] OFFICE CURRENCY [--url URL]\n", ""},
       {{"--version"}, 0, "ravo-rates " RAVO_VERSION "\n", ""},
+      {{"-V"}, 0, "ravo-rates " RAVO_VERSION "\n", ""},
   };
   for (const auto& c : cases) {
     std::string name;
@@ -82,8 +123,12 @@ TEST(RavoRates, OneOfficeItsFailureUsageHelpAndVersion) {
     if (c.ErrStart.empty()) {
       EXPECT_EQ(run.Err, "");
     }
+    if (c.Status == 0 && c.OutStart.starts_with("buy")) {
+      EXPECT_EQ(run.Out, c.OutStart);
+    }
   }
-  StopHttpServer(*running);
+  StopHttpServer(*supersam);
+  StopHttpServer(*tadek);
 }
 
 TEST(RavoRates, ReadsTheHostSettingsAndRefusesABadOne) {
@@ -92,12 +137,14 @@ TEST(RavoRates, ReadsTheHostSettingsAndRefusesABadOne) {
 
   ToolRun run = RavoRates({"supersam", "EUR"}, {"RAVO_SUPERSAM_HOST=" + host});
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out, "buy 4.2600\nsell 4.3100\n");
+  EXPECT_EQ(run.Out, "buy   4.260  as quoted 4.2600\nsell  4.310  as quoted 4.3100\n");
 
   // Without a setting the placeholder host, which never resolves.
   run = RavoRates({"tadek", "EUR"});
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err.rfind("Error with fetching: Get \"https://kantor-tadek.invalid\": ", 0), 0u)
+  EXPECT_EQ(
+      run.Err.rfind("ravo-rates: Error with fetching: Get \"https://kantor-tadek.invalid\": ", 0),
+      0u)
       << run.Err;
 
   // The program's own check and message.
@@ -115,9 +162,10 @@ TEST(RavoRates, AllOfficesAtOnceAlignedOrAsJson) {
   ToolRun run = RavoRates({"all", "EUR"}, demo.Env);
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out,
-            "tadek     buy 426.00  sell 431.00\n"
-            "kwadrat   buy 4.2600  sell 4.3100\n"
-            "supersam  buy 4.2600  sell 4.3100\n");
+            "office    buy    sell   as quoted\n"
+            "tadek     4.260  4.310  426.00 / 431.00 per 100\n"
+            "kwadrat   4.260  4.310  4.2600 / 4.3100\n"
+            "supersam  4.260  4.310  4.2600 / 4.3100\n");
 
   run = RavoRates({"--json", "all", "EUR"}, demo.Env);
   EXPECT_EQ(run.Status, 0) << run.Err;
@@ -165,9 +213,11 @@ TEST(RavoRates, AllOfficesAtOnceAlignedOrAsJson) {
     }
     return out;
   }();
-  ASSERT_EQ(lines.size(), 3u) << run.Out;
-  EXPECT_EQ(lines[2].rfind("supersam  error fetching rates: Get \"", 0), 0u) << lines[2];
-  EXPECT_EQ(lines[0].find("sell"), lines[1].find("sell")) << "columns aligned";
+  ASSERT_EQ(lines.size(), 4u) << run.Out;
+  EXPECT_EQ(lines[3].rfind("supersam  error fetching rates: Get \"", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[0], "office    buy    sell   as quoted");
+  EXPECT_EQ(lines[1], "tadek     4.950  5.060  495.00 / 506.00 per 100");
+  EXPECT_EQ(lines[2], "kwadrat   4.950  5.060  4.9500 / 5.0600");
 
   run = RavoRates({"--json", "all", "GBP"}, demo.Env);
   const nlohmann::json down = nlohmann::json::parse(run.Out);
@@ -206,6 +256,106 @@ TEST(RavoRates, JsonEscapesWhatPagesAndArgumentsHold) {
   EXPECT_EQ(o["currency"], "E\"U\\R\x02\xef\xbf\xbd");
   EXPECT_EQ(o["error"], "currency E\"U\\R\x02\xef\xbf\xbd not found");
   EXPECT_TRUE(o["buy"].is_null());
+  StopHttpServer(*running);
+}
+
+// The settings file: its hosts are read, the environment wins per setting, a bad file stops with
+// status 2 and names the file and the line (not when --url names the address), and a file that
+// cannot be read is named too.
+TEST(RavoRates, ReadsTheSettingsFile) {
+  auto running = ServePage(kSupersamPage);
+  const std::string host = "127.0.0.1:" + std::to_string(running->Port);
+  const std::string dir = MakeTempDir("ravo-rates-conf-");
+  const std::string file = dir + "/ravo/offices.conf";
+  std::filesystem::create_directories(dir + "/ravo");
+  const std::string xdg = "XDG_CONFIG_HOME=" + dir;
+
+  WriteFile(file, "# the shop\r\nRAVO_SUPERSAM_HOST = " + host + "\r\n");
+  ToolRun run = RavoRates({"supersam", "EUR"}, {xdg});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "buy   4.260  as quoted 4.2600\nsell  4.310  as quoted 4.3100\n");
+
+  // The same through HOME when XDG_CONFIG_HOME is relative.
+  std::filesystem::create_directories(dir + "/home/.config");
+  std::filesystem::rename(dir + "/ravo", dir + "/home/.config/ravo");
+  run = RavoRates({"supersam", "EUR"}, {"XDG_CONFIG_HOME=.config", "HOME=" + dir + "/home"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  std::filesystem::rename(dir + "/home/.config/ravo", dir + "/ravo");
+
+  WriteFile(file, "RAVO_SUPERSAM_HOST=supersam.invalid\n");
+  run = RavoRates({"supersam", "EUR"}, {xdg, "RAVO_SUPERSAM_HOST=" + host});
+  EXPECT_EQ(run.Status, 0) << "the environment wins: " << run.Err;
+
+  WriteFile(file, "RAVO_SUPERSAM_HOST=" + host + "\nRAVO_SUPERSAM_HOST=" + host + "\n");
+  run = RavoRates({"supersam", "EUR"}, {xdg});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Err,
+            "ravo-rates: " + file + ":2: RAVO_SUPERSAM_HOST is given twice, first on line 1\n");
+  EXPECT_EQ(run.Out, "");
+  run = RavoRates({"supersam", "EUR", "--url", BaseUrl(*running) + "/"}, {xdg});
+  EXPECT_EQ(run.Status, 0) << "--url needs no settings: " << run.Err;
+
+  // Another user, who may not read the file (root reads every file).
+  WriteFile(file, "RAVO_SUPERSAM_HOST=" + host + "\n");
+  chmod(dir.c_str(), 0755);
+  chmod((dir + "/ravo").c_str(), 0755);
+  chmod(file.c_str(), 0600);
+  const std::vector<std::string> asNobody =
+      geteuid() == 0 ? std::vector<std::string>{"setpriv", "--reuid=nobody", "--regid=nogroup",
+                                                "--clear-groups"}
+                     : std::vector<std::string>{};
+  if (geteuid() != 0) chmod(file.c_str(), 0);
+  run = RavoRates({"supersam", "EUR"}, {xdg}, asNobody);
+  EXPECT_EQ(run.Status, 2) << run.Out;
+  EXPECT_EQ(run.Err,
+            "ravo-rates: " + file + ": cannot read the settings file: Permission denied\n");
+
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  run = RavoRates({"all", "EUR"}, {xdg});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Err,
+            "ravo-rates: " + file + ": cannot read the settings file: it is a directory\n");
+  RemoveTree(dir);
+  StopHttpServer(*running);
+}
+
+// Control characters of a page or of the command line reach the terminal as visible escapes, on
+// standard output and on standard error: C0 and C1 controls, DEL, the bidirectional controls,
+// and bytes that are not UTF-8.
+TEST(RavoRates, WritesControlCharactersAsEscapes) {
+  const std::string buy = "\x1b]0;title\x07\x1b[2J";  // retitles, clears the screen
+  const std::string sell = "4.31\xe2\x80\xae\xc2\x9b\x7f\xff z\xc5\x82";  // U+202E, U+009B, ł
+  const std::string page =
+      std::string(
+          "<html><body><table class='mceItemTable cellPadding=4 width=90%'>"
+          "<tr><td>Waluta</td><td>Kurs</td><td>Kupno</td><td>Sprzeda\xc5\xbc</td></tr>"
+          "<tr><td><span style='FONT-SIZE: medium'>EUR</span></td><td>1</td><td>") +
+      buy + "</td><td>" + sell + "</td></tr></table></body></html>";
+  auto running = ServePage(page);
+  const std::string url = BaseUrl(*running) + "/";
+
+  ToolRun run = RavoRates({"supersam", "EUR", "--url", url});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "buy   -  as quoted \\x1b]0;title\\x07\\x1b[2J\n"
+            "sell  -  as quoted 4.31\\u202e\\u009b\\x7f\\xff z\xc5\x82\n");
+
+  // The currency as given reaches standard error in the reader's failure text.
+  run = RavoRates({"supersam", "\xe2\x80\xaeRUE\x1b[2J", "--url", url});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, "ravo-rates: currency \\u202eRUE\\x1b[2J not found\n");
+  run = RavoRates({"bank\x1b[2J", "EUR"});
+  EXPECT_EQ(run.Err.rfind("ravo-rates: unknown office bank\\x1b[2J\nusage: ", 0), 0u) << run.Err;
+
+  // The JSON writer escapes C0 controls itself; DEL, C1 and the bidirectional controls too.
+  run = RavoRates({"--json", "supersam", "EUR", "--url", url});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\"4.31\\u202e\\u009b\\u007f\xef\xbf\xbd z\xc5\x82\""), std::string::npos)
+      << run.Out;
+  const nlohmann::json o = nlohmann::json::parse(run.Out);
+  EXPECT_EQ(o["sell"], "4.31\xe2\x80\xae\xc2\x9b\x7f\xef\xbf\xbd z\xc5\x82");
+  EXPECT_EQ(o["buy"], buy);
   StopHttpServer(*running);
 }
 

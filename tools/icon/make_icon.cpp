@@ -1,11 +1,13 @@
-// Renders the program's icon with the toolkit: one PNG per size, and a Windows .ico that holds
-// all of them (32-bit images stored as PNG, which Windows accepts since Vista).
+// Renders the program's icon with the toolkit: one PNG per size of the desktop's icon theme, and
+// a Windows .ico that holds the sizes Windows asks for (32-bit images stored as PNG, which
+// Windows accepts since Vista).
 //
 // Usage: make_icon OUTDIR
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,9 +38,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const int sizes[] = {256, 64, 48, 32, 16};
-  std::vector<std::string> pngs;
-  for (int size : sizes) {
+  const int themeSizes[] = {256, 128, 64, 48, 32, 16};
+  const int icoSizes[] = {256, 64, 48, 32, 16};
+  std::map<int, std::string> pngs;
+  for (int size : themeSizes) {
     toolkit::Ops ops;
     ravo::utilities::DrawIcon(ops, size);
     toolkit::Image img;
@@ -49,22 +52,22 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "make_icon: cannot write %s\n", path.c_str());
       return 1;
     }
-    pngs.push_back(ReadFile(path));
+    pngs[size] = ReadFile(path);
   }
   std::string ico;
-  Put16(ico, 0), Put16(ico, 1), Put16(ico, static_cast<uint16_t>(pngs.size()));
-  uint32_t offset = 6 + 16 * static_cast<uint32_t>(pngs.size());
-  for (size_t i = 0; i < pngs.size(); ++i) {
-    const int size = sizes[i];
+  const uint16_t count = std::size(icoSizes);
+  Put16(ico, 0), Put16(ico, 1), Put16(ico, count);
+  uint32_t offset = 6 + 16 * uint32_t{count};
+  for (int size : icoSizes) {
     ico.push_back(static_cast<char>(size >= 256 ? 0 : size));  // 0 means 256
     ico.push_back(static_cast<char>(size >= 256 ? 0 : size));
     ico.push_back(0), ico.push_back(0);
     Put16(ico, 1), Put16(ico, 32);
-    Put32(ico, static_cast<uint32_t>(pngs[i].size()));
+    Put32(ico, static_cast<uint32_t>(pngs[size].size()));
     Put32(ico, offset);
-    offset += static_cast<uint32_t>(pngs[i].size());
+    offset += static_cast<uint32_t>(pngs[size].size());
   }
-  for (const std::string& p : pngs) ico += p;
+  for (int size : icoSizes) ico += pngs[size];
   std::ofstream out(dir + "/ravo.ico", std::ios::binary);
   out << ico;
   return out ? 0 : 1;

@@ -4,8 +4,10 @@
 //   ravo-rates [--json] all CURRENCY                  the three offices at the same time
 //
 // The offices' addresses come from the same table and host settings as the program's
-// (RAVO_TADEK_HOST, RAVO_KWADRAT_HOST, RAVO_SUPERSAM_HOST). Exit status: 0 when every office
-// read answered with rates, 1 when any failed, 2 for a usage or settings error.
+// (RAVO_TADEK_HOST, RAVO_KWADRAT_HOST, RAVO_SUPERSAM_HOST, in the environment or the settings
+// file). Exit status: 0 when every office read answered with rates, 1 when any failed, 2 for a
+// usage or settings error. Everything it writes to the standard error stream starts with
+// "ravo-rates: ", and every text that it did not write itself goes through TerminalText.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,37 +15,71 @@
 #include <thread>
 #include <vector>
 
+#include "base/ascii.h"
+#include "ravo/fetching_data/http_client.h"
 #include "ravo/utilities/offices.h"
 #include "reading.h"
+#include "terminal_text.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: ravo-rates [--json] OFFICE CURRENCY [--url URL]\n"
     "       ravo-rates [--json] all CURRENCY\n"
-    "       ravo-rates --help | --version\n";
+    "       ravo-rates -h | --help | -V | --version\n";
 
 constexpr char kHelp[] =
     "Reads the buy and sell rates of a currency from the rate pages of the Tadek, Kwadrat and\n"
     "SuperSam exchange offices, the way Ravo does.\n"
     "\n"
-    "  OFFICE     tadek, kwadrat or supersam; all reads the three at the same time\n"
-    "  CURRENCY   the currency code, e.g. EUR, USD or GBP\n"
-    "  --url URL  read this address instead of the office's own (one office only)\n"
-    "  --json     write JSON: one object per office, an array for all\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
+    "  OFFICE         tadek, kwadrat or supersam; all reads the three at the same time\n"
+    "  CURRENCY       the currency code, e.g. EUR, USD or GBP, in any letter case\n"
+    "  --url URL      read this http or https address instead of the office's own (one office\n"
+    "                 only)\n"
+    "  --json         write JSON: one object per office, an array for all\n"
+    "  -h, --help     show this help\n"
+    "  -V, --version  show the version\n"
+    "\n"
+    "The rates are written in zloty per unit, as Ravo shows them, with the office's own\n"
+    "quotation after them (Tadek quotes per 100 units).\n"
     "\n"
     "The offices' hosts are read from RAVO_TADEK_HOST, RAVO_KWADRAT_HOST and\n"
-    "RAVO_SUPERSAM_HOST (a host name or address with an optional :port), as for Ravo.\n"
+    "RAVO_SUPERSAM_HOST (a host name or address with an optional :port), as for Ravo, then\n"
+    "from the settings file $XDG_CONFIG_HOME/ravo/offices.conf (~/.config/ravo/offices.conf):\n"
+    "NAME=VALUE lines with the same names. The environment wins.\n"
     "SSL_CERT_FILE names an extra file of trusted certificate authorities.\n"
     "\n"
     "Exit status: 0 when every office answered with rates, 1 when any failed, 2 for a usage\n"
-    "error.\n";
+    "or settings error.\n";
+
+// Writes "ravo-rates: TEXT" as one line on the standard error stream.
+void Complain(std::string_view text) {
+  std::fprintf(stderr, "ravo-rates: %s\n", ravo::rates::TerminalText(text).c_str());
+}
 
 int UsageError(const std::string& why) {
-  std::fprintf(stderr, "ravo-rates: %s\n%s", why.c_str(), kUsage);
+  Complain(why);
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+// Currency codes are written in capitals; the readers compare them as they are given.
+std::string AsciiUpper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// Why `url` cannot be read, or none: only http and https addresses that parse.
+std::optional<std::string> BadUrl(const std::string& url) {
+  if (!base::StartsWithIgnoringAsciiCase(url, "http://") &&
+      !base::StartsWithIgnoringAsciiCase(url, "https://")) {
+    return "--url " + ravo::fetching_data::QuoteUrl(url) + " is not an http:// or https:// address";
+  }
+  const base::Result<void> parsed = ravo::fetching_data::CheckUrl(url);
+  if (!parsed.Ok()) return "--url: " + parsed.Error->Text;
+  return std::nullopt;
 }
 
 struct Arguments {
@@ -64,9 +100,9 @@ std::optional<Arguments> Parse(int argc, char** argv, std::string& why) {
       options = false;
     } else if (options && arg == "--json") {
       a.Json = true;
-    } else if (options && arg == "--help") {
+    } else if (options && (arg == "--help" || arg == "-h")) {
       a.Help = true;
-    } else if (options && arg == "--version") {
+    } else if (options && (arg == "--version" || arg == "-V")) {
       a.Version = true;
     } else if (options && arg == "--url") {
       if (i + 1 == argc) {
@@ -102,15 +138,18 @@ int main(int argc, char** argv) {
   }
   if (args->Positional.size() != 2) return UsageError("expected an office and a currency");
   const std::string& which = args->Positional[0];
-  const std::string& currency = args->Positional[1];
+  const std::string currency = AsciiUpper(args->Positional[1]);
   const bool all = which == "all";
   const ravo::utilities::OfficeFacts* office = ravo::utilities::OfficeByKey(which);
   if (!all && !office) return UsageError("unknown office " + which);
   if (all && args->Url) return UsageError("--url reads one office, not all");
+  if (args->Url) {
+    if (const std::optional<std::string> why = BadUrl(*args->Url)) return UsageError(*why);
+  }
 
   const base::Result<ravo::utilities::OfficeUrls>& settings = ravo::utilities::OfficeSettings();
   if (!settings.Ok() && !args->Url) {
-    std::fprintf(stderr, "ravo-rates: %s\n", settings.Error->Text.c_str());
+    Complain(settings.Error->Text);
     return 2;
   }
 
@@ -136,7 +175,7 @@ int main(int argc, char** argv) {
   if (args->Json) {
     std::fputs(ravo::rates::JsonOf(readings, all).c_str(), stdout);
   } else if (!all && !allAnswered) {
-    std::fprintf(stderr, "%s\n", readings[0].Rates.Error->Text.c_str());
+    Complain(readings[0].Rates.Error->Text);
   } else {
     std::fputs(ravo::rates::TextOf(readings).c_str(), stdout);
   }

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "ravo/utilities/rate_format.h"
+#include "terminal_text.h"
 
 namespace ravo::rates {
 namespace {
 
 // Characters, not bytes, so that a rate or a failure text in UTF-8 keeps the columns straight.
+// The texts are TerminalText's: valid UTF-8.
 size_t WidthOf(std::string_view text) {
   return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -33,6 +36,33 @@ std::string Rfc3339(std::chrono::system_clock::time_point t) {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
+}
+
+// One office's line of text output, every text made safe for a terminal.
+struct Row {
+  std::string Office;
+  std::string Buy, Sell;              // per unit as the window shows them, or "-"
+  std::string QuotedBuy, QuotedSell;  // as the page writes them
+  std::string Per;                    // " per 100" for an office that quotes per 100 units
+  std::optional<std::string> Failure;
+};
+
+Row RowOf(const Reading& r) {
+  Row row;
+  row.Office = TerminalText(r.Office->Key);
+  if (!r.Rates.Ok()) {
+    row.Failure = TerminalText(r.Rates.Error->Text);
+    return row;
+  }
+  const utilities::ExchangeRates& rates = r.Rates.Value;
+  const base::Result<utilities::PerUnitRates> perUnit =
+      utilities::PerUnitRatesOf(rates, r.Office->QuotedPer100);
+  row.Buy = perUnit.Ok() ? perUnit.Value.Buy : "-";
+  row.Sell = perUnit.Ok() ? perUnit.Value.Sell : "-";
+  row.QuotedBuy = TerminalText(rates.BuyRate);
+  row.QuotedSell = TerminalText(rates.SellRate);
+  if (r.Office->QuotedPer100) row.Per = " per 100";
+  return row;
 }
 
 nlohmann::ordered_json TextOrNull(bool present, const std::string& text) {
@@ -73,25 +103,31 @@ Reading ReadOffice(const utilities::OfficeFacts& office, std::string url, std::s
 
 std::string TextOf(const std::vector<Reading>& readings) {
   if (readings.size() == 1 && readings[0].Rates.Ok()) {
-    const utilities::ExchangeRates& rates = readings[0].Rates.Value;
-    return "buy " + rates.BuyRate + "\nsell " + rates.SellRate + "\n";
+    const Row row = RowOf(readings[0]);
+    const size_t width = std::max(WidthOf(row.Buy), WidthOf(row.Sell)) + 2;
+    return "buy   " + PaddedTo(row.Buy, width) + "as quoted " + row.QuotedBuy + row.Per + "\n" +
+           "sell  " + PaddedTo(row.Sell, width) + "as quoted " + row.QuotedSell + row.Per + "\n";
   }
-  size_t keyWidth = 0, buyWidth = 0;
-  for (const Reading& r : readings) {
-    keyWidth = std::max(keyWidth, WidthOf(r.Office->Key));
-    if (r.Rates.Ok()) buyWidth = std::max(buyWidth, WidthOf(r.Rates.Value.BuyRate));
+  std::vector<Row> rows;
+  rows.reserve(readings.size());
+  for (const Reading& r : readings) rows.push_back(RowOf(r));
+  Row header{"office", "buy", "sell", "", "", "", std::nullopt};
+  size_t officeWidth = WidthOf(header.Office), buyWidth = WidthOf(header.Buy),
+         sellWidth = WidthOf(header.Sell);
+  for (const Row& row : rows) {
+    officeWidth = std::max(officeWidth, WidthOf(row.Office));
+    if (row.Failure) continue;
+    buyWidth = std::max(buyWidth, WidthOf(row.Buy));
+    sellWidth = std::max(sellWidth, WidthOf(row.Sell));
   }
-  std::string out;
-  for (const Reading& r : readings) {
-    std::string line = PaddedTo(std::string(r.Office->Key), keyWidth + 2);
-    if (r.Rates.Ok()) {
-      line +=
-          "buy " + PaddedTo(r.Rates.Value.BuyRate, buyWidth + 2) + "sell " + r.Rates.Value.SellRate;
-    } else {
-      line += r.Rates.Error->Text;
-    }
-    out += line + "\n";
-  }
+  auto line = [&](const Row& row, const std::string& quoted) {
+    std::string text = PaddedTo(row.Office, officeWidth + 2);
+    if (row.Failure) return text + *row.Failure + "\n";
+    return text + PaddedTo(row.Buy, buyWidth + 2) + PaddedTo(row.Sell, sellWidth + 2) + quoted +
+           "\n";
+  };
+  std::string out = line(header, "as quoted");
+  for (const Row& row : rows) out += line(row, row.QuotedBuy + " / " + row.QuotedSell + row.Per);
   return out;
 }
 
@@ -99,7 +135,9 @@ std::string JsonOf(const std::vector<Reading>& readings, bool asArray) {
   nlohmann::ordered_json doc = nlohmann::ordered_json::array();
   for (const Reading& r : readings) doc.push_back(JsonObjectOf(r));
   if (!asArray) doc = doc.at(0);
-  return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  return JsonWithoutControls(
+             doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)) +
+         "\n";
 }
 
 }  // namespace ravo::rates

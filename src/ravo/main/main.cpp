@@ -11,7 +11,8 @@
 #include "toolkit/window.h"
 
 int main() {
-  // The office addresses are fixed for the whole run; a bad host setting stops the start.
+  // The office addresses are fixed for the whole run; a bad host setting, in the environment or
+  // in the settings file, or a settings file that cannot be read stops the start.
   const base::Result<ravo::utilities::OfficeUrls>& offices = ravo::utilities::OfficeSettings();
   if (!offices.Ok()) ravo::main::Fatal(offices.Error->Text);
 

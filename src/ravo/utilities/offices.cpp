@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ravo/fetching_data/fetchers.h"
+#include "ravo/utilities/settings_file.h"
 
 namespace ravo::utilities {
 
@@ -96,25 +97,47 @@ bool ValidHostPort(std::string_view host) {
   return ValidName(host.substr(0, colon)) && ValidPort(host.substr(colon + 1));
 }
 
+std::string BadHostText(std::string_view setting, std::string_view host) {
+  std::string text(setting);
+  text.append(": \"").append(host).append("\" is not a host name or address with an optional port");
+  return text;
+}
+
 base::Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>& lookup) {
   OfficeUrls urls;
   for (const OfficeFacts& o : kOffices) {
     const std::string setting(o.HostSetting);
     const char* value = lookup(setting.c_str());
     const std::string host = (value && *value) ? value : std::string(o.DefaultHost);
-    if (!ValidHostPort(host)) {
-      return {{},
-              base::NewFailure(setting + ": \"" + host +
-                               "\" is not a host name or address with an optional port")};
-    }
+    if (!ValidHostPort(host)) return {{}, base::NewFailure(BadHostText(setting, host))};
     urls.*o.Url = std::string(o.Scheme) + "://" + host + std::string(o.Path);
   }
   return {std::move(urls), std::nullopt};
 }
 
+base::Result<OfficeUrls> LoadOfficeSettings(
+    const std::function<const char*(const char*)>& environment) {
+  FileSettings file;
+  if (const std::optional<std::string> path = SettingsFilePath(environment)) {
+    base::Result<std::optional<std::string>> text = ReadSettingsFile(*path);
+    if (!text.Ok()) return {{}, std::move(text.Error)};
+    if (text.Value) {
+      base::Result<FileSettings> parsed = ParseSettingsFile(*text.Value, *path);
+      if (!parsed.Ok()) return {{}, std::move(parsed.Error)};
+      file = std::move(parsed.Value);
+    }
+  }
+  return BuildOfficeUrls([&](const char* name) -> const char* {
+    const char* value = environment(name);
+    if (value && *value) return value;
+    const auto found = file.find(name);
+    return found == file.end() ? nullptr : found->second.c_str();
+  });
+}
+
 const base::Result<OfficeUrls>& OfficeSettings() {
   static const base::Result<OfficeUrls> settings =
-      BuildOfficeUrls([](const char* name) { return std::getenv(name); });
+      LoadOfficeSettings([](const char* name) { return std::getenv(name); });
   return settings;
 }
 
