@@ -256,6 +256,14 @@ TEST(RavoRates, JsonEscapesWhatPagesAndArgumentsHold) {
   EXPECT_EQ(o["currency"], "E\"U\\R\x02\xef\xbf\xbd");
   EXPECT_EQ(o["error"], "currency E\"U\\R\x02\xef\xbf\xbd not found");
   EXPECT_TRUE(o["buy"].is_null());
+
+  // A password in the address is not written back out.
+  const std::string withPassword =
+      "http://user:secret@" + url.substr(std::string("http://").size());
+  run = RavoRates({"--json", "supersam", "EUR", "--url", withPassword});
+  o = nlohmann::json::parse(run.Out);
+  EXPECT_EQ(o["url"], "http://user:***@" + url.substr(std::string("http://").size()));
+  EXPECT_EQ(run.Out.find("secret"), std::string::npos) << run.Out;
   StopHttpServer(*running);
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "ravo/fetching_data/http_client.h"
 #include "ravo/utilities/rate_format.h"
 #include "terminal_text.h"
 
@@ -77,7 +78,7 @@ nlohmann::ordered_json JsonObjectOf(const Reading& r) {
   nlohmann::ordered_json o;
   o["office"] = std::string(r.Office->Key);
   o["currency"] = r.Currency;
-  o["url"] = r.Url;
+  o["url"] = fetching_data::RedactedUrl(r.Url);  // a password on the command line stays hidden
   o["buy"] = TextOrNull(ok, r.Rates.Value.BuyRate);
   o["sell"] = TextOrNull(ok, r.Rates.Value.SellRate);
   o["buyPerUnit"] = TextOrNull(readable, perUnit.Value.Buy);
