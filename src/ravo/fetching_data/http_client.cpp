@@ -235,20 +235,16 @@ void Finish(ClientState& c, Transfer* t, CURLcode code, std::string_view reason 
   c.Active.erase(std::remove(c.Active.begin(), c.Active.end(), t), c.Active.end());
 
   base::Result<HttpResponse> out;
+  // Once the final response's headers are in, the response has come: a failure is its body's.
+  out.Value.HeadersArrived = t->FinalHeaders;
   if (code == CURLE_OK && reason.empty()) {
-    out.Value.Body.Value = std::move(t->Body);
+    out.Value.Body = std::move(t->Body);
   } else {
     std::string why(reason);
     if (why.empty()) why = t->Unframed;
     if (why.empty() && t->TooLarge) why = "response body larger than 16 MiB";
     if (why.empty()) why = t->ErrorText[0] ? t->ErrorText : curl_easy_strerror(code);
-    base::Failure failure = base::NewFailure(FailureText(t->Url, why));
-    // Once the final response's headers are in, the response has come: only its body failed.
-    if (t->FinalHeaders) {
-      out.Value.Body.Error = std::move(failure);
-    } else {
-      out.Error = std::move(failure);
-    }
+    out.Error = base::NewFailure(FailureText(t->Url, why));
   }
   curl_easy_cleanup(t->Easy);
   t->Easy = nullptr;
