@@ -243,7 +243,10 @@ void Finish(ClientState& c, Transfer* t, CURLcode code, std::string_view reason 
   } else {
     std::string why(reason);
     if (why.empty()) why = t->Unframed;
-    if (why.empty() && t->TooLarge) why = "response body larger than 16 MiB";
+    if (why.empty() && t->TooLarge) {
+      static_assert(kMaxBodyBytes % (size_t{1} << 20) == 0, "the text names whole MiB");
+      why = "response body larger than " + std::to_string(kMaxBodyBytes >> 20) + " MiB";
+    }
     if (why.empty()) why = t->ErrorText[0] ? t->ErrorText : curl_easy_strerror(code);
     out.Error = base::NewFailure(FailureText(t->Url, why));
   }
@@ -442,7 +445,7 @@ CURL* NewEasy(Transfer* t) {
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->ErrorText);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  // Redirects are followed by the client itself (responseDone), only for the five codes.
+  // Redirects are followed by the client itself (ResponseDone), only for the five codes.
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   // Straight to the host, whatever proxy the environment names.
   curl_easy_setopt(e, CURLOPT_PROXY, "");

@@ -17,7 +17,8 @@ namespace ravo::fetching_data {
 // The client's own limit on one exchange: connecting, TLS, redirects, headers and body.
 inline constexpr base::Clock::duration kExchangeLimit = std::chrono::seconds(10);
 
-// A body longer than this is not read on; the exchange fails instead.
+// A body longer than this is not read on; the exchange fails instead. A whole number of MiB,
+// the unit in which the failure text names it.
 inline constexpr size_t kMaxBodyBytes = size_t{16} << 20;
 
 // The final response to a GET (redirects are not final). When the exchange fails, the headers
