@@ -49,7 +49,7 @@ void BmNetwork(benchmark::State& state) {
   for (auto _ : state) {
     const base::Deadline d = base::NewDeadline(10s);
     auto out = ravo::fetching_data::HttpGet(TheOffice().Url, d, d.At);
-    benchmark::DoNotOptimize(out.Value.Body.Value.data());
+    benchmark::DoNotOptimize(out.Value.Body.data());
   }
   state.SetLabel(std::to_string(TheOffice().Page.size()) + " bytes");
 }

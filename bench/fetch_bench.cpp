@@ -74,7 +74,7 @@ void BmSharedClientDownload(benchmark::State& state) {
     const base::Deadline deadline = base::NewDeadline(std::chrono::seconds(10));
     auto got = ravo::fetching_data::HttpGet(url, deadline, deadline.At);
     if (!got.Ok()) state.SkipWithError(got.Error->Text.c_str());
-    benchmark::DoNotOptimize(got.Value.Body.Value.data());
+    benchmark::DoNotOptimize(got.Value.Body.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TheServer().Page.size()));
 }

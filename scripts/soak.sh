@@ -51,7 +51,8 @@ cmake --build --preset "$preset" -j "$(($(nproc) < 2 ? $(nproc) : 2))" --target 
 app_bin=build/$preset/src/ravo/main/ravo
 demo_bin=build/$preset/tools/ravo-demo-offices
 
-# How long the program may take to answer. A fetch ends within the HTTP client's 10 s limit.
+# How long the program may take to answer. A fetch ends within the HTTP client's own limit per
+# exchange (kExchangeLimit in src/ravo/fetching_data/http_client.h).
 answer_limit=5000 settle=3000 fetch_limit=20000  # ms
 launch=()
 if ((tsan)); then

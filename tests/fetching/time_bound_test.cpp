@@ -1,6 +1,6 @@
-// The client's own 10 s limit on one exchange, which also caps the Kwadrat reader's 60 s
-// deadline: before the response headers it gives the fetch failure, after them the parse
-// failure. The slow cases run side by side so the test takes about 10 s in all.
+// The client's own limit on one exchange (kExchangeLimit), which also caps the Kwadrat reader's
+// 60 s deadline: before the response headers it gives the fetch failure, after them the parse
+// failure. The slow cases run side by side so the test takes about one limit in all.
 #include <gtest/gtest.h>
 
 #include <thread>

@@ -2,6 +2,7 @@
 // proxies, TLS, HTTP/2, connection reuse, compression, body size and the failure texts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -10,10 +11,10 @@
 
 #include "base/clock.h"
 #include "fetching/readers.h"
+#include "support/certificates.h"
 #include "support/http_server.h"
 #include "support/process.h"
 #include "support/raw_server.h"
-#include "support/test_ca.h"
 
 namespace ravo::testing {
 namespace {
@@ -94,12 +95,22 @@ void AddRoutes(httplib::Server& s, Recorder& rec) {
 // is first used, since the client reads its settings once.
 struct Certificates {
   std::string Dir;
-  TestCa Trusted, Stranger;
+  CertAuthority Trusted, Stranger;
   ServerCert Good;       // trusted, for 127.0.0.1 and localhost
   ServerCert WrongHost;  // trusted, for another host name only
   ServerCert Unknown;    // for 127.0.0.1, from a CA nobody trusts
 };
 Certificates* certs = nullptr;
+
+// Without its certificates no TLS case means anything: openssl's failure ends the run.
+template <class T>
+T Made(base::Result<T> made) {
+  if (!made.Ok()) {
+    std::fprintf(stderr, "%s\n", made.Error->Text.c_str());
+    std::abort();
+  }
+  return std::move(made.Value);
+}
 
 // One plain and one TLS server for the whole run, since a server that a client still holds an
 // idle connection to takes a while to stop.
@@ -119,13 +130,15 @@ struct Environment : ::testing::Environment {
   void SetUp() override {
     certs = new Certificates;
     certs->Dir = MakeTempDir("ravo-fetch-tls-");
-    certs->Trusted = MakeTestCa(certs->Dir, "trusted-ca");
-    certs->Stranger = MakeTestCa(certs->Dir, "stranger-ca");
-    certs->Good =
-        IssueServerCert(certs->Trusted, certs->Dir, "good", {"DNS:localhost", "IP:127.0.0.1"});
-    certs->WrongHost =
-        IssueServerCert(certs->Trusted, certs->Dir, "wrong-host", {"DNS:rates.example.invalid"});
-    certs->Unknown = IssueServerCert(certs->Stranger, certs->Dir, "unknown", {"IP:127.0.0.1"});
+    constexpr int kDays = 2;
+    certs->Trusted = Made(MakeCertAuthority(certs->Dir, "trusted-ca", kDays));
+    certs->Stranger = Made(MakeCertAuthority(certs->Dir, "stranger-ca", kDays));
+    certs->Good = Made(IssueServerCert(certs->Trusted, certs->Dir, "good",
+                                       {"DNS:localhost", "IP:127.0.0.1"}, kDays));
+    certs->WrongHost = Made(IssueServerCert(certs->Trusted, certs->Dir, "wrong-host",
+                                            {"DNS:rates.example.invalid"}, kDays));
+    certs->Unknown =
+        Made(IssueServerCert(certs->Stranger, certs->Dir, "unknown", {"IP:127.0.0.1"}, kDays));
     setenv("SSL_CERT_FILE", certs->Trusted.CertFile.c_str(), 1);
 
     servers = new Servers;

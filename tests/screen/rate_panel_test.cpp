@@ -1,10 +1,50 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
+
 #include "ravo/utilities/offices.h"
 #include "ravo/utilities/rate_panel.h"
+#include "support/screen.h"
+#include "toolkit/raster.h"
 
 namespace ravo::utilities {
 namespace {
+
+// The panel alone, laid out into `ops` in a column 1000 px wide at 1 px per dp.
+toolkit::LayoutSize LayPanel(AppState& s, toolkit::Ops& ops) {
+  toolkit::LayoutContext ctx{{0, 0, 1000, 1000}, {1, 1}, base::Clock::now(), &ops, nullptr};
+  return LayoutVaultLinks(ctx, testing::AppTheme(), s);
+}
+
+TEST(RatePanel, AFreshStateShowsNoPanel) {
+  AppState s;
+  toolkit::Ops ops;
+  const toolkit::LayoutSize size = LayPanel(s, ops);
+  EXPECT_EQ(size.Width, 0);
+  EXPECT_EQ(size.Height, 0);
+  EXPECT_TRUE(ops.List.empty());
+}
+
+TEST(RatePanel, AnEntryIsReleasedOnceReplacedAndTheFrameThatShowedItDrawsWithoutIt) {
+  AppState s;
+  s.Vault->LastEntry = std::make_shared<const CantorEntry>(
+      CantorEntry{Offices().KwadratUrl, {"4,2150", "4,3050"}, ""});
+  const std::weak_ptr<const CantorEntry> shown = s.Vault->LastEntry;
+  toolkit::Ops ops;
+  EXPECT_GT(LayPanel(s, ops).Height, 0);
+  EXPECT_EQ(testing::All<toolkit::OpGlyphs>(ops).size(), 2u) << "the buy and the sell line";
+
+  {
+    std::lock_guard lock(s.Vault->Mu);  // as a fetch task stores its outcome
+    s.Vault->LastEntry =
+        std::make_shared<const CantorEntry>(CantorEntry{Offices().KwadratUrl, {}, "boom"});
+  }
+  EXPECT_TRUE(shown.expired()) << "the panel kept a hold on an entry it has drawn";
+  toolkit::Image img;
+  toolkit::Resize(img, 1000, 1000);
+  toolkit::Rasterize(ops, img);  // the frame's operations own what they draw
+}
 
 TEST(RatePanelText, ShowsRatesPerOfficeAndLanguage) {
   const OfficeUrls& u = Offices();

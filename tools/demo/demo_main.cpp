@@ -35,7 +35,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/failure.h"
 #include "pages.h"
+#include "support/certificates.h"
 
 namespace {
 
@@ -52,41 +54,19 @@ std::optional<Mode> ModeOf(const std::string& s) {
   return it->second;
 }
 
-// Runs a program with arguments (no shell), waits, and returns its exit status.
-int Run(std::vector<std::string> argv) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
-    execvp(args[0], args.data());
-    _exit(127);
+// A certificate authority and a server certificate for localhost, made once in `dir` and kept
+// for later runs.
+base::Result<void> MakeCertificates(const std::string& dir) {
+  constexpr int kDays = 3650;
+  if (access((dir + "/ca.pem").c_str(), R_OK) == 0 &&
+      access((dir + "/server.pem").c_str(), R_OK) == 0) {
+    return {};
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-// A certificate authority and a server certificate for localhost, made once in `dir`.
-bool MakeCertificates(const std::string& dir) {
-  const std::string ca = dir + "/ca.pem", key = dir + "/server.key", crt = dir + "/server.pem";
-  if (access(ca.c_str(), R_OK) == 0 && access(crt.c_str(), R_OK) == 0) return true;
-  const std::string ext = dir + "/server.ext";
-  if (FILE* f = std::fopen(ext.c_str(), "w")) {
-    std::fputs("subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1\n", f);
-    std::fclose(f);
-  }
-  return Run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
-              "-nodes", "-days", "3650", "-subj", "/CN=Ravo demo offices CA", "-keyout",
-              dir + "/ca.key", "-out", ca}) == 0 &&
-         Run({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
-              "-subj", "/CN=localhost", "-keyout", key, "-out", dir + "/server.csr"}) == 0 &&
-         Run({"openssl", "x509", "-req", "-in", dir + "/server.csr", "-CA", ca, "-CAkey",
-              dir + "/ca.key", "-CAcreateserial", "-days", "3650", "-extfile", ext, "-out", crt}) ==
-             0;
+  const auto ca = ravo::testing::MakeCertAuthority(dir, "ca", kDays);
+  if (!ca.Ok()) return {ca.Error};
+  const auto server = ravo::testing::IssueServerCert(
+      ca.Value, dir, "server", {"DNS:localhost", "IP:127.0.0.1", "IP:::1"}, kDays);
+  return {server.Error};
 }
 
 int FreePort() {
@@ -263,8 +243,9 @@ int main(int argc, char** argv) {
     }
   }
   mkdir(dir.c_str(), 0700);
-  if (!MakeCertificates(dir)) {
-    std::fprintf(stderr, "ravo-demo-offices: cannot make the certificates in %s\n", dir.c_str());
+  if (const base::Result<void> made = MakeCertificates(dir); !made.Ok()) {
+    std::fprintf(stderr, "ravo-demo-offices: cannot make the certificates in %s: %s\n", dir.c_str(),
+                 made.Error->Text.c_str());
     return 1;
   }
 

@@ -26,10 +26,11 @@ Rates FetchRates(Office office, const base::Deadline& deadline, std::string_view
   const base::Clock::time_point until = std::min(deadline.At, base::Clock::now() + kExchangeLimit);
   base::Result<HttpResponse> response = HttpGet(url, deadline, until);
   const ReaderFormats& formats = FormatsOf(office);
-  if (!response.Ok()) return Failed(base::WrapFailure(formats.Fetch, std::move(*response.Error)));
-  base::Result<std::string>& body = response.Value.Body;
-  if (!body.Ok()) return Failed(base::WrapFailure(formats.Parse, std::move(*body.Error)));
-  return ReadRatePage(office, body.Value, until, currency);
+  if (!response.Ok()) {
+    const std::string_view format = response.Value.HeadersArrived ? formats.Parse : formats.Fetch;
+    return Failed(base::WrapFailure(format, std::move(*response.Error)));
+  }
+  return ReadRatePage(office, response.Value.Body, until, currency);
 }
 
 }  // namespace

@@ -45,9 +45,10 @@ constexpr int kReleaseCheckMs = 50;
 struct Transfer {
   std::string Url;     // the current request's: the caller's, then each redirect target's
   std::string Origin;  // the current request's scheme, host and port
-  base::Clock::time_point Until;  // the end of the whole exchange, redirects included
-  int Requests = 1;               // requests made so far in the chain
-  int Connection = -1;            // socket of the current request's connection, when known
+  base::Clock::time_point Until;   // the end of the whole exchange, redirects included
+  int Requests = 1;                // requests made so far in the chain
+  int Connection = -1;             // socket of the current request's connection, when known
+  ConnectionPool* Pool = nullptr;  // the client's, for the socket callbacks
   CURL* Easy = nullptr;
   std::shared_ptr<std::atomic<bool>> Released;
   char ErrorText[CURL_ERROR_SIZE] = {};
@@ -235,20 +236,19 @@ void Finish(ClientState& c, Transfer* t, CURLcode code, std::string_view reason 
   c.Active.erase(std::remove(c.Active.begin(), c.Active.end(), t), c.Active.end());
 
   base::Result<HttpResponse> out;
+  // Once the final response's headers are in, the response has come: a failure is its body's.
+  out.Value.HeadersArrived = t->FinalHeaders;
   if (code == CURLE_OK && reason.empty()) {
-    out.Value.Body.Value = std::move(t->Body);
+    out.Value.Body = std::move(t->Body);
   } else {
     std::string why(reason);
     if (why.empty()) why = t->Unframed;
-    if (why.empty() && t->TooLarge) why = "response body larger than 16 MiB";
-    if (why.empty()) why = t->ErrorText[0] ? t->ErrorText : curl_easy_strerror(code);
-    base::Failure failure = base::NewFailure(FailureText(t->Url, why));
-    // Once the final response's headers are in, the response has come: only its body failed.
-    if (t->FinalHeaders) {
-      out.Value.Body.Error = std::move(failure);
-    } else {
-      out.Error = std::move(failure);
+    if (why.empty() && t->TooLarge) {
+      static_assert(kMaxBodyBytes % (size_t{1} << 20) == 0, "the text names whole MiB");
+      why = "response body larger than " + std::to_string(kMaxBodyBytes >> 20) + " MiB";
     }
+    if (why.empty()) why = t->ErrorText[0] ? t->ErrorText : curl_easy_strerror(code);
+    out.Error = base::NewFailure(FailureText(t->Url, why));
   }
   curl_easy_cleanup(t->Easy);
   t->Easy = nullptr;
@@ -368,17 +368,15 @@ void RunClient(ClientState& c) {
   curl_multi_cleanup(c.Multi);
 }
 
-ClientState* theClient = nullptr;
-
 // Wakes the client thread while holding the client's mutex: the thread cleans the multi handle
 // up only after it has seen `Stopping`, which it reads under that mutex.
-void StopClient() {
+void StopClient(ClientState& c) {
   {
-    std::lock_guard lock(theClient->Mu);
-    theClient->Stopping = true;
-    curl_multi_wakeup(theClient->Multi);
+    std::lock_guard lock(c.Mu);
+    c.Stopping = true;
+    curl_multi_wakeup(c.Multi);
   }
-  theClient->Worker.join();
+  c.Worker.join();
 }
 
 // The process's one client, made on first use. It stops and closes its connections at exit,
@@ -389,9 +387,8 @@ ClientState& httpClient() {
     auto* c = new ClientState;
     c->Multi = curl_multi_init();
     curl_multi_setopt(c->Multi, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
-    theClient = c;  // before the thread starts: the socket callbacks find the pool through it
     c->Worker = std::thread(RunClient, std::ref(*c));
-    std::atexit(StopClient);
+    std::atexit([] { StopClient(httpClient()); });
     return c;
   }();
   return *client;
@@ -406,7 +403,9 @@ const std::string& ExtraRoots() {
   return file;
 }
 
-// libcurl opens and closes the client's sockets through these, so the pool knows each one.
+// libcurl opens and closes the client's sockets through these, so the pool knows each one. A
+// connection's socket may be closed long after the transfer that opened it has ended, so the
+// close callback is handed the pool itself; the others get the transfer.
 curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
   auto* t = static_cast<Transfer*>(user);
 #if defined(_WIN32)
@@ -417,12 +416,12 @@ curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
   const curl_socket_t fd =
       socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 #endif
-  if (fd != CURL_SOCKET_BAD) SocketOpened(theClient->Pool, fd, t->Origin);
+  if (fd != CURL_SOCKET_BAD) SocketOpened(*t->Pool, fd, t->Origin);
   return fd;
 }
 
-int CloseSocket(void*, curl_socket_t fd) {
-  SocketClosed(theClient->Pool, fd);
+int CloseSocket(void* pool, curl_socket_t fd) {
+  SocketClosed(*static_cast<ConnectionPool*>(pool), fd);
 #if defined(_WIN32)
   return closesocket(fd);
 #else
@@ -433,7 +432,7 @@ int CloseSocket(void*, curl_socket_t fd) {
 // Called when a request is about to go out on a new or reused connection.
 int RequestGoesOut(void* user, char*, char* localIp, int, int localPort) {
   auto* t = static_cast<Transfer*>(user);
-  t->Connection = RequestStarted(theClient->Pool, localIp, localPort);
+  t->Connection = RequestStarted(*t->Pool, localIp, localPort);
   return CURL_PREREQFUNC_OK;
 }
 
@@ -446,7 +445,7 @@ CURL* NewEasy(Transfer* t) {
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->ErrorText);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  // Redirects are followed by the client itself (responseDone), only for the five codes.
+  // Redirects are followed by the client itself (ResponseDone), only for the five codes.
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   // Straight to the host, whatever proxy the environment names.
   curl_easy_setopt(e, CURLOPT_PROXY, "");
@@ -463,6 +462,7 @@ CURL* NewEasy(Transfer* t) {
   curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
   curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t);
   curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, t->Pool);
   curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, RequestGoesOut);
   curl_easy_setopt(e, CURLOPT_PREREQDATA, t);
   // No compression offered, and a body is never decoded.
@@ -541,6 +541,7 @@ base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& d
   t.Origin = OriginOf(url);
   t.Until = until;
   t.Released = deadline.Released;
+  t.Pool = &c.Pool;
   t.Easy = NewEasy(&t);
   if (!t.Easy) return FailedAtOnce(url, "cannot start a transfer");
   {

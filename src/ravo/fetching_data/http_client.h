@@ -17,26 +17,30 @@ namespace ravo::fetching_data {
 // The client's own limit on one exchange: connecting, TLS, redirects, headers and body.
 inline constexpr base::Clock::duration kExchangeLimit = std::chrono::seconds(10);
 
-// A body longer than this is not read on; the exchange fails instead.
+// A body longer than this is not read on; the exchange fails instead. A whole number of MiB,
+// the unit in which the failure text names it.
 inline constexpr size_t kMaxBodyBytes = size_t{16} << 20;
 
-// The final response to a GET (redirects are not final): its body, or the failure that broke
-// off reading it. Failure texts read `Get "URL": reason`, URL being the request that failed
-// with its password hidden.
+// The final response to a GET (redirects are not final). When the exchange fails, the headers
+// tell the two failures apart: without them no response came back; with them the response came
+// and only its body could not be read. Failure texts read `Get "URL": reason`, URL being the
+// request that failed with its password hidden.
 struct HttpResponse {
-  base::Result<std::string> Body;  // the whole body, exactly as sent
+  std::string Body;             // the whole body, exactly as sent
+  bool HeadersArrived = false;  // the final response's header block came in whole
 };
 
 // Checks that `url` parses as a URL. The failure's text is `parse "URL": reason`, the URL's
 // password hidden.
 base::Result<void> CheckUrl(std::string_view url);
 
-// Sends one GET for `url` and reads the whole body of the final response. Fails when no final
-// response came back (name lookup, connection, TLS, a limit running out, the redirect limit, any
-// hop of a redirect chain, a header block cut short, a body whose length cannot be known); a
-// host under the reserved .invalid domain is refused on every hop without a lookup. The
-// exchange is abandoned at `until` or when `deadline` is released, whichever comes first. Safe
-// to call from any number of threads.
+// Sends one GET for `url` and reads the whole body of the final response. Fails without the
+// headers when no final response came back (name lookup, connection, TLS, a limit running out,
+// the redirect limit, any hop of a redirect chain, a header block cut short, a body whose length
+// cannot be known); a host under the reserved .invalid domain is refused on every hop without a
+// lookup. Fails with the headers when the body could not be read to its end (connection lost, a
+// limit running out, a body longer than kMaxBodyBytes). The exchange is abandoned at `until` or
+// when `deadline` is released, whichever comes first. Safe to call from any number of threads.
 base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& deadline,
                                    base::Clock::time_point until);
 

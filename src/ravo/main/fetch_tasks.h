@@ -16,7 +16,7 @@ namespace ravo::main {
 
 struct OfficeTask {
   std::string Url;
-  // The task's own deadline; the HTTP client caps each exchange at 10 s.
+  // The task's own deadline; the HTTP client caps each exchange at kExchangeLimit.
   base::Clock::duration Timeout;
   utilities::Reader Read;
 };

@@ -11,8 +11,8 @@ namespace ravo::utilities {
 using namespace std::chrono_literals;
 
 // The default hosts are placeholders under the reserved .invalid domain: they can never reach
-// somebody else's server. The HTTP client's own limit of 10 s per exchange ends every fetch
-// first, Kwadrat's with its 60 s deadline too.
+// somebody else's server. The HTTP client's own limit per exchange (kExchangeLimit) ends every
+// fetch first, Kwadrat's with its 60 s deadline too.
 const std::array<OfficeFacts, 3> kOffices = {{
     {"tadek", "Kantor Tadek (Stalowa Wola / Rzeszów)", &AppState::TadekButton, "RAVO_TADEK_HOST",
      "kantor-tadek.invalid", "https", "", &OfficeUrls::TadekUrl, 10s, fetching_data::FetchRatesC1,
