@@ -1,12 +1,14 @@
 // The real program under a private Xvfb: the main screen as it shows, and what clicks on its
 // buttons change. The button rectangles come from the same layout run headlessly with the same
-// fonts at 1000 × 1000 px (Xvfb reports no DPI, so one px per dp).
+// fonts at 1000 × 1000 px (Xvfb reports no DPI, so one px per dp). Tadek's host is a loopback
+// server that never answers, so its fetch keeps the loading bars up for seconds.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <thread>
 
+#include "support/raw_server.h"
 #include "support/screen.h"
 #include "support/window_kit.h"
 
@@ -54,8 +56,15 @@ int Count(const Capture& c, const OpInputArea& a, Color want) {
   return Count(c, a.X0, a.Y0, a.X1, a.Y1, [&](Color p) { return p == want; });
 }
 
+// What a click helper does after the click: press on the empty corner (dropping the focus and
+// taking the pointer off the buttons), or leave the pointer resting where it clicked, so that no
+// further input can produce a frame that the program should have asked for itself.
+enum class Then { ClickBlank, LeavePointer };
+
 struct App : ::testing::Test {
-  Session S{{RAVO_BINARY}};
+  std::unique_ptr<RawServer> Silent =
+      StartRawServer([](RawServer& s, int) { WaitWhileRunning(s, 120s); });
+  Session S{{RAVO_BINARY}, {"RAVO_TADEK_HOST=127.0.0.1:" + std::to_string(Silent->Port)}};
   WindowInfo W;
   Rects R = Expected();
 
@@ -69,13 +78,14 @@ struct App : ::testing::Test {
     // a person: wait for the first frame (the yellow EUR button) before any click.
     When([&](const Capture& c) { return Pad(c, R.Eur) == kYellow; });
   }
+  ~App() override { StopRawServer(*Silent); }
 
   // A press on the empty bottom-right corner: it takes the keyboard focus from the last clicked
   // button and leaves the pointer away from every button, so no shade disturbs the colours.
   void ClickBlank() { ClickAt(S.X, W, 995, 995); }
-  void Click(const OpInputArea& a) {
+  void Click(const OpInputArea& a, Then then = Then::ClickBlank) {
     ClickAt(S.X, W, (a.X0 + a.X1) / 2, MidY(a));
-    ClickBlank();
+    if (then == Then::ClickBlank) ClickBlank();
   }
   Capture When(const std::function<bool(const Capture&)>& ready,
                std::chrono::milliseconds timeout = 10s) {
@@ -114,7 +124,7 @@ TEST_F(App, StartsWithEurSelectedTheBritishFlagAndTheYellowTitle) {
 
 TEST_F(App, CurrencyAndLanguageClicksShowInTheNextFrame) {
   // The clicked button keeps the keyboard focus, and with it the shade, until a press elsewhere.
-  ClickAt(S.X, W, (R.Usd.X0 + R.Usd.X1) / 2, MidY(R.Usd));
+  Click(R.Usd, Then::LeavePointer);
   Capture c = When([&](const auto& c) { return Pad(c, R.Usd) == Color{223, 214, 0, 255}; });
   EXPECT_EQ(Pad(c, R.Usd), (Color{223, 214, 0, 255})) << "Accent2 shaded";
   ClickBlank();
@@ -169,6 +179,23 @@ TEST_F(App, AnOfficeClickShowsBarsThenTheOutlinedButtonAndASecondClickDeselects)
   c = When([](const auto&) { return true; });
   EXPECT_FALSE(bars(c)) << "deselecting starts no fetch";
   EXPECT_FALSE(outlined(c));
+}
+
+TEST_F(App, TheLoadingBarsFillWhileThePointerRestsWhereItClicked) {
+  // The track runs from 15 dp to 985 dp; 90 % along it, the yellow fill arrives after 0.54 s.
+  const int x = 15 + 970 * 9 / 10;
+  auto filled = [&](const Capture& c) {
+    for (int i = 0; i < 3; ++i) {  // three bars of 27 dp where the office buttons were
+      if (c.At(x, R.Tadek.Y0 + 6 + i * 27) != kYellow) return false;
+    }
+    return true;
+  };
+  Click(R.Tadek, Then::LeavePointer);
+  // Tadek's fetch lasts some 10 s; the bars must fill long before, with no input at all.
+  const Capture c = When(filled, 4s);
+  EXPECT_TRUE(filled(c)) << "bar fill 90 % along the track: " << int(c.At(x, R.Tadek.Y0 + 6).R)
+                         << "," << int(c.At(x, R.Tadek.Y0 + 6).G) << ","
+                         << int(c.At(x, R.Tadek.Y0 + 6).B);
 }
 
 }  // namespace
