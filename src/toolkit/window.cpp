@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
 
+#include "base/ascii.h"
 #include "base/clock.h"
 
 namespace toolkit {
@@ -171,6 +173,47 @@ void Handle(Window& w, const SDL_Event& ev) {
   }
 }
 
+bool Unset(const char* name) {
+  const char* value = std::getenv(name);
+  return !value || !*value;
+}
+
+// SDL's drivers that show nothing to anybody: without a display SDL falls back to them, and the
+// program would run on with no window. Only a driver named in SDL_VIDEODRIVER may be one.
+bool Invisible(const char* driver) {
+  for (const char* name : {"offscreen", "dummy", "evdev"}) {
+    if (driver && base::EqualsIgnoringAsciiCase(driver, name)) return true;
+  }
+  return false;
+}
+
+// SDL's video drivers in its own order, without the invisible ones: "x11,wayland,KMSDRM".
+std::string VisibleDrivers() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (!name || Invisible(name)) continue;
+    if (!list.empty()) list += ',';
+    list += name;
+  }
+  return list;
+}
+
+// The failure when no driver that shows a window could start.
+std::string NoDisplay() {
+#if defined(_WIN32) || defined(__APPLE__) || defined(__ANDROID__)
+  return std::string("cannot open the window: ") + SDL_GetError();
+#else
+  std::string where;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!where.empty()) where += ", ";
+    where += name;
+    where += Unset(name) ? std::string(" not set") : std::string(" \"") + std::getenv(name) + "\"";
+  }
+  return "cannot open the window: no display answers (" + where + ")";
+#endif
+}
+
 }  // namespace
 
 base::Result<Window*> NewWindow() {
@@ -179,8 +222,26 @@ base::Result<Window*> NewWindow() {
   // Frames are drawn by cairo in memory; copying them to the window needs no GPU driver, and
   // loading one (Mesa with LLVM) would cost some 70 MB of memory and start-up time.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const bool driverChosen = !Unset("SDL_VIDEODRIVER");
+  if (!driverChosen) {
+#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__ANDROID__)
+    if (Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
+      return {nullptr, base::NewFailure("cannot open the window: no display (neither DISPLAY nor "
+                                        "WAYLAND_DISPLAY is set)")};
+    }
+#endif
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    return {nullptr, base::NewFailure(std::string("cannot open the window: ") + SDL_GetError())};
+    if (driverChosen) {
+      return {nullptr, base::NewFailure(std::string("cannot open the window: ") + SDL_GetError())};
+    }
+    return {nullptr, base::NewFailure(NoDisplay())};
+  }
+  // SDL before 2.0.22 knows no driver hint and may still have fallen back to an invisible one.
+  if (!driverChosen && Invisible(SDL_GetCurrentVideoDriver())) {
+    SDL_Quit();
+    return {nullptr, base::NewFailure(NoDisplay())};
   }
   auto* w = new Window;
   w->Sdl = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 100, 100,

@@ -41,7 +41,9 @@ using WindowEvent = std::variant<FrameEvent, DestroyEvent>;
 
 struct Window;
 
-// Creates the window, not yet shown; fails when the system has no display.
+// Creates the window, not yet shown. Fails when there is no display: neither DISPLAY nor
+// WAYLAND_DISPLAY is set, or no display answers. SDL's drivers that show nothing (offscreen,
+// dummy) serve only when SDL_VIDEODRIVER names them.
 base::Result<Window*> NewWindow();
 // Applies the options in order: title, then size (computed from the display's DPI now).
 void SetOptions(Window& w, const WindowOptions& opts);
