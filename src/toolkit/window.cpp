@@ -8,9 +8,13 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "base/ascii.h"
 #include "base/clock.h"
+#include "toolkit/desktop_scale.h"
+#include "toolkit/x_resources.h"
 
 namespace toolkit {
 
@@ -41,13 +45,24 @@ struct Window {
 
 namespace {
 
+// The desktop's scale for the window. Xft.dpi and GDK_SCALE are settings of X11 desktops; on
+// Wayland the compositor scales the window by the user's choice itself, and on Windows the DPI
+// that SDL reports is the monitor's scale (the manifest declares per-monitor DPI awareness).
 float DisplayScale(SDL_Window* sdl) {
+  ScaleSources sources;
+  std::string resources;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "x11") {
+    resources = XResourcesOf(sdl);
+    sources.XResources = resources;
+    sources.GdkScale = std::getenv("GDK_SCALE");
+  }
   int display = sdl ? SDL_GetWindowDisplayIndex(sdl) : 0;
   if (display < 0) display = 0;
+  // Some X servers (Xvfb among them) report no DPI.
   float ddpi = 0;
-  // Some X servers (Xvfb among them) report no DPI: then the standard 96 applies.
-  if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) return 1.0f;
-  return ddpi / 96.0f;
+  if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0) sources.Dpi = ddpi;
+  return DesktopScale(sources);
 }
 
 base::Clock::duration RefreshOf(SDL_Window* sdl) {

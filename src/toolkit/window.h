@@ -28,7 +28,7 @@ struct WindowOptions {
 
 struct FrameEvent {
   base::Clock::time_point Now;
-  Metric M;  // px per dp and per sp: the display's DPI / 96
+  Metric M;  // px per dp and per sp: the desktop's scale (see desktop_scale.h)
   int Width = 0, Height = 0;
   std::vector<InputEvent> Input;  // what happened since the previous frame
 };
@@ -45,7 +45,7 @@ struct Window;
 // WAYLAND_DISPLAY is set, or no display answers. SDL's drivers that show nothing (offscreen,
 // dummy) serve only when SDL_VIDEODRIVER names them.
 base::Result<Window*> NewWindow();
-// Applies the options in order: title, then size (computed from the display's DPI now).
+// Applies the options in order: title, then size (computed with the desktop's scale now).
 void SetOptions(Window& w, const WindowOptions& opts);
 // Sets the window's icon from an image.
 void SetIcon(Window& w, const Image& icon);

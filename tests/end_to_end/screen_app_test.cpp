@@ -198,5 +198,38 @@ TEST_F(App, TheLoadingBarsFillWhileThePointerRestsWhereItClicked) {
                          << int(c.At(x, R.Tadek.Y0 + 6).B);
 }
 
+TEST(Scale, TheWindowFollowsTheDesktopsScale) {
+  struct Case {
+    const char* Resources;  // the X resource database
+    std::vector<std::string> Env;
+    float Scale;
+  };
+  const Case cases[] = {
+      {"Xft.dpi:\t144\n", {"GDK_SCALE=2"}, 1.5f},
+      {"Xcursor.size:\t24\nXft.dpi:\t10000\n", {"GDK_SCALE=2"}, 2},  // absurd: GDK_SCALE
+      {"Xft.dpi:\tlarge\n", {"GDK_SCALE=0"}, 1},                     // neither; Xvfb reports no DPI
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Resources);
+    Session s({RAVO_BINARY}, c.Env, 2100, 2100,
+              [&](const Xvfb& x) { SetRootResources(x, c.Resources); });
+    const auto w = FindWindow(s.X, "Ravo", 10s);
+    ASSERT_TRUE(w) << ReadStderr(s.App);
+    const int side = static_cast<int>(1000 * c.Scale);
+    EXPECT_EQ(w->Width, side);
+    EXPECT_EQ(w->Height, side);
+    // The screen is laid out at that scale too: the yellow EUR button where the layout puts it.
+    ravo::utilities::AppState state;
+    const Frame f = Lay(state, c.Scale, side, side);
+    const OpInputArea eur = Area(f.Ops, state.EurButton).value();
+    const Capture cap = CaptureWhen(
+        s.X, *w, [&](const Capture& c) { return c.Width == side && Pad(c, eur) == kYellow; }, 10s);
+    ASSERT_EQ(cap.Width, side);
+    EXPECT_EQ(Pad(cap, eur), kYellow);
+    EXPECT_EQ(cap.At(eur.X1 - 3, MidY(eur)), kYellow) << "as wide as laid out";
+    EXPECT_NE(cap.At(eur.X1 + 2, MidY(eur)), kYellow) << "and no wider";
+  }
+}
+
 }  // namespace
 }  // namespace ravo::testing

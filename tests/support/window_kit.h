@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,13 +24,20 @@ struct Xvfb {
 Xvfb StartXvfb(int w = 1280, int h = 1100);
 void StopXvfb(Xvfb& x);
 
+// What a desktop session puts on the root window before programs start: the X resource
+// database (RESOURCE_MANAGER, as `xrdb` loads it) and the part of the screen that its panels
+// leave to windows (_NET_WORKAREA).
+void SetRootResources(const Xvfb& x, const std::string& text);
+void SetWorkArea(const Xvfb& x, int left, int top, int width, int height);
+
 // A program started on an Xvfb display (named apart from the plain processes of process.h).
 struct GuiProcess {
   pid_t Pid = -1;
   std::string StderrPath;  // where the process's standard error goes
 };
 
-// Starts `argv` with DISPLAY set to the server's display and the extra "NAME=value" settings.
+// Starts `argv` with DISPLAY set to the server's display, GDK_SCALE removed and the extra
+// "NAME=value" settings.
 GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
                            const std::vector<std::string>& env = {});
 // The exit status, or none when the process has not ended within `timeout`.
@@ -70,12 +78,16 @@ void ClickAt(const Xvfb& x, const WindowInfo& w, int px, int py);
 void CloseWindow(const Xvfb& x, const WindowInfo& w);
 
 // A program on its own Xvfb, both stopped when the test ends, however it ends.
+// `prepare` runs on the server before the program starts.
 struct Session {
   Xvfb X;
   GuiProcess App;
   Session(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-          int w = 1280, int h = 1100)
-      : X(StartXvfb(w, h)), App(StartGuiProcess(argv, X, env)) {}
+          int w = 1280, int h = 1100, const std::function<void(const Xvfb&)>& prepare = {})
+      : X(StartXvfb(w, h)) {
+    if (prepare) prepare(X);
+    App = StartGuiProcess(argv, X, env);
+  }
   ~Session() {
     KillGuiProcess(App);
     StopXvfb(X);
