@@ -8,12 +8,14 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/ascii.h"
 #include "base/clock.h"
 #include "toolkit/desktop_scale.h"
+#include "toolkit/placement.h"
 #include "toolkit/x_resources.h"
 
 namespace toolkit {
@@ -22,6 +24,7 @@ struct Window {
   SDL_Window* Sdl = nullptr;
   Uint32 RequestEvent = 0;  // "make a frame", pushed by Invalidate from any thread
   Uint32 PresentEvent = 0;  // "a submitted frame is ready", pushed by Submit
+  Uint32 MinimumEvent = 0;  // "the minimum size changed", pushed by SetMinimumSize
 
   // Entry-thread state.
   Metric M;
@@ -31,12 +34,14 @@ struct Window {
   base::Clock::time_point LastFrameSent;
   base::Clock::duration RefreshInterval = std::chrono::microseconds(16667);
   std::vector<InputEvent> Input;
+  int WantW = 0, WantH = 0;  // the drawing area's size as the options ask, in px
 
   // Hand-over between the threads.
   std::mutex Mu;
   std::condition_variable Ready;
   std::deque<WindowEvent> Events;  // for the frame-loop thread
   Image Front;                     // the submitted frame, waiting to be shown
+  int MinW = 0, MinH = 0;          // the smallest drawing area that the program allows, in px
 
   // Frame-loop-thread state.
   Image Back;
@@ -72,6 +77,66 @@ base::Clock::duration RefreshOf(SDL_Window* sdl) {
     return std::chrono::microseconds(1000000 / mode.refresh_rate);
   }
   return std::chrono::microseconds(16667);
+}
+
+// The frame that the window manager has put around the drawing area, once it has told.
+std::optional<FrameExtents> ReportedFrame(const Window& w) {
+  FrameExtents f;
+  if (SDL_GetWindowBordersSize(w.Sdl, &f.Top, &f.Left, &f.Bottom, &f.Right) != 0) return {};
+  if (!f.Top && !f.Left && !f.Bottom && !f.Right) return {};
+  return f;
+}
+
+// Until then (and under no window manager), a title bar's and thin borders' worth of room.
+FrameExtents FrameOf(const Window& w) {
+  return ReportedFrame(w).value_or(FrameExtents{Dp(w.M, 40), Dp(w.M, 4), Dp(w.M, 4), Dp(w.M, 4)});
+}
+
+// The part of the window's display that panels and docks leave to windows.
+std::optional<Rect> UsableArea(const Window& w) {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(w.Sdl));
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(display, &r) == 0 || SDL_GetDisplayBounds(display, &r) == 0) {
+    if (r.w > 0 && r.h > 0) return Rect{r.x, r.y, r.w, r.h};
+  }
+  return std::nullopt;
+}
+
+// Sizes the window as the options ask, but no larger than its display's usable area, and
+// centres it there with its frame.
+void Fit(Window& w) {
+  const std::optional<Rect> usable = UsableArea(w);
+  if (!usable) {
+    SDL_SetWindowSize(w.Sdl, w.WantW, w.WantH);
+    SDL_SetWindowPosition(w.Sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    return;
+  }
+  const Rect r = PlaceWindow({0, 0, w.WantW, w.WantH}, *usable, FrameOf(w));
+  SDL_SetWindowSize(w.Sdl, r.W, r.H);
+  SDL_SetWindowPosition(w.Sdl, r.X, r.Y);
+}
+
+// Gives the window the program's minimum size, as far as the display has room for it; a window
+// that grew to it is moved back onto the usable area.
+void ApplyMinimum(Window& w) {
+  int minW = 0, minH = 0;
+  {
+    std::lock_guard lock(w.Mu);
+    minW = w.MinW, minH = w.MinH;
+  }
+  const std::optional<Rect> usable = UsableArea(w);
+  const FrameExtents frame = FrameOf(w);
+  if (usable) {
+    const Rect room = Room(*usable, frame);
+    minW = std::min(minW, room.W), minH = std::min(minH, room.H);
+  }
+  SDL_SetWindowMinimumSize(w.Sdl, std::max(1, minW), std::max(1, minH));
+  if (!usable) return;
+  Rect client;
+  SDL_GetWindowPosition(w.Sdl, &client.X, &client.Y);
+  SDL_GetWindowSize(w.Sdl, &client.W, &client.H);
+  const Rect inside = KeepInside(client, *usable, frame);
+  if (!(inside == client)) SDL_SetWindowPosition(w.Sdl, inside.X, inside.Y);
 }
 
 void Post(Window& w, WindowEvent e) {
@@ -129,6 +194,10 @@ void Handle(Window& w, const SDL_Event& ev) {
   if (ev.type == w.PresentEvent) {
     w.FrameInFlight = false;
     Present(w);
+    return;
+  }
+  if (ev.type == w.MinimumEvent) {
+    ApplyMinimum(w);
     return;
   }
   switch (ev.type) {
@@ -265,17 +334,28 @@ base::Result<Window*> NewWindow() {
     delete w;
     return {nullptr, base::NewFailure(std::string("cannot create the window: ") + SDL_GetError())};
   }
-  w->RequestEvent = SDL_RegisterEvents(2);
+  w->RequestEvent = SDL_RegisterEvents(3);
   w->PresentEvent = w->RequestEvent + 1;
+  w->MinimumEvent = w->RequestEvent + 2;
   return {w, {}};
 }
 
 void SetOptions(Window& w, const WindowOptions& opts) {
   SDL_SetWindowTitle(w.Sdl, opts.Title.c_str());
   w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w.Sdl);
-  SDL_SetWindowSize(w.Sdl, Dp(w.M, opts.WidthDp), Dp(w.M, opts.HeightDp));
-  SDL_SetWindowPosition(w.Sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  w.WantW = Dp(w.M, opts.WidthDp), w.WantH = Dp(w.M, opts.HeightDp);
+  Fit(w);
   w.RefreshInterval = RefreshOf(w.Sdl);
+}
+
+void SetMinimumSize(Window& w, int widthPx, int heightPx) {
+  {
+    std::lock_guard lock(w.Mu);
+    w.MinW = widthPx, w.MinH = heightPx;
+  }
+  SDL_Event ev{};
+  ev.type = w.MinimumEvent;
+  SDL_PushEvent(&ev);
 }
 
 void SetIcon(Window& w, const Image& icon) {
@@ -290,6 +370,9 @@ void SetIcon(Window& w, const Image& icon) {
 
 void MainLoop(Window& w) {
   SDL_ShowWindow(w.Sdl);
+  // Shown, the window is framed: once the window manager tells how large the frame is, size
+  // and place the window again with it instead of the room kept for it.
+  if (ReportedFrame(w)) Fit(w);
   for (;;) {
     SDL_Event ev;
     bool got;

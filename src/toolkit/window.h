@@ -45,8 +45,13 @@ struct Window;
 // WAYLAND_DISPLAY is set, or no display answers. SDL's drivers that show nothing (offscreen,
 // dummy) serve only when SDL_VIDEODRIVER names them.
 base::Result<Window*> NewWindow();
-// Applies the options in order: title, then size (computed with the desktop's scale now).
+// Applies the options in order: title, then size (computed with the desktop's scale now). The
+// window is never larger than its display's usable area and opens wholly on it, centred: on a
+// small display it keeps the scale and takes a smaller size.
 void SetOptions(Window& w, const WindowOptions& opts);
+// Any thread: the smallest drawing area, in px, to which the user may shrink the window (as far
+// as the display has room for it).
+void SetMinimumSize(Window& w, int widthPx, int heightPx);
 // Sets the window's icon from an image.
 void SetIcon(Window& w, const Image& icon);
 // Entry thread: shows the window and serves it for the life of the process. Never returns.

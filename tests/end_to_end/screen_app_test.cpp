@@ -10,6 +10,7 @@
 
 #include "support/raw_server.h"
 #include "support/screen.h"
+#include "support/wait.h"
 #include "support/window_kit.h"
 
 namespace ravo::testing {
@@ -54,6 +55,13 @@ int Count(const Capture& c, int x0, int y0, int x1, int y1,
 }
 int Count(const Capture& c, const OpInputArea& a, Color want) {
   return Count(c, a.X0, a.Y0, a.X1, a.Y1, [&](Color p) { return p == want; });
+}
+
+// With RAVO_SCREENSHOT_DIR set, saves the whole screen as the user sees it.
+void SaveShot(const Xvfb& x, const std::string& name) {
+  if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR")) {
+    SavePng(CaptureScreen(x), std::string(dir) + "/" + name);
+  }
 }
 
 // What a click helper does after the click: press on the empty corner (dropping the focus and
@@ -193,6 +201,7 @@ TEST_F(App, TheLoadingBarsFillWhileThePointerRestsWhereItClicked) {
   Click(R.Tadek, Then::LeavePointer);
   // Tadek's fetch lasts some 10 s; the bars must fill long before, with no input at all.
   const Capture c = When(filled, 4s);
+  SaveShot(S.X, "loading-bars.png");
   EXPECT_TRUE(filled(c)) << "bar fill 90 % along the track: " << int(c.At(x, R.Tadek.Y0 + 6).R)
                          << "," << int(c.At(x, R.Tadek.Y0 + 6).G) << ","
                          << int(c.At(x, R.Tadek.Y0 + 6).B);
@@ -226,9 +235,59 @@ TEST(Scale, TheWindowFollowsTheDesktopsScale) {
         s.X, *w, [&](const Capture& c) { return c.Width == side && Pad(c, eur) == kYellow; }, 10s);
     ASSERT_EQ(cap.Width, side);
     EXPECT_EQ(Pad(cap, eur), kYellow);
+    SaveShot(s.X, "scale-" + std::to_string(side) + ".png");
     EXPECT_EQ(cap.At(eur.X1 - 3, MidY(eur)), kYellow) << "as wide as laid out";
     EXPECT_NE(cap.At(eur.X1 + 2, MidY(eur)), kYellow) << "and no wider";
+    // The smallest window the user may shrink it to, measured from the screen at that scale.
+    std::optional<MinimumSize> min;
+    WaitFor([&] { return (min = MinimumSizeOf(s.X, *w)).has_value(); }, 10s);
+    ASSERT_TRUE(min);
+    const toolkit::LayoutSize want =
+        ravo::utilities::MinimumScreenSize(AppTheme(), {c.Scale, c.Scale});
+    EXPECT_EQ(min->Width, want.Width);
+    EXPECT_EQ(min->Height, want.Height);
   }
+}
+
+TEST(SmallScreen, TheWindowOpensWhollyOnTheUsableAreaWithItsNineRows) {
+  // A 1366 × 768 screen whose top 27 px a panel keeps.
+  Session s({RAVO_BINARY}, {}, 1366, 768, [](const Xvfb& x) { SetWorkArea(x, 0, 27, 1366, 741); });
+  const auto w = FindWindow(s.X, "Ravo", 10s);
+  ASSERT_TRUE(w) << ReadStderr(s.App);
+  EXPECT_GE(w->X, 0);
+  EXPECT_GE(w->Y, 27) << "below the panel";
+  EXPECT_LE(w->X + w->Width, 1366);
+  EXPECT_LE(w->Y + w->Height, 768);
+  EXPECT_EQ(w->Width, 1000) << "1000 dp at one px per dp: the width fits";
+  ASSERT_LT(w->Height, 741);
+
+  // The nine rows as laid out in that window, the last office button on the screen.
+  ravo::utilities::AppState state;
+  const Frame f = Lay(state, 1, w->Width, w->Height);
+  for (const toolkit::ClickState* b :
+       {&state.EnButton, &state.PlButton, &state.DeButton, &state.EurButton, &state.UsdButton,
+        &state.GbpButton, &state.TadekButton, &state.KwadratButton, &state.SupersamButton}) {
+    const auto a = Area(f.Ops, *b);
+    ASSERT_TRUE(a);
+    EXPECT_GT(a->Y1, a->Y0);
+    EXPECT_LE(a->Y1, w->Height);
+  }
+  const OpInputArea supersam = Area(f.Ops, state.SupersamButton).value();
+  const Capture c = CaptureWhen(
+      s.X, *w,
+      [&](const Capture& c) {
+        return c.Width == w->Width && Pad(c, supersam) == Color{10, 10, 10, 255};
+      },
+      10s);
+  ASSERT_EQ(c.Width, w->Width);
+  EXPECT_EQ(Pad(c, supersam), (Color{10, 10, 10, 255}));
+  SaveShot(s.X, "small-screen.png");
+
+  std::optional<MinimumSize> min;
+  WaitFor([&] { return (min = MinimumSizeOf(s.X, *w)).has_value(); }, 10s);
+  ASSERT_TRUE(min);
+  EXPECT_EQ(min->Width, ravo::utilities::MinimumScreenSize(AppTheme(), {1, 1}).Width);
+  EXPECT_LE(min->Height, w->Height) << "no larger than the screen has room for";
 }
 
 }  // namespace

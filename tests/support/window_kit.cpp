@@ -200,6 +200,16 @@ std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
   }
 }
 
+std::optional<MinimumSize> MinimumSizeOf(const Xvfb& x, const WindowInfo& w) {
+  Conn c(x);
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!c.D || !XGetWMNormalHints(c.D, w.Id, &hints, &supplied) || !(hints.flags & PMinSize)) {
+    return std::nullopt;
+  }
+  return MinimumSize{hints.min_width, hints.min_height};
+}
+
 Capture CaptureWindow(const Xvfb& x, const WindowInfo& w) {
   Conn c(x);
   Capture cap;
@@ -220,6 +230,12 @@ Capture CaptureWindow(const Xvfb& x, const WindowInfo& w) {
   }
   XDestroyImage(img);
   return cap;
+}
+
+Capture CaptureScreen(const Xvfb& x) {
+  Conn c(x);
+  if (!c.D) return {};
+  return CaptureWindow(x, WindowInfo{DefaultRootWindow(c.D)});
 }
 
 toolkit::Color PixelOf(const Xvfb& x, const WindowInfo& w, int px, int py) {

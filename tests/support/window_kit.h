@@ -54,6 +54,12 @@ struct WindowInfo {
 std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
                                      std::chrono::milliseconds timeout);
 
+struct MinimumSize {
+  int Width = 0, Height = 0;
+};
+// The smallest size that the window's program allows (its WM_NORMAL_HINTS), when it has set one.
+std::optional<MinimumSize> MinimumSizeOf(const Xvfb& x, const WindowInfo& w);
+
 struct Capture {
   int Width = 0, Height = 0;
   std::vector<toolkit::Color> Pixels;
@@ -64,6 +70,8 @@ struct Capture {
 toolkit::Color PixelOf(const Xvfb& x, const WindowInfo& w, int px, int py);
 // The window's content as it is on the screen now.
 Capture CaptureWindow(const Xvfb& x, const WindowInfo& w);
+// The whole screen.
+Capture CaptureScreen(const Xvfb& x);
 // Captures until `ready` holds for the capture or the time runs out; returns the last capture.
 template <class Pred>
 Capture CaptureWhen(const Xvfb& x, const WindowInfo& w, Pred ready,

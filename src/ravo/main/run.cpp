@@ -1,5 +1,6 @@
 #include "ravo/main/run.h"
 
+#include <optional>
 #include <variant>
 
 #include "ravo/main/fetch_tasks.h"
@@ -32,6 +33,7 @@ base::Result<void> run(toolkit::Window& window) {
     utilities::LayoutUI(ctx, theme, st);
   };
 
+  std::optional<toolkit::Metric> minimumFor;  // the scale the window's minimum size was measured at
   for (;;) {
     toolkit::WindowEvent event = toolkit::NextEvent(window);
     if (auto* destroy = std::get_if<toolkit::DestroyEvent>(&event)) {
@@ -39,6 +41,13 @@ base::Result<void> run(toolkit::Window& window) {
       return {};
     }
     auto& frame = std::get<toolkit::FrameEvent>(event);
+    if (!minimumFor || minimumFor->PxPerDp != frame.M.PxPerDp ||
+        minimumFor->PxPerSp != frame.M.PxPerSp) {
+      // Shrinking the window never hides a row: measured again whenever the scale changes.
+      const toolkit::LayoutSize minimum = utilities::MinimumScreenSize(theme, frame.M);
+      toolkit::SetMinimumSize(window, minimum.Width, minimum.Height);
+      minimumFor = frame.M;
+    }
     toolkit::LayoutContext ctx = toolkit::NewContext(window, ops, frame);
     FrameSteps(state, ctx, hooks);
     toolkit::Submit(window, ops);

@@ -12,4 +12,9 @@ namespace ravo::utilities {
 // the buttons record their clicks for the next frame's poll.
 void LayoutUI(toolkit::LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state);
 
+// The smallest window, in px at the metric `m`, in which the nine rows all show: as wide as the
+// widest row but the subtitle needs on one line, in any language, and as high as the rows need
+// at that width with a pair of rates in the panel, in the language that needs the most.
+toolkit::LayoutSize MinimumScreenSize(const toolkit::UiTheme& theme, const toolkit::Metric& m);
+
 }  // namespace ravo::utilities
