@@ -179,10 +179,25 @@ InputEvent PointerEvent(InputEvent::Kind k, float x, float y) {
   return InputEvent{k, {x, y}, Key::Other, base::Clock::now()};
 }
 
-Key KeyOf(SDL_Keycode k) {
-  if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return Key::Return;
-  if (k == SDLK_SPACE) return Key::Space;
+constexpr Uint16 kCommandMods = KMOD_CTRL | KMOD_ALT | KMOD_GUI;
+
+Key KeyOf(const SDL_Keysym& k) {
+  if (k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) return Key::Return;
+  if (k.sym == SDLK_SPACE) return Key::Space;
+  // Ctrl+Tab and Alt+Tab belong to others (the window manager, tabbed programs).
+  if (k.sym == SDLK_TAB && !(k.mod & kCommandMods)) return Key::Tab;
   return Key::Other;
+}
+
+// Ctrl+Q and Ctrl+W, which close a window like its close button.
+bool CloseKey(const SDL_Keysym& k) {
+  return (k.sym == SDLK_q || k.sym == SDLK_w) && (k.mod & KMOD_CTRL) &&
+         !(k.mod & (KMOD_ALT | KMOD_GUI));
+}
+
+void Close(Window& w) {
+  if (!w.Closing) Post(w, DestroyEvent{});
+  w.Closing = true;
 }
 
 void Handle(Window& w, const SDL_Event& ev) {
@@ -202,14 +217,12 @@ void Handle(Window& w, const SDL_Event& ev) {
   }
   switch (ev.type) {
     case SDL_QUIT:
-      if (!w.Closing) Post(w, DestroyEvent{});
-      w.Closing = true;
+      Close(w);
       break;
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          if (!w.Closing) Post(w, DestroyEvent{});
-          w.Closing = true;
+          Close(w);
           break;
         case SDL_WINDOWEVENT_LEAVE:
           w.Input.push_back(PointerEvent(K::PointerLeave, 0, 0));
@@ -246,10 +259,15 @@ void Handle(Window& w, const SDL_Event& ev) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (ev.key.repeat) break;
+      if (ev.type == SDL_KEYDOWN && CloseKey(ev.key.keysym)) {
+        Close(w);
+        break;
+      }
       w.Input.push_back(InputEvent{ev.type == SDL_KEYDOWN ? K::KeyPress : K::KeyRelease,
                                    {},
-                                   KeyOf(ev.key.keysym.sym),
-                                   base::Clock::now()});
+                                   KeyOf(ev.key.keysym),
+                                   base::Clock::now(),
+                                   (ev.key.keysym.mod & KMOD_SHIFT) != 0});
       w.FramePending = true;
       break;
     default:
@@ -407,6 +425,10 @@ void Invalidate(Window& w) {
   SDL_Event ev{};
   ev.type = w.RequestEvent;
   SDL_PushEvent(&ev);
+}
+
+void SetFocusOrder(Window& w, std::vector<ClickState*> order) {
+  w.In.FocusOrder = std::move(order);
 }
 
 LayoutContext NewContext(Window& w, Ops& ops, const FrameEvent& e) {

@@ -4,7 +4,8 @@
 // frame-loop thread waits in NextEvent for frame and destroy events, builds each frame's
 // operation list and hands it back with Submit. Invalidate asks for a frame from any thread.
 // Frames are made only on request (input, resizing, exposure, Invalidate) and at most once per
-// display refresh; with nothing to do the window sleeps in the system's event queue.
+// display refresh; with nothing to do the window sleeps in the system's event queue. Ctrl+Q and
+// Ctrl+W close the window as its close button does.
 #pragma once
 
 #include <optional>
@@ -61,6 +62,9 @@ void SetIcon(Window& w, const Image& icon);
 WindowEvent NextEvent(Window& w);
 // Any thread: asks for a new frame.
 void Invalidate(Window& w);
+// Frame-loop thread: the buttons through which Tab and Shift+Tab move the keyboard focus, in
+// that order (see click.h).
+void SetFocusOrder(Window& w, std::vector<ClickState*> order);
 // Frame-loop thread: the frame's context. Clears the operation list, routes the frame's input
 // to the click trackers and sets the constraints to exactly the frame's size.
 LayoutContext NewContext(Window& w, Ops& ops, const FrameEvent& e);

@@ -44,6 +44,27 @@ TEST(App, OpensRavoAtTheRightSizePaintsTheGradientAndClosesWithStatusZero) {
   EXPECT_EQ(ReadStderr(app), "");
 }
 
+TEST(App, CtrlQAndCtrlWCloseTheWindowWithStatusZero) {
+  for (const char* keys : {"ctrl+q", "ctrl+w"}) {
+    SCOPED_TRACE(keys);
+    Session s({RAVO_BINARY});
+    const auto w = FindWindow(s.X, "Ravo", 10s);
+    ASSERT_TRUE(w) << ReadStderr(s.App);
+    // Keys reach the window once it is drawn: wait for the first frame.
+    CaptureWhen(
+        s.X, *w,
+        [](const Capture& c) {
+          return c.Width && Near(c.At(3, 0), {100, 100, 0, 255});
+        },
+        10s);
+    PressKeys(s.X, {"q", "w", "shift+q"});
+    EXPECT_EQ(WaitExit(s.App, 300ms), std::nullopt) << "plain keys close nothing";
+    PressKeys(s.X, {keys});
+    EXPECT_EQ(WaitExit(s.App, 5s), 0) << ReadStderr(s.App);
+    EXPECT_EQ(ReadStderr(s.App), "");
+  }
+}
+
 // The program started without a private Xvfb, its environment changed by `env` (NAME=value to
 // set, "-u NAME" to remove), its output in a file.
 GuiProcess StartWithout(const std::vector<std::string>& changes, const std::string& out) {

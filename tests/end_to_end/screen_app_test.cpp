@@ -189,6 +189,22 @@ TEST_F(App, AnOfficeClickShowsBarsThenTheOutlinedButtonAndASecondClickDeselects)
   EXPECT_FALSE(outlined(c));
 }
 
+TEST_F(App, TabMovesTheFocusShadeAndReturnClicksTheFocusedButton) {
+  const Color shadedDark{31, 31, 31, 255};              // Dark with the focus shade
+  PressKeys(S.X, {"Tab", "Tab", "Tab", "Tab", "Tab"});  // EN, PL, DE, EUR, USD
+  Capture c = When([&](const auto& c) { return Pad(c, R.Usd) == shadedDark; });
+  EXPECT_EQ(Pad(c, R.Usd), shadedDark);
+  EXPECT_EQ(Pad(c, R.Eur), kYellow) << "EUR selected, no longer focused";
+  PressKeys(S.X, {"Return"});
+  c = When([&](const auto& c) { return Pad(c, R.Usd) == Color{223, 214, 0, 255}; });
+  EXPECT_EQ(Pad(c, R.Usd), (Color{223, 214, 0, 255})) << "USD selected, Accent2 shaded";
+  EXPECT_EQ(Pad(c, R.Eur), kBlack);
+  PressKeys(S.X, {"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
+  c = When([&](const auto& c) { return Pad(c, R.Supersam) == Color{40, 40, 40, 255}; });
+  EXPECT_EQ(Pad(c, R.Supersam), (Color{40, 40, 40, 255})) << "back over EN to SuperSam";
+  EXPECT_EQ(Pad(c, R.Usd), kAccent2);
+}
+
 TEST_F(App, TheLoadingBarsFillWhileThePointerRestsWhereItClicked) {
   // The track runs from 15 dp to 985 dp; 90 % along it, the yellow fill arrives after 0.54 s.
   const int x = 15 + 970 * 9 / 10;

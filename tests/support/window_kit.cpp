@@ -284,6 +284,12 @@ void ClickAt(const Xvfb& x, const WindowInfo& w, int px, int py) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
+void PressKeys(const Xvfb& x, const std::vector<std::string>& keys) {
+  std::string cmd = "DISPLAY=" + x.Display + " xdotool key --delay 20";
+  for (const std::string& k : keys) cmd += " " + k;
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
 void CloseWindow(const Xvfb& x, const WindowInfo& w) {
   Conn c(x);
   ASSERT_NE(c.D, nullptr);

@@ -82,6 +82,9 @@ bool SavePng(const Capture& c, const std::string& path);
 void MovePointer(const Xvfb& x, const WindowInfo& w, int px, int py);
 // Moves the pointer to (px, py) in the window and clicks the left button (xdotool).
 void ClickAt(const Xvfb& x, const WindowInfo& w, int px, int py);
+// Types keys into the window that has the keyboard focus, one after another, in xdotool's
+// names: "Tab", "shift+Tab", "Return", "ctrl+q".
+void PressKeys(const Xvfb& x, const std::vector<std::string>& keys);
 // Sends WM_DELETE_WINDOW, as a window manager's close button does.
 void CloseWindow(const Xvfb& x, const WindowInfo& w);
 

@@ -22,6 +22,7 @@ base::Result<void> run(toolkit::Window& window) {
   base::Result<toolkit::FontCollection> faces = loadFontCollection();
   if (!faces.Ok()) Fatal(faces.Error->Text);
   const toolkit::UiTheme theme = NewAppTheme(std::move(faces.Value));
+  toolkit::SetFocusOrder(window, utilities::FocusOrder(theme, state));
 
   FrameHooks hooks;
   hooks.RequestFrame = [&window] { toolkit::Invalidate(window); };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <variant>
+#include <vector>
 
 #include "base/clock.h"
 #include "ravo/utilities/colors.h"
@@ -185,6 +187,29 @@ LayoutSize MinimumScreenSize(const toolkit::UiTheme& theme, const toolkit::Metri
         std::max(size.Height, measure(screen, {size.Width, 0, size.Width, kUnbounded}).Height);
   }
   return size;
+}
+
+std::vector<toolkit::ClickState*> FocusOrder(const toolkit::UiTheme& theme, AppState& state) {
+  toolkit::Ops ops;
+  LayoutContext ctx{toolkit::Exact(1000, 1000), {1, 1}, base::Clock::now(), &ops, nullptr};
+  LayoutUI(ctx, theme, state);
+  std::vector<toolkit::OpInputArea> areas;
+  for (const toolkit::Op& op : ops.List) {
+    if (const auto* a = std::get_if<toolkit::OpInputArea>(&op)) areas.push_back(*a);
+  }
+  // Reading order: lines from the top, where a line is the buttons beside the line's first
+  // button (their spans overlap it vertically), each line from the left.
+  std::stable_sort(areas.begin(), areas.end(),
+                   [](const auto& a, const auto& b) { return a.Y0 < b.Y0; });
+  for (auto line = areas.begin(); line != areas.end();) {
+    const auto end =
+        std::find_if(line, areas.end(), [&](const auto& a) { return a.Y0 >= line->Y1; });
+    std::stable_sort(line, end, [](const auto& a, const auto& b) { return a.X0 < b.X0; });
+    line = end;
+  }
+  std::vector<toolkit::ClickState*> order;
+  for (const toolkit::OpInputArea& a : areas) order.push_back(a.Target);
+  return order;
 }
 
 }  // namespace ravo::utilities
