@@ -103,8 +103,13 @@ struct App : ::testing::Test {
 };
 
 TEST_F(App, StartsWithEurSelectedTheBritishFlagAndTheYellowTitle) {
+  // The pointer starts in the middle of the screen, over an office button: the press on the
+  // corner takes it away, and the capture waits until no button wears the hover shade.
   ClickBlank();
-  const Capture c = When([&](const auto& c) { return Pad(c, R.Eur) == kYellow; });
+  const Capture c = When([&](const auto& c) {
+    return Pad(c, R.Eur) == kYellow && Pad(c, R.Tadek) == kBlack &&
+           Pad(c, R.Kwadrat) == Color{5, 5, 5, 255} && Pad(c, R.Supersam) == Color{10, 10, 10, 255};
+  });
   ASSERT_EQ(Pad(c, R.Eur), kYellow);
   EXPECT_GT(Count(c, R.Eur.X0, R.Eur.Y0, R.Eur.X1, R.Eur.Y1,
                   [](Color p) { return p.R < 80 && p.G < 80 && p.B < 80; }),
