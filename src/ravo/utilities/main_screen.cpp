@@ -208,6 +208,7 @@ std::vector<toolkit::ClickState*> FocusOrder(const toolkit::UiTheme& theme, AppS
     line = end;
   }
   std::vector<toolkit::ClickState*> order;
+  order.reserve(areas.size());
   for (const toolkit::OpInputArea& a : areas) order.push_back(a.Target);
   return order;
 }
