@@ -130,11 +130,15 @@ void ApplyMinimum(Window& w) {
     const Rect room = Room(*usable, frame);
     minW = std::min(minW, room.W), minH = std::min(minH, room.H);
   }
+  Rect before;
+  SDL_GetWindowSize(w.Sdl, &before.W, &before.H);
   SDL_SetWindowMinimumSize(w.Sdl, std::max(1, minW), std::max(1, minH));
-  if (!usable) return;
   Rect client;
   SDL_GetWindowPosition(w.Sdl, &client.X, &client.Y);
   SDL_GetWindowSize(w.Sdl, &client.W, &client.H);
+  // Only a window that this made larger is moved: one that the user placed stays where it is
+  // (the scale, and with it the minimum, can change while the user drags the window across).
+  if (!usable || (client.W == before.W && client.H == before.H)) return;
   const Rect inside = KeepInside(client, *usable, frame);
   if (!(inside == client)) SDL_SetWindowPosition(w.Sdl, inside.X, inside.Y);
 }
