@@ -336,6 +336,8 @@ base::Result<Window*> NewWindow() {
                                         "WAYLAND_DISPLAY is set)")};
     }
 #endif
+    // When no display answers, SDL falls back to a driver that shows nothing: offer it only
+    // the drivers that show a window.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -344,7 +346,8 @@ base::Result<Window*> NewWindow() {
     }
     return {nullptr, base::NewFailure(NoDisplay())};
   }
-  // SDL before 2.0.22 knows no driver hint and may still have fallen back to an invisible one.
+  // SDL before 2.0.22 knows no driver hint, and an SDL with no visible driver takes an empty
+  // list for none: either may still have fallen back to an invisible one.
   if (!driverChosen && Invisible(SDL_GetCurrentVideoDriver())) {
     SDL_Quit();
     return {nullptr, base::NewFailure(NoDisplay())};
