@@ -38,6 +38,31 @@ void SetFocus(InputState& in, ClickState* target) {
   if (target) target->Focused = true;
 }
 
+bool OnScreen(const InputState& in, const ClickState* c) {
+  for (const OpInputArea& a : in.Areas) {
+    if (a.Target == c) return true;
+  }
+  return false;
+}
+
+// The next button of the focus order that is on the screen, `step` (1 or -1) at a time from the
+// focused one, wrapping around; from no focus, forwards starts at the first, backwards at the
+// last.
+void MoveFocus(InputState& in, int step) {
+  const int n = static_cast<int>(in.FocusOrder.size());
+  int at = step > 0 ? -1 : n;
+  for (int i = 0; i < n; ++i) {
+    if (in.FocusOrder[i] == in.Focus) at = i;
+  }
+  for (int k = 1; k <= n; ++k) {
+    ClickState* next = in.FocusOrder[((at + step * k) % n + n) % n];
+    if (OnScreen(in, next)) {
+      SetFocus(in, next);
+      return;
+    }
+  }
+}
+
 void UpdateHover(InputState& in) {
   const OpInputArea* top = in.Pointer ? Hit(in, *in.Pointer) : nullptr;
   for (const OpInputArea& a : in.Areas) a.Target->Hovered = top && a.Target == top->Target;
@@ -87,9 +112,13 @@ void Route(InputState& in, const InputEvent& e) {
       break;
     }
     case K::KeyPress:
+      if (e.KeyCode == Key::Tab) MoveFocus(in, e.Shift ? -1 : 1);
       break;
     case K::KeyRelease:
-      if (in.Focus && (e.KeyCode == Key::Return || e.KeyCode == Key::Space)) {
+      // A focused button that is not drawn now (an office button while the loading bars stand
+      // in for it) cannot be clicked.
+      if (in.Focus && OnScreen(in, in.Focus) &&
+          (e.KeyCode == Key::Return || e.KeyCode == Key::Space)) {
         ++in.Focus->PendingClicks;
         in.Clicked.push_back(in.Focus);
       }

@@ -3,6 +3,12 @@
 // A button registers its rectangle each frame (RegisterInput); the window's input events are
 // routed at the start of the next frame against the rectangles of the frame before, which is
 // what the user saw when they clicked. Only the frame-loop thread touches these records.
+//
+// Keyboard focus: a mouse press gives it to the pressed button (a press on no button drops
+// it); Tab and Shift+Tab move it through the buttons of the focus order that are on the screen,
+// forwards and backwards, wrapping around; Return or Space released clicks the focused button
+// while it is on the screen. A focused button that is not drawn for a while keeps the focus and
+// its place in the order.
 #pragma once
 
 #include <chrono>
@@ -38,7 +44,7 @@ void ConsumeClicks(ClickState& c);
 // Makes [0, w) × [0, h), at the current origin, the button's input area for the next frame.
 void RegisterInput(LayoutContext& ctx, ClickState& c, int w, int h);
 
-enum class Key { Return, Space, Other };
+enum class Key { Return, Space, Tab, Other };
 
 struct InputEvent {
   enum class Kind { PointerMove, PointerPress, PointerRelease, PointerLeave, KeyPress, KeyRelease };
@@ -46,12 +52,14 @@ struct InputEvent {
   PointF Pos;  // pointer events
   Key KeyCode = Key::Other;
   base::Clock::time_point Time;
+  bool Shift = false;  // key events: a Shift key was held
 };
 
 struct InputState {
   std::vector<OpInputArea> Areas;  // what the last submitted frame registered, in paint order
   ClickState* Focus = nullptr;
-  ClickState* PressTarget = nullptr;  // the button the pointer went down on
+  std::vector<ClickState*> FocusOrder;  // Tab's order, set by the program
+  ClickState* PressTarget = nullptr;    // the button the pointer went down on
   OpInputArea PressArea{};
   std::optional<PointF> Pointer;
   bool WantFrame = false;  // an element animates and needs another frame

@@ -4,11 +4,19 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "base/ascii.h"
 #include "base/clock.h"
+#include "toolkit/desktop_scale.h"
+#include "toolkit/placement.h"
+#include "toolkit/x_resources.h"
 
 namespace toolkit {
 
@@ -16,6 +24,7 @@ struct Window {
   SDL_Window* Sdl = nullptr;
   Uint32 RequestEvent = 0;  // "make a frame", pushed by Invalidate from any thread
   Uint32 PresentEvent = 0;  // "a submitted frame is ready", pushed by Submit
+  Uint32 MinimumEvent = 0;  // "the minimum size changed", pushed by SetMinimumSize
 
   // Entry-thread state.
   Metric M;
@@ -25,12 +34,14 @@ struct Window {
   base::Clock::time_point LastFrameSent;
   base::Clock::duration RefreshInterval = std::chrono::microseconds(16667);
   std::vector<InputEvent> Input;
+  int WantW = 0, WantH = 0;  // the drawing area's size as the options ask, in px
 
   // Hand-over between the threads.
   std::mutex Mu;
   std::condition_variable Ready;
   std::deque<WindowEvent> Events;  // for the frame-loop thread
   Image Front;                     // the submitted frame, waiting to be shown
+  int MinW = 0, MinH = 0;          // the smallest drawing area that the program allows, in px
 
   // Frame-loop-thread state.
   Image Back;
@@ -39,13 +50,24 @@ struct Window {
 
 namespace {
 
+// The desktop's scale for the window. Xft.dpi and GDK_SCALE are settings of X11 desktops; on
+// Wayland the compositor scales the window by the user's choice itself, and on Windows the DPI
+// that SDL reports is the monitor's scale (the manifest declares per-monitor DPI awareness).
 float DisplayScale(SDL_Window* sdl) {
+  ScaleSources sources;
+  std::string resources;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "x11") {
+    resources = XResourcesOf(sdl);
+    sources.XResources = resources;
+    sources.GdkScale = std::getenv("GDK_SCALE");
+  }
   int display = sdl ? SDL_GetWindowDisplayIndex(sdl) : 0;
   if (display < 0) display = 0;
+  // Some X servers (Xvfb among them) report no DPI.
   float ddpi = 0;
-  // Some X servers (Xvfb among them) report no DPI: then the standard 96 applies.
-  if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) return 1.0f;
-  return ddpi / 96.0f;
+  if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0) sources.Dpi = ddpi;
+  return DesktopScale(sources);
 }
 
 base::Clock::duration RefreshOf(SDL_Window* sdl) {
@@ -55,6 +77,70 @@ base::Clock::duration RefreshOf(SDL_Window* sdl) {
     return std::chrono::microseconds(1000000 / mode.refresh_rate);
   }
   return std::chrono::microseconds(16667);
+}
+
+// The frame that the window manager has put around the drawing area, once it has told.
+std::optional<FrameExtents> ReportedFrame(const Window& w) {
+  FrameExtents f;
+  if (SDL_GetWindowBordersSize(w.Sdl, &f.Top, &f.Left, &f.Bottom, &f.Right) != 0) return {};
+  if (!f.Top && !f.Left && !f.Bottom && !f.Right) return {};
+  return f;
+}
+
+// Until then (and under no window manager), a title bar's and thin borders' worth of room.
+FrameExtents FrameOf(const Window& w) {
+  return ReportedFrame(w).value_or(FrameExtents{Dp(w.M, 40), Dp(w.M, 4), Dp(w.M, 4), Dp(w.M, 4)});
+}
+
+// The part of the window's display that panels and docks leave to windows.
+std::optional<Rect> UsableArea(const Window& w) {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(w.Sdl));
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(display, &r) == 0 || SDL_GetDisplayBounds(display, &r) == 0) {
+    if (r.w > 0 && r.h > 0) return Rect{r.x, r.y, r.w, r.h};
+  }
+  return std::nullopt;
+}
+
+// Sizes the window as the options ask, but no larger than its display's usable area, and
+// centres it there with its frame.
+void Fit(Window& w) {
+  const std::optional<Rect> usable = UsableArea(w);
+  if (!usable) {
+    SDL_SetWindowSize(w.Sdl, w.WantW, w.WantH);
+    SDL_SetWindowPosition(w.Sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    return;
+  }
+  const Rect r = PlaceWindow({0, 0, w.WantW, w.WantH}, *usable, FrameOf(w));
+  SDL_SetWindowSize(w.Sdl, r.W, r.H);
+  SDL_SetWindowPosition(w.Sdl, r.X, r.Y);
+}
+
+// Gives the window the program's minimum size, as far as the display has room for it; a window
+// that grew to it is moved back onto the usable area.
+void ApplyMinimum(Window& w) {
+  int minW = 0, minH = 0;
+  {
+    std::lock_guard lock(w.Mu);
+    minW = w.MinW, minH = w.MinH;
+  }
+  const std::optional<Rect> usable = UsableArea(w);
+  const FrameExtents frame = FrameOf(w);
+  if (usable) {
+    const Rect room = Room(*usable, frame);
+    minW = std::min(minW, room.W), minH = std::min(minH, room.H);
+  }
+  Rect before;
+  SDL_GetWindowSize(w.Sdl, &before.W, &before.H);
+  SDL_SetWindowMinimumSize(w.Sdl, std::max(1, minW), std::max(1, minH));
+  Rect client;
+  SDL_GetWindowPosition(w.Sdl, &client.X, &client.Y);
+  SDL_GetWindowSize(w.Sdl, &client.W, &client.H);
+  // Only a window that this made larger is moved: one that the user placed stays where it is
+  // (the scale, and with it the minimum, can change while the user drags the window across).
+  if (!usable || (client.W == before.W && client.H == before.H)) return;
+  const Rect inside = KeepInside(client, *usable, frame);
+  if (!(inside == client)) SDL_SetWindowPosition(w.Sdl, inside.X, inside.Y);
 }
 
 void Post(Window& w, WindowEvent e) {
@@ -97,10 +183,25 @@ InputEvent PointerEvent(InputEvent::Kind k, float x, float y) {
   return InputEvent{k, {x, y}, Key::Other, base::Clock::now()};
 }
 
-Key KeyOf(SDL_Keycode k) {
-  if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return Key::Return;
-  if (k == SDLK_SPACE) return Key::Space;
+constexpr Uint16 kCommandMods = KMOD_CTRL | KMOD_ALT | KMOD_GUI;
+
+Key KeyOf(const SDL_Keysym& k) {
+  if (k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) return Key::Return;
+  if (k.sym == SDLK_SPACE) return Key::Space;
+  // Ctrl+Tab and Alt+Tab belong to others (the window manager, tabbed programs).
+  if (k.sym == SDLK_TAB && !(k.mod & kCommandMods)) return Key::Tab;
   return Key::Other;
+}
+
+// Ctrl+Q and Ctrl+W, which close a window like its close button.
+bool CloseKey(const SDL_Keysym& k) {
+  return (k.sym == SDLK_q || k.sym == SDLK_w) && (k.mod & KMOD_CTRL) &&
+         !(k.mod & (KMOD_ALT | KMOD_GUI));
+}
+
+void Close(Window& w) {
+  if (!w.Closing) Post(w, DestroyEvent{});
+  w.Closing = true;
 }
 
 void Handle(Window& w, const SDL_Event& ev) {
@@ -114,16 +215,18 @@ void Handle(Window& w, const SDL_Event& ev) {
     Present(w);
     return;
   }
+  if (ev.type == w.MinimumEvent) {
+    ApplyMinimum(w);
+    return;
+  }
   switch (ev.type) {
     case SDL_QUIT:
-      if (!w.Closing) Post(w, DestroyEvent{});
-      w.Closing = true;
+      Close(w);
       break;
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          if (!w.Closing) Post(w, DestroyEvent{});
-          w.Closing = true;
+          Close(w);
           break;
         case SDL_WINDOWEVENT_LEAVE:
           w.Input.push_back(PointerEvent(K::PointerLeave, 0, 0));
@@ -160,15 +263,61 @@ void Handle(Window& w, const SDL_Event& ev) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (ev.key.repeat) break;
+      if (ev.type == SDL_KEYDOWN && CloseKey(ev.key.keysym)) {
+        Close(w);
+        break;
+      }
       w.Input.push_back(InputEvent{ev.type == SDL_KEYDOWN ? K::KeyPress : K::KeyRelease,
                                    {},
-                                   KeyOf(ev.key.keysym.sym),
-                                   base::Clock::now()});
+                                   KeyOf(ev.key.keysym),
+                                   base::Clock::now(),
+                                   (ev.key.keysym.mod & KMOD_SHIFT) != 0});
       w.FramePending = true;
       break;
     default:
       break;
   }
+}
+
+bool Unset(const char* name) {
+  const char* value = std::getenv(name);
+  return !value || !*value;
+}
+
+// SDL's drivers that show nothing to anybody: without a display SDL falls back to them, and the
+// program would run on with no window. Only a driver named in SDL_VIDEODRIVER may be one.
+bool Invisible(const char* driver) {
+  for (const char* name : {"offscreen", "dummy", "evdev"}) {
+    if (driver && base::EqualsIgnoringAsciiCase(driver, name)) return true;
+  }
+  return false;
+}
+
+// SDL's video drivers in its own order, without the invisible ones: "x11,wayland,KMSDRM".
+std::string VisibleDrivers() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (!name || Invisible(name)) continue;
+    if (!list.empty()) list += ',';
+    list += name;
+  }
+  return list;
+}
+
+// The failure when no driver that shows a window could start.
+std::string NoDisplay() {
+#if defined(_WIN32) || defined(__APPLE__) || defined(__ANDROID__)
+  return std::string("cannot open the window: ") + SDL_GetError();
+#else
+  std::string where;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!where.empty()) where += ", ";
+    where += name;
+    where += Unset(name) ? std::string(" not set") : std::string(" \"") + std::getenv(name) + "\"";
+  }
+  return "cannot open the window: no display answers (" + where + ")";
+#endif
 }
 
 }  // namespace
@@ -179,8 +328,29 @@ base::Result<Window*> NewWindow() {
   // Frames are drawn by cairo in memory; copying them to the window needs no GPU driver, and
   // loading one (Mesa with LLVM) would cost some 70 MB of memory and start-up time.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const bool driverChosen = !Unset("SDL_VIDEODRIVER");
+  if (!driverChosen) {
+#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__ANDROID__)
+    if (Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
+      return {nullptr, base::NewFailure("cannot open the window: no display (neither DISPLAY nor "
+                                        "WAYLAND_DISPLAY is set)")};
+    }
+#endif
+    // When no display answers, SDL falls back to a driver that shows nothing: offer it only
+    // the drivers that show a window.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    return {nullptr, base::NewFailure(std::string("cannot open the window: ") + SDL_GetError())};
+    if (driverChosen) {
+      return {nullptr, base::NewFailure(std::string("cannot open the window: ") + SDL_GetError())};
+    }
+    return {nullptr, base::NewFailure(NoDisplay())};
+  }
+  // SDL before 2.0.22 knows no driver hint, and an SDL with no visible driver takes an empty
+  // list for none: either may still have fallen back to an invisible one.
+  if (!driverChosen && Invisible(SDL_GetCurrentVideoDriver())) {
+    SDL_Quit();
+    return {nullptr, base::NewFailure(NoDisplay())};
   }
   auto* w = new Window;
   w->Sdl = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 100, 100,
@@ -189,17 +359,28 @@ base::Result<Window*> NewWindow() {
     delete w;
     return {nullptr, base::NewFailure(std::string("cannot create the window: ") + SDL_GetError())};
   }
-  w->RequestEvent = SDL_RegisterEvents(2);
+  w->RequestEvent = SDL_RegisterEvents(3);
   w->PresentEvent = w->RequestEvent + 1;
+  w->MinimumEvent = w->RequestEvent + 2;
   return {w, {}};
 }
 
 void SetOptions(Window& w, const WindowOptions& opts) {
   SDL_SetWindowTitle(w.Sdl, opts.Title.c_str());
   w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w.Sdl);
-  SDL_SetWindowSize(w.Sdl, Dp(w.M, opts.WidthDp), Dp(w.M, opts.HeightDp));
-  SDL_SetWindowPosition(w.Sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  w.WantW = Dp(w.M, opts.WidthDp), w.WantH = Dp(w.M, opts.HeightDp);
+  Fit(w);
   w.RefreshInterval = RefreshOf(w.Sdl);
+}
+
+void SetMinimumSize(Window& w, int widthPx, int heightPx) {
+  {
+    std::lock_guard lock(w.Mu);
+    w.MinW = widthPx, w.MinH = heightPx;
+  }
+  SDL_Event ev{};
+  ev.type = w.MinimumEvent;
+  SDL_PushEvent(&ev);
 }
 
 void SetIcon(Window& w, const Image& icon) {
@@ -214,6 +395,9 @@ void SetIcon(Window& w, const Image& icon) {
 
 void MainLoop(Window& w) {
   SDL_ShowWindow(w.Sdl);
+  // Shown, the window is framed: once the window manager tells how large the frame is, size
+  // and place the window again with it instead of the room kept for it.
+  if (ReportedFrame(w)) Fit(w);
   for (;;) {
     SDL_Event ev;
     bool got;
@@ -248,6 +432,10 @@ void Invalidate(Window& w) {
   SDL_Event ev{};
   ev.type = w.RequestEvent;
   SDL_PushEvent(&ev);
+}
+
+void SetFocusOrder(Window& w, std::vector<ClickState*> order) {
+  w.In.FocusOrder = std::move(order);
 }
 
 LayoutContext NewContext(Window& w, Ops& ops, const FrameEvent& e) {

@@ -4,7 +4,8 @@
 // frame-loop thread waits in NextEvent for frame and destroy events, builds each frame's
 // operation list and hands it back with Submit. Invalidate asks for a frame from any thread.
 // Frames are made only on request (input, resizing, exposure, Invalidate) and at most once per
-// display refresh; with nothing to do the window sleeps in the system's event queue.
+// display refresh; with nothing to do the window sleeps in the system's event queue. Ctrl+Q and
+// Ctrl+W close the window as its close button does.
 #pragma once
 
 #include <optional>
@@ -28,7 +29,7 @@ struct WindowOptions {
 
 struct FrameEvent {
   base::Clock::time_point Now;
-  Metric M;  // px per dp and per sp: the display's DPI / 96
+  Metric M;  // px per dp and per sp: the desktop's scale (see desktop_scale.h)
   int Width = 0, Height = 0;
   std::vector<InputEvent> Input;  // what happened since the previous frame
 };
@@ -41,10 +42,17 @@ using WindowEvent = std::variant<FrameEvent, DestroyEvent>;
 
 struct Window;
 
-// Creates the window, not yet shown; fails when the system has no display.
+// Creates the window, not yet shown. Fails when there is no display: neither DISPLAY nor
+// WAYLAND_DISPLAY is set, or no display answers. SDL's drivers that show nothing (offscreen,
+// dummy) serve only when SDL_VIDEODRIVER names them.
 base::Result<Window*> NewWindow();
-// Applies the options in order: title, then size (computed from the display's DPI now).
+// Applies the options in order: title, then size (computed with the desktop's scale now). The
+// window is never larger than its display's usable area and opens wholly on it, centred: on a
+// small display it keeps the scale and takes a smaller size.
 void SetOptions(Window& w, const WindowOptions& opts);
+// Any thread: the smallest drawing area, in px, to which the user may shrink the window (as far
+// as the display has room for it).
+void SetMinimumSize(Window& w, int widthPx, int heightPx);
 // Sets the window's icon from an image.
 void SetIcon(Window& w, const Image& icon);
 // Entry thread: shows the window and serves it for the life of the process. Never returns.
@@ -54,6 +62,9 @@ void SetIcon(Window& w, const Image& icon);
 WindowEvent NextEvent(Window& w);
 // Any thread: asks for a new frame.
 void Invalidate(Window& w);
+// Frame-loop thread: the buttons through which Tab and Shift+Tab move the keyboard focus, in
+// that order (see click.h).
+void SetFocusOrder(Window& w, std::vector<ClickState*> order);
 // Frame-loop thread: the frame's context. Clears the operation list, routes the frame's input
 // to the click trackers and sets the constraints to exactly the frame's size.
 LayoutContext NewContext(Window& w, Ops& ops, const FrameEvent& e);

@@ -1,7 +1,12 @@
 // The real program under a private Xvfb.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "base/clock.h"
+#include "support/process.h"
 #include "support/window_kit.h"
 
 namespace ravo::testing {
@@ -37,6 +42,74 @@ TEST(App, OpensRavoAtTheRightSizePaintsTheGradientAndClosesWithStatusZero) {
   EXPECT_EQ(status, 0) << ReadStderr(app);
   EXPECT_LT(base::Clock::now() - start, 2s);
   EXPECT_EQ(ReadStderr(app), "");
+}
+
+TEST(App, CtrlQAndCtrlWCloseTheWindowWithStatusZero) {
+  for (const char* keys : {"ctrl+q", "ctrl+w"}) {
+    SCOPED_TRACE(keys);
+    Session s({RAVO_BINARY});
+    const auto w = FindWindow(s.X, "Ravo", 10s);
+    ASSERT_TRUE(w) << ReadStderr(s.App);
+    // Keys reach the window once it is drawn: wait for the first frame.
+    CaptureWhen(
+        s.X, *w,
+        [](const Capture& c) {
+          return c.Width && Near(c.At(3, 0), {100, 100, 0, 255});
+        },
+        10s);
+    PressKeys(s.X, {"q", "w", "shift+q"});
+    EXPECT_EQ(WaitExit(s.App, 300ms), std::nullopt) << "plain keys close nothing";
+    PressKeys(s.X, {keys});
+    EXPECT_EQ(WaitExit(s.App, 5s), 0) << ReadStderr(s.App);
+    EXPECT_EQ(ReadStderr(s.App), "");
+  }
+}
+
+// The program started without a private Xvfb, its environment changed by `env` (NAME=value to
+// set, "-u NAME" to remove), its output in a file.
+GuiProcess StartWithout(const std::vector<std::string>& changes, const std::string& out) {
+  std::vector<std::string> argv = {"env"};
+  argv.insert(argv.end(), changes.begin(), changes.end());
+  argv.push_back(RAVO_BINARY);
+  return GuiProcess{StartProcess(argv, out), out};
+}
+
+TEST(App, WithoutADisplayStopsAtOnceWithAFatalLineAndStatusOne) {
+  const std::string dir = MakeTempDir("ravo-no-display-");
+  // An empty runtime folder: no Wayland socket to find by default, and nothing to warn about.
+  const std::string runtime = "XDG_RUNTIME_DIR=" + dir;
+  struct Case {
+    std::vector<std::string> Env;
+    std::string Line;
+  };
+  const Case cases[] = {
+      {{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"},
+       "cannot open the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+      {{"-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "DISPLAY=:59999", runtime},
+       "cannot open the window: no display answers (DISPLAY \":59999\", WAYLAND_DISPLAY not set)"},
+      {{"-u", "DISPLAY", "-u", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY=ravo-none", runtime},
+       "cannot open the window: no display answers (DISPLAY not set, WAYLAND_DISPLAY "
+       "\"ravo-none\")"},
+  };
+  const std::regex stamp("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    GuiProcess app = StartWithout(cases[i].Env, dir + "/out" + std::to_string(i));
+    const std::optional<int> status = WaitExit(app, 10s);
+    KillGuiProcess(app);
+    EXPECT_EQ(status, 1);
+    const std::string out = ReadStderr(app);
+    ASSERT_GT(out.size(), 20u) << out;
+    EXPECT_TRUE(std::regex_match(out.substr(0, 20), stamp)) << out;
+    EXPECT_EQ(out.substr(20), cases[i].Line + "\n");
+  }
+
+  // A driver of no display that SDL_VIDEODRIVER names is the user's choice: the program runs.
+  GuiProcess chosen = StartWithout(
+      {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"}, dir + "/chosen");
+  EXPECT_EQ(WaitExit(chosen, 2s), std::nullopt) << ReadStderr(chosen);
+  KillGuiProcess(chosen);
+  RemoveTree(dir);
 }
 
 }  // namespace

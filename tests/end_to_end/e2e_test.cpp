@@ -107,10 +107,12 @@ struct E2E : ::testing::Test {
   }
   // Keeps the pointer off the buttons so no hover shade disturbs the colours.
   void Park() { MovePointer(App->X, Win, 5, 995); }
-  void Click(const toolkit::ClickState& c) {
+  // Clicks the button, then parks the pointer, or with `park` false leaves it resting on the
+  // button: then no pointer motion makes a frame that the program should have asked for.
+  void Click(const toolkit::ClickState& c, bool park = true) {
     const Rect r = Expected.AreaOf(c);
     ClickAt(App->X, Win, r.Cx(), r.Cy());
-    Park();
+    if (park) Park();
   }
   // Waits until the program's panel matches the expected screen's; returns the pixels that
   // still differ (-1: no capture). With `errors`, the expected entry's failure text may be any
@@ -157,11 +159,27 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   const ravo::utilities::OfficeUrls& urls = ravo::utilities::Offices();
   Save(App->X, Win, "start.png");
 
-  // Kwadrat, slow this time: the loading bars stand in for the office buttons meanwhile.
+  // Kwadrat, slow this time: the loading bars stand in for the office buttons meanwhile, and
+  // fill while the pointer rests where it clicked.
   ASSERT_TRUE(Demo.SetMode("kwadrat", "slow"));
   Click(Expected.State.UsdButton);
   Expected.State.Currency = "USD";
-  Click(Expected.State.KwadratButton);
+  // The USD button's press ripple asks for frames while it fades: wait until it is gone (the
+  // button plain yellow with the focus shade, left of its text and above it, in two captures
+  // in a row) so that it cannot keep the bars moving either.
+  const Rect usd = Expected.AreaOf(Expected.State.UsdButton);
+  int plain = 0;
+  CaptureWhen(
+      App->X, Win,
+      [&](const Capture& c) {
+        const toolkit::Color shaded{223, 214, 0, 255};
+        const bool now =
+            c.Width && c.At(usd.X0 + 2, usd.Cy()) == shaded && c.At(usd.Cx(), usd.Y0 + 3) == shaded;
+        plain = now ? plain + 1 : 0;
+        return plain >= 2;
+      },
+      5s);
+  Click(Expected.State.KwadratButton, false);
   Expected.State.SelectedCantor = "kwadrat";
   const Rect tadek = Expected.AreaOf(Expected.State.TadekButton);
   const Capture loading = CaptureWhen(

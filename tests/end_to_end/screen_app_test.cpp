@@ -1,13 +1,16 @@
 // The real program under a private Xvfb: the main screen as it shows, and what clicks on its
 // buttons change. The button rectangles come from the same layout run headlessly with the same
-// fonts at 1000 × 1000 px (Xvfb reports no DPI, so one px per dp).
+// fonts at 1000 × 1000 px (Xvfb reports no DPI, so one px per dp). Tadek's host is a loopback
+// server that never answers, so its fetch keeps the loading bars up for seconds.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <thread>
 
+#include "support/raw_server.h"
 #include "support/screen.h"
+#include "support/wait.h"
 #include "support/window_kit.h"
 
 namespace ravo::testing {
@@ -54,8 +57,22 @@ int Count(const Capture& c, const OpInputArea& a, Color want) {
   return Count(c, a.X0, a.Y0, a.X1, a.Y1, [&](Color p) { return p == want; });
 }
 
+// With RAVO_SCREENSHOT_DIR set, saves the whole screen as the user sees it.
+void SaveShot(const Xvfb& x, const std::string& name) {
+  if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR")) {
+    SavePng(CaptureScreen(x), std::string(dir) + "/" + name);
+  }
+}
+
+// What a click helper does after the click: press on the empty corner (dropping the focus and
+// taking the pointer off the buttons), or leave the pointer resting where it clicked, so that no
+// further input can produce a frame that the program should have asked for itself.
+enum class Then { ClickBlank, LeavePointer };
+
 struct App : ::testing::Test {
-  Session S{{RAVO_BINARY}};
+  std::unique_ptr<RawServer> Silent =
+      StartRawServer([](RawServer& s, int) { WaitWhileRunning(s, 120s); });
+  Session S{{RAVO_BINARY}, {"RAVO_TADEK_HOST=127.0.0.1:" + std::to_string(Silent->Port)}};
   WindowInfo W;
   Rects R = Expected();
 
@@ -69,13 +86,14 @@ struct App : ::testing::Test {
     // a person: wait for the first frame (the yellow EUR button) before any click.
     When([&](const Capture& c) { return Pad(c, R.Eur) == kYellow; });
   }
+  ~App() override { StopRawServer(*Silent); }
 
   // A press on the empty bottom-right corner: it takes the keyboard focus from the last clicked
   // button and leaves the pointer away from every button, so no shade disturbs the colours.
   void ClickBlank() { ClickAt(S.X, W, 995, 995); }
-  void Click(const OpInputArea& a) {
+  void Click(const OpInputArea& a, Then then = Then::ClickBlank) {
     ClickAt(S.X, W, (a.X0 + a.X1) / 2, MidY(a));
-    ClickBlank();
+    if (then == Then::ClickBlank) ClickBlank();
   }
   Capture When(const std::function<bool(const Capture&)>& ready,
                std::chrono::milliseconds timeout = 10s) {
@@ -85,8 +103,13 @@ struct App : ::testing::Test {
 };
 
 TEST_F(App, StartsWithEurSelectedTheBritishFlagAndTheYellowTitle) {
+  // The pointer starts in the middle of the screen, over an office button: the press on the
+  // corner takes it away, and the capture waits until no button wears the hover shade.
   ClickBlank();
-  const Capture c = When([&](const auto& c) { return Pad(c, R.Eur) == kYellow; });
+  const Capture c = When([&](const auto& c) {
+    return Pad(c, R.Eur) == kYellow && Pad(c, R.Tadek) == kBlack &&
+           Pad(c, R.Kwadrat) == Color{5, 5, 5, 255} && Pad(c, R.Supersam) == Color{10, 10, 10, 255};
+  });
   ASSERT_EQ(Pad(c, R.Eur), kYellow);
   EXPECT_GT(Count(c, R.Eur.X0, R.Eur.Y0, R.Eur.X1, R.Eur.Y1,
                   [](Color p) { return p.R < 80 && p.G < 80 && p.B < 80; }),
@@ -114,7 +137,7 @@ TEST_F(App, StartsWithEurSelectedTheBritishFlagAndTheYellowTitle) {
 
 TEST_F(App, CurrencyAndLanguageClicksShowInTheNextFrame) {
   // The clicked button keeps the keyboard focus, and with it the shade, until a press elsewhere.
-  ClickAt(S.X, W, (R.Usd.X0 + R.Usd.X1) / 2, MidY(R.Usd));
+  Click(R.Usd, Then::LeavePointer);
   Capture c = When([&](const auto& c) { return Pad(c, R.Usd) == Color{223, 214, 0, 255}; });
   EXPECT_EQ(Pad(c, R.Usd), (Color{223, 214, 0, 255})) << "Accent2 shaded";
   ClickBlank();
@@ -169,6 +192,123 @@ TEST_F(App, AnOfficeClickShowsBarsThenTheOutlinedButtonAndASecondClickDeselects)
   c = When([](const auto&) { return true; });
   EXPECT_FALSE(bars(c)) << "deselecting starts no fetch";
   EXPECT_FALSE(outlined(c));
+}
+
+TEST_F(App, TabMovesTheFocusShadeAndReturnClicksTheFocusedButton) {
+  const Color shadedDark{31, 31, 31, 255};              // Dark with the focus shade
+  PressKeys(S.X, {"Tab", "Tab", "Tab", "Tab", "Tab"});  // EN, PL, DE, EUR, USD
+  Capture c = When([&](const auto& c) { return Pad(c, R.Usd) == shadedDark; });
+  EXPECT_EQ(Pad(c, R.Usd), shadedDark);
+  EXPECT_EQ(Pad(c, R.Eur), kYellow) << "EUR selected, no longer focused";
+  PressKeys(S.X, {"Return"});
+  c = When([&](const auto& c) { return Pad(c, R.Usd) == Color{223, 214, 0, 255}; });
+  EXPECT_EQ(Pad(c, R.Usd), (Color{223, 214, 0, 255})) << "USD selected, Accent2 shaded";
+  EXPECT_EQ(Pad(c, R.Eur), kBlack);
+  PressKeys(S.X, {"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
+  c = When([&](const auto& c) { return Pad(c, R.Supersam) == Color{40, 40, 40, 255}; });
+  EXPECT_EQ(Pad(c, R.Supersam), (Color{40, 40, 40, 255})) << "back over EN to SuperSam";
+  EXPECT_EQ(Pad(c, R.Usd), kAccent2);
+}
+
+TEST_F(App, TheLoadingBarsFillWhileThePointerRestsWhereItClicked) {
+  // The track runs from 15 dp to 985 dp; 90 % along it, the yellow fill arrives after 0.54 s.
+  const int x = 15 + 970 * 9 / 10;
+  auto filled = [&](const Capture& c) {
+    for (int i = 0; i < 3; ++i) {  // three bars of 27 dp where the office buttons were
+      if (c.At(x, R.Tadek.Y0 + 6 + i * 27) != kYellow) return false;
+    }
+    return true;
+  };
+  Click(R.Tadek, Then::LeavePointer);
+  // Tadek's fetch lasts some 10 s; the bars must fill long before, with no input at all.
+  const Capture c = When(filled, 4s);
+  SaveShot(S.X, "loading-bars.png");
+  EXPECT_TRUE(filled(c)) << "bar fill 90 % along the track: " << int(c.At(x, R.Tadek.Y0 + 6).R)
+                         << "," << int(c.At(x, R.Tadek.Y0 + 6).G) << ","
+                         << int(c.At(x, R.Tadek.Y0 + 6).B);
+}
+
+TEST(Scale, TheWindowFollowsTheDesktopsScale) {
+  struct Case {
+    const char* Resources;  // the X resource database
+    std::vector<std::string> Env;
+    float Scale;
+  };
+  const Case cases[] = {
+      {"Xft.dpi:\t144\n", {"GDK_SCALE=2"}, 1.5f},
+      {"Xcursor.size:\t24\nXft.dpi:\t10000\n", {"GDK_SCALE=2"}, 2},  // absurd: GDK_SCALE
+      {"Xft.dpi:\tlarge\n", {"GDK_SCALE=0"}, 1},                     // neither; Xvfb reports no DPI
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Resources);
+    Session s({RAVO_BINARY}, c.Env, 2100, 2100,
+              [&](const Xvfb& x) { SetRootResources(x, c.Resources); });
+    const auto w = FindWindow(s.X, "Ravo", 10s);
+    ASSERT_TRUE(w) << ReadStderr(s.App);
+    const int side = static_cast<int>(1000 * c.Scale);
+    EXPECT_EQ(w->Width, side);
+    EXPECT_EQ(w->Height, side);
+    // The screen is laid out at that scale too: the yellow EUR button where the layout puts it.
+    ravo::utilities::AppState state;
+    const Frame f = Lay(state, c.Scale, side, side);
+    const OpInputArea eur = Area(f.Ops, state.EurButton).value();
+    const Capture cap = CaptureWhen(
+        s.X, *w, [&](const Capture& c) { return c.Width == side && Pad(c, eur) == kYellow; }, 10s);
+    ASSERT_EQ(cap.Width, side);
+    EXPECT_EQ(Pad(cap, eur), kYellow);
+    SaveShot(s.X, "scale-" + std::to_string(side) + ".png");
+    EXPECT_EQ(cap.At(eur.X1 - 3, MidY(eur)), kYellow) << "as wide as laid out";
+    EXPECT_NE(cap.At(eur.X1 + 2, MidY(eur)), kYellow) << "and no wider";
+    // The smallest window the user may shrink it to, measured from the screen at that scale.
+    std::optional<MinimumSize> min;
+    WaitFor([&] { return (min = MinimumSizeOf(s.X, *w)).has_value(); }, 10s);
+    ASSERT_TRUE(min);
+    const toolkit::LayoutSize want =
+        ravo::utilities::MinimumScreenSize(AppTheme(), {c.Scale, c.Scale});
+    EXPECT_EQ(min->Width, want.Width);
+    EXPECT_EQ(min->Height, want.Height);
+  }
+}
+
+TEST(SmallScreen, TheWindowOpensWhollyOnTheUsableAreaWithItsNineRows) {
+  // A 1366 × 768 screen whose top 27 px a panel keeps.
+  Session s({RAVO_BINARY}, {}, 1366, 768, [](const Xvfb& x) { SetWorkArea(x, 0, 27, 1366, 741); });
+  const auto w = FindWindow(s.X, "Ravo", 10s);
+  ASSERT_TRUE(w) << ReadStderr(s.App);
+  EXPECT_GE(w->X, 0);
+  EXPECT_GE(w->Y, 27) << "below the panel";
+  EXPECT_LE(w->X + w->Width, 1366);
+  EXPECT_LE(w->Y + w->Height, 768);
+  EXPECT_EQ(w->Width, 1000) << "1000 dp at one px per dp: the width fits";
+  ASSERT_LT(w->Height, 741);
+
+  // The nine rows as laid out in that window, the last office button on the screen.
+  ravo::utilities::AppState state;
+  const Frame f = Lay(state, 1, w->Width, w->Height);
+  for (const toolkit::ClickState* b :
+       {&state.EnButton, &state.PlButton, &state.DeButton, &state.EurButton, &state.UsdButton,
+        &state.GbpButton, &state.TadekButton, &state.KwadratButton, &state.SupersamButton}) {
+    const auto a = Area(f.Ops, *b);
+    ASSERT_TRUE(a);
+    EXPECT_GT(a->Y1, a->Y0);
+    EXPECT_LE(a->Y1, w->Height);
+  }
+  const OpInputArea supersam = Area(f.Ops, state.SupersamButton).value();
+  const Capture c = CaptureWhen(
+      s.X, *w,
+      [&](const Capture& c) {
+        return c.Width == w->Width && Pad(c, supersam) == Color{10, 10, 10, 255};
+      },
+      10s);
+  ASSERT_EQ(c.Width, w->Width);
+  EXPECT_EQ(Pad(c, supersam), (Color{10, 10, 10, 255}));
+  SaveShot(s.X, "small-screen.png");
+
+  std::optional<MinimumSize> min;
+  WaitFor([&] { return (min = MinimumSizeOf(s.X, *w)).has_value(); }, 10s);
+  ASSERT_TRUE(min);
+  EXPECT_EQ(min->Width, ravo::utilities::MinimumScreenSize(AppTheme(), {1, 1}).Width);
+  EXPECT_LE(min->Height, w->Height) << "no larger than the screen has room for";
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(Clicks, OfficeClickSelectsStartsAFetchWithTheCurrencyAndDeselectsOnSecondCl
   EXPECT_TRUE(s.IsLoading.load());
   EXPECT_GE(s.IsLoadingStart, before);
   EXPECT_EQ(r.Started, (std::vector<std::string>{"kwadrat/USD"}));
-  EXPECT_EQ(r.Frames, 0) << "the office click itself asks for no frame";
+  EXPECT_EQ(r.Frames, 1) << "the frame that starts a fetch asks for the next one";
 
   // Second click on the selected office: deselect, nothing else.
   s.IsLoading = false;
@@ -97,7 +97,7 @@ TEST(Clicks, OfficeClickSelectsStartsAFetchWithTheCurrencyAndDeselectsOnSecondCl
   EXPECT_EQ(s.IsLoadingStart, start);
   EXPECT_EQ(s.Vault->LastEntry, entry);
   EXPECT_EQ(r.Started.size(), 1u);
-  EXPECT_EQ(r.Frames, 0);
+  EXPECT_EQ(r.Frames, 1) << "deselecting asks for no frame";
 }
 
 TEST(Clicks, SeveralOfficeClicksInOneFrameRunInPollOrder) {

@@ -17,30 +17,7 @@ using ravo::utilities::AppState;
 using toolkit::InputEvent;
 using K = toolkit::InputEvent::Kind;
 
-struct Program {
-  AppState State;
-  toolkit::InputState In;
-  toolkit::Ops Ops;
-  std::vector<std::string> Started;  // fetches started, by office key
-  ravo::main::FrameHooks Hooks;
-
-  Program() {
-    Hooks.RequestFrame = [] {};
-    Hooks.StartFetch = [this](std::string_view key, std::string) { Started.emplace_back(key); };
-    Hooks.Layout = [](toolkit::LayoutContext& ctx, AppState& s) {
-      ravo::utilities::LayoutUI(ctx, ravo::testing::AppTheme(), s);
-    };
-    Frame({});
-  }
-  // One frame as the window runs it: route the input, the frame steps, collect the areas.
-  void Frame(const std::vector<InputEvent>& input) {
-    toolkit::Reset(Ops);
-    toolkit::RouteFrameInput(In, input);
-    toolkit::LayoutContext ctx{toolkit::Exact(1000, 1000), {1, 1}, base::Clock::now(), &Ops, &In};
-    ravo::main::FrameSteps(State, ctx, Hooks);
-    toolkit::CollectAreas(In, Ops);
-  }
-};
+using Program = ravo::testing::HeadlessProgram;
 
 InputEvent Pointer(K k, toolkit::PointF p) {
   return InputEvent{k, p, toolkit::Key::Other, base::Clock::now()};

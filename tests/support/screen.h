@@ -1,12 +1,16 @@
-// The main screen laid out headlessly with the program's own fonts and theme, and look-ups into the
-// operation list it produced: input areas by click tracker, glyph runs, painted shapes.
+// The main screen laid out headlessly with the program's own fonts and theme, the frame loop run
+// without a window, and look-ups into the operation list they produced: input areas by click
+// tracker, glyph runs, painted shapes.
 #pragma once
 
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/clock.h"
+#include "ravo/main/frame.h"
 #include "ravo/main/theme.h"
 #include "ravo/utilities/app_state.h"
 #include "ravo/utilities/main_screen.h"
@@ -46,6 +50,34 @@ inline Frame LayDefault(utilities::AppState& s, float scale) {
   const int side = static_cast<int>(std::lround(1000 * scale));
   return Lay(s, scale, side, side);
 }
+
+// The frame loop without a window, at 1000 × 1000 px and 1 px per dp: each frame routes its
+// input, runs the frame steps with the real layout and collects the input areas, as the window
+// and run() do; fetches are recorded, not started.
+struct HeadlessProgram {
+  utilities::AppState State;
+  toolkit::InputState In;
+  toolkit::Ops Ops;
+  std::vector<std::string> Started;  // fetches started, by office key
+  main::FrameHooks Hooks;
+
+  HeadlessProgram() {
+    Hooks.RequestFrame = [] {};
+    Hooks.StartFetch = [this](std::string_view key, std::string) { Started.emplace_back(key); };
+    Hooks.Layout = [](toolkit::LayoutContext& ctx, utilities::AppState& s) {
+      utilities::LayoutUI(ctx, AppTheme(), s);
+    };
+    In.FocusOrder = utilities::FocusOrder(AppTheme(), State);
+    Frame({});
+  }
+  void Frame(const std::vector<toolkit::InputEvent>& input) {
+    toolkit::Reset(Ops);
+    toolkit::RouteFrameInput(In, input);
+    toolkit::LayoutContext ctx{toolkit::Exact(1000, 1000), {1, 1}, base::Clock::now(), &Ops, &In};
+    main::FrameSteps(State, ctx, Hooks);
+    toolkit::CollectAreas(In, Ops);
+  }
+};
 
 inline std::optional<toolkit::OpInputArea> Area(const toolkit::Ops& ops,
                                                 const toolkit::ClickState& c) {

@@ -111,6 +111,25 @@ void StopXvfb(Xvfb& x) {
   x.Pid = -1;
 }
 
+void SetRootResources(const Xvfb& x, const std::string& text) {
+  Conn c(x);
+  ASSERT_NE(c.D, nullptr);
+  XChangeProperty(c.D, DefaultRootWindow(c.D), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
+  XSync(c.D, False);
+}
+
+void SetWorkArea(const Xvfb& x, int left, int top, int width, int height) {
+  Conn c(x);
+  ASSERT_NE(c.D, nullptr);
+  const long area[] = {left, top, width, height};  // format 32 travels as longs in Xlib
+  XChangeProperty(c.D, DefaultRootWindow(c.D), XInternAtom(c.D, "_NET_WORKAREA", False),
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(area),
+                  4);
+  XSync(c.D, False);
+}
+
 GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
                            const std::vector<std::string>& env) {
   GuiProcess p;
@@ -122,6 +141,7 @@ GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(fd, 2);
     setenv("DISPLAY", x.Display.c_str(), 1);
+    unsetenv("GDK_SCALE");  // the desktop's scale is the server's and the test's to choose
     for (const std::string& kv : env) putenv(strdup(kv.c_str()));
     std::vector<std::string> args = argv;
     execv(args[0].c_str(), CStrings(args).data());
@@ -180,6 +200,16 @@ std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
   }
 }
 
+std::optional<MinimumSize> MinimumSizeOf(const Xvfb& x, const WindowInfo& w) {
+  Conn c(x);
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!c.D || !XGetWMNormalHints(c.D, w.Id, &hints, &supplied) || !(hints.flags & PMinSize)) {
+    return std::nullopt;
+  }
+  return MinimumSize{hints.min_width, hints.min_height};
+}
+
 Capture CaptureWindow(const Xvfb& x, const WindowInfo& w) {
   Conn c(x);
   Capture cap;
@@ -200,6 +230,12 @@ Capture CaptureWindow(const Xvfb& x, const WindowInfo& w) {
   }
   XDestroyImage(img);
   return cap;
+}
+
+Capture CaptureScreen(const Xvfb& x) {
+  Conn c(x);
+  if (!c.D) return {};
+  return CaptureWindow(x, WindowInfo{DefaultRootWindow(c.D)});
 }
 
 toolkit::Color PixelOf(const Xvfb& x, const WindowInfo& w, int px, int py) {
@@ -245,6 +281,12 @@ void ClickAt(const Xvfb& x, const WindowInfo& w, int px, int py) {
   const std::string aside = std::to_string(w.X + px + 1) + " " + std::to_string(w.Y + py);
   const std::string cmd = "DISPLAY=" + x.Display + " xdotool mousemove --sync " + aside +
                           " mousemove --sync " + to + " click 1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+void PressKeys(const Xvfb& x, const std::vector<std::string>& keys) {
+  std::string cmd = "DISPLAY=" + x.Display + " xdotool key --delay 20";
+  for (const std::string& k : keys) cmd += " " + k;
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,13 +24,20 @@ struct Xvfb {
 Xvfb StartXvfb(int w = 1280, int h = 1100);
 void StopXvfb(Xvfb& x);
 
+// What a desktop session puts on the root window before programs start: the X resource
+// database (RESOURCE_MANAGER, as `xrdb` loads it) and the part of the screen that its panels
+// leave to windows (_NET_WORKAREA).
+void SetRootResources(const Xvfb& x, const std::string& text);
+void SetWorkArea(const Xvfb& x, int left, int top, int width, int height);
+
 // A program started on an Xvfb display (named apart from the plain processes of process.h).
 struct GuiProcess {
   pid_t Pid = -1;
   std::string StderrPath;  // where the process's standard error goes
 };
 
-// Starts `argv` with DISPLAY set to the server's display and the extra "NAME=value" settings.
+// Starts `argv` with DISPLAY set to the server's display, GDK_SCALE removed and the extra
+// "NAME=value" settings.
 GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
                            const std::vector<std::string>& env = {});
 // The exit status, or none when the process has not ended within `timeout`.
@@ -46,6 +54,12 @@ struct WindowInfo {
 std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
                                      std::chrono::milliseconds timeout);
 
+struct MinimumSize {
+  int Width = 0, Height = 0;
+};
+// The smallest size that the window's program allows (its WM_NORMAL_HINTS), when it has set one.
+std::optional<MinimumSize> MinimumSizeOf(const Xvfb& x, const WindowInfo& w);
+
 struct Capture {
   int Width = 0, Height = 0;
   std::vector<toolkit::Color> Pixels;
@@ -56,6 +70,8 @@ struct Capture {
 toolkit::Color PixelOf(const Xvfb& x, const WindowInfo& w, int px, int py);
 // The window's content as it is on the screen now.
 Capture CaptureWindow(const Xvfb& x, const WindowInfo& w);
+// The whole screen.
+Capture CaptureScreen(const Xvfb& x);
 // Captures until `ready` holds for the capture or the time runs out; returns the last capture.
 template <class Pred>
 Capture CaptureWhen(const Xvfb& x, const WindowInfo& w, Pred ready,
@@ -66,16 +82,23 @@ bool SavePng(const Capture& c, const std::string& path);
 void MovePointer(const Xvfb& x, const WindowInfo& w, int px, int py);
 // Moves the pointer to (px, py) in the window and clicks the left button (xdotool).
 void ClickAt(const Xvfb& x, const WindowInfo& w, int px, int py);
+// Types keys into the window that has the keyboard focus, one after another, in xdotool's
+// names: "Tab", "shift+Tab", "Return", "ctrl+q".
+void PressKeys(const Xvfb& x, const std::vector<std::string>& keys);
 // Sends WM_DELETE_WINDOW, as a window manager's close button does.
 void CloseWindow(const Xvfb& x, const WindowInfo& w);
 
 // A program on its own Xvfb, both stopped when the test ends, however it ends.
+// `prepare` runs on the server before the program starts.
 struct Session {
   Xvfb X;
   GuiProcess App;
   Session(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-          int w = 1280, int h = 1100)
-      : X(StartXvfb(w, h)), App(StartGuiProcess(argv, X, env)) {}
+          int w = 1280, int h = 1100, const std::function<void(const Xvfb&)>& prepare = {})
+      : X(StartXvfb(w, h)) {
+    if (prepare) prepare(X);
+    App = StartGuiProcess(argv, X, env);
+  }
   ~Session() {
     KillGuiProcess(App);
     StopXvfb(X);

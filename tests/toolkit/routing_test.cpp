@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/clock.h"
 #include "toolkit/click.h"
 
@@ -88,6 +90,98 @@ TEST(Routing, MousePressTakesFocusAndReturnOrSpaceReleasedClicks) {
 
   s.Send(Pointer(K::PointerPress, 300, 300));  // pressing nothing drops the focus
   EXPECT_FALSE(s.B.Focused);
+}
+
+InputEvent Tab(bool shift = false) {
+  return InputEvent{K::KeyPress, {}, Key::Tab, base::Clock::now(), shift};
+}
+
+// Three buttons in a row, in Tab's order; `shown` says which of them the last frame drew.
+struct Row {
+  ClickState A, B, C;
+  InputState In;
+  Row() { In.FocusOrder = {&A, &B, &C}; }
+  void Show(bool a, bool b, bool c) {
+    Ops ops;
+    if (a) Add(ops, OpInputArea{&A, 0, 0, 50, 20});
+    if (b) Add(ops, OpInputArea{&B, 60, 0, 110, 20});
+    if (c) Add(ops, OpInputArea{&C, 120, 0, 170, 20});
+    CollectAreas(In, ops);
+  }
+  const ClickState* Focused() const {
+    const ClickState* all[] = {&A, &B, &C};
+    const ClickState* f = nullptr;
+    for (const ClickState* c : all) {
+      if (c->Focused) {
+        EXPECT_EQ(f, nullptr) << "two buttons focused";
+        f = c;
+      }
+    }
+    EXPECT_EQ(f, In.Focus);
+    return f;
+  }
+};
+
+TEST(Routing, TabAndShiftTabMoveTheFocusThroughTheButtonsOnTheScreenWrappingAround) {
+  struct Case {
+    const char* Name;
+    bool ShowB;
+    std::vector<bool> Shifts;  // one Tab each
+    char Want;                 // 'A', 'B' or 'C'
+  };
+  const Case cases[] = {
+      {"first Tab", true, {false}, 'A'},
+      {"two Tabs", true, {false, false}, 'B'},
+      {"wraps forwards", true, {false, false, false, false}, 'A'},
+      {"first Shift+Tab", true, {true}, 'C'},
+      {"wraps backwards", true, {false, true}, 'C'},
+      {"back and forth", true, {false, false, true}, 'A'},
+      {"skips a button not drawn", false, {false, false}, 'C'},
+      {"skips it backwards", false, {true, true}, 'A'},
+  };
+  for (const Case& c : cases) {
+    Row r;
+    r.Show(true, c.ShowB, true);
+    for (bool shift : c.Shifts) Route(r.In, Tab(shift));
+    const ClickState* want = c.Want == 'A' ? &r.A : c.Want == 'B' ? &r.B : &r.C;
+    EXPECT_EQ(r.Focused(), want) << c.Name;
+    EXPECT_EQ(r.A.PendingClicks + r.B.PendingClicks + r.C.PendingClicks, 0) << c.Name;
+  }
+}
+
+TEST(Routing, AFocusedButtonThatIsNotDrawnKeepsItsPlaceButTakesNoKeyClick) {
+  Row r;
+  r.Show(true, true, true);
+  Route(r.In, Pointer(K::PointerPress, 70, 5));  // B
+  Route(r.In, Pointer(K::PointerRelease, 70, 5));
+  ConsumeClicks(r.B);
+  r.Show(true, false, true);  // B's place taken by something that takes no input
+  Route(r.In, KeyUp(Key::Space));
+  Route(r.In, KeyUp(Key::Return));
+  EXPECT_EQ(r.B.PendingClicks, 0);
+  EXPECT_EQ(r.Focused(), &r.B) << "still focused, shown again with its shade";
+  r.Show(true, true, true);
+  Route(r.In, KeyUp(Key::Return));
+  EXPECT_EQ(r.B.PendingClicks, 1);
+  ConsumeClicks(r.B);
+
+  r.Show(true, false, true);
+  Route(r.In, Tab());
+  EXPECT_EQ(r.Focused(), &r.C) << "on from B's place";
+  r.Show(true, true, false);
+  Route(r.In, Tab(true));
+  EXPECT_EQ(r.Focused(), &r.B) << "back from C's place";
+
+  Route(r.In, Pointer(K::PointerPress, 300, 300));  // a press on no button
+  EXPECT_EQ(r.Focused(), nullptr);
+  Route(r.In, Tab());
+  EXPECT_EQ(r.Focused(), &r.A) << "from no focus, the first again";
+
+  Row none;
+  none.In.FocusOrder.clear();
+  none.Show(true, true, true);
+  Route(none.In, Tab());
+  EXPECT_EQ(none.Focused(), nullptr) << "no order, no traversal";
 }
 
 TEST(Routing, HoverFollowsThePointer) {

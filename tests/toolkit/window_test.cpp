@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/wait.h"
 #include "support/window_kit.h"
 #include "toolkit/window.h"
 
@@ -96,6 +97,39 @@ TEST(Window, AClickArrivesWithTheNextFrameAndReachesTheButtonUnderIt) {
   ASSERT_EQ(button.Presses.size(), 1u);
   EXPECT_EQ(button.Presses[0].Pos.X, 50);
   EXPECT_EQ(button.Presses[0].Pos.Y, 20);
+}
+
+TEST(Window, AMinimumSizeGrowsTheWindowWithinTheScreenAndNoFurther) {
+  // The 1280 × 1100 screen keeps room for a title bar and borders until a window manager tells
+  // their size (under Xvfb none does).
+  struct Case {
+    int MinW, MinH;
+    int WantW, WantH;
+  };
+  const Case cases[] = {{400, 300, 400, 300}, {1200, 1000, 1200, 1000}, {5000, 5000, 1272, 1056}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.MinW);
+    toolkit::SetMinimumSize(*gWindow, c.MinW, c.MinH);
+    std::optional<WindowInfo> w;
+    auto onScreen = [&] {
+      return w->X >= 0 && w->Y >= 0 && w->X + w->Width <= 1280 && w->Y + w->Height <= 1100;
+    };
+    // The window manager's part (here the X server's) follows the requests a moment later.
+    WaitFor(
+        [&] {
+          w = FindWindow(gX, kTitle, std::chrono::seconds(5));
+          return w && w->Width == c.WantW && w->Height == c.WantH && onScreen();
+        },
+        std::chrono::seconds(5));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Width, c.WantW);
+    EXPECT_EQ(w->Height, c.WantH);
+    EXPECT_TRUE(onScreen()) << "moved back onto the screen: " << w->X << "," << w->Y;
+    const std::optional<MinimumSize> min = MinimumSizeOf(gX, *w);
+    ASSERT_TRUE(min);
+    EXPECT_EQ(min->Width, c.WantW);
+    EXPECT_EQ(min->Height, c.WantH);
+  }
 }
 
 TEST(Window, ClosingTheWindowGivesADestroyEventWithoutFailure) {

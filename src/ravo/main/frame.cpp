@@ -27,6 +27,9 @@ void OfficeClick(AppState& state, std::string_view key, const FrameHooks& hooks)
   state.IsLoading.store(true);
   state.IsLoadingStart = base::Clock::now();
   if (hooks.StartFetch) hooks.StartFetch(key, state.Currency);
+  // This frame draws the bars empty; the next one, asked for here, sees IsLoading and keeps
+  // frames coming, so the bars fill without input while the pointer rests.
+  if (hooks.RequestFrame) hooks.RequestFrame();
 }
 
 void ActOnClicks(AppState& state, const FrameHooks& hooks) {

@@ -21,7 +21,8 @@ struct FrameHooks {
 // Paints the background: a gradient from Accent4 at the top to Background at half height.
 void PaintBackground(toolkit::LayoutContext& ctx);
 
-// Selects the office `key`, or deselects it when it is already selected.
+// Selects the office `key` and starts its fetch, asking for the next frame so the loading bars
+// move at once; or deselects it when it is already selected.
 void OfficeClick(utilities::AppState& state, std::string_view key, const FrameHooks& hooks);
 
 // Polls the nine click trackers in order and acts on each click.

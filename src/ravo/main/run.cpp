@@ -1,5 +1,6 @@
 #include "ravo/main/run.h"
 
+#include <optional>
 #include <variant>
 
 #include "ravo/main/fetch_tasks.h"
@@ -21,6 +22,7 @@ base::Result<void> run(toolkit::Window& window) {
   base::Result<toolkit::FontCollection> faces = loadFontCollection();
   if (!faces.Ok()) Fatal(faces.Error->Text);
   const toolkit::UiTheme theme = NewAppTheme(std::move(faces.Value));
+  toolkit::SetFocusOrder(window, utilities::FocusOrder(theme, state));
 
   FrameHooks hooks;
   hooks.RequestFrame = [&window] { toolkit::Invalidate(window); };
@@ -32,6 +34,7 @@ base::Result<void> run(toolkit::Window& window) {
     utilities::LayoutUI(ctx, theme, st);
   };
 
+  std::optional<toolkit::Metric> minimumFor;  // the scale the window's minimum size was measured at
   for (;;) {
     toolkit::WindowEvent event = toolkit::NextEvent(window);
     if (auto* destroy = std::get_if<toolkit::DestroyEvent>(&event)) {
@@ -39,6 +42,13 @@ base::Result<void> run(toolkit::Window& window) {
       return {};
     }
     auto& frame = std::get<toolkit::FrameEvent>(event);
+    if (!minimumFor || minimumFor->PxPerDp != frame.M.PxPerDp ||
+        minimumFor->PxPerSp != frame.M.PxPerSp) {
+      // Shrinking the window never hides a row: measured again whenever the scale changes.
+      const toolkit::LayoutSize minimum = utilities::MinimumScreenSize(theme, frame.M);
+      toolkit::SetMinimumSize(window, minimum.Width, minimum.Height);
+      minimumFor = frame.M;
+    }
     toolkit::LayoutContext ctx = toolkit::NewContext(window, ops, frame);
     FrameSteps(state, ctx, hooks);
     toolkit::Submit(window, ops);

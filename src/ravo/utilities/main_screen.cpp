@@ -1,5 +1,12 @@
 #include "ravo/utilities/main_screen.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "base/clock.h"
 #include "ravo/utilities/colors.h"
 #include "ravo/utilities/language_buttons.h"
 #include "ravo/utilities/offices.h"
@@ -100,39 +107,110 @@ LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState
   });
 }
 
-}  // namespace
-
-void LayoutUI(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state) {
-  const LanguageTable& t = LanguageOf(state.Language);
-
+// The nine rows, top to bottom.
+std::array<Widget, 9> Rows(const toolkit::UiTheme& theme, AppState& state, const LanguageTable& t) {
   auto office = [&](size_t i) -> Widget {
     return [&, i](LayoutContext& c) { return OfficeRow(c, theme, state, i); };
   };
-  toolkit::Stack(
-      ctx, {toolkit::Axis::Vertical, toolkit::Spacing::End, toolkit::CrossAlign::Start},
-      {[&](LayoutContext& c) {
-         return toolkit::Pad(c, {10, 10, 0, 0},
-                             [&](LayoutContext& r) { return LanguageRow(r, theme, state); });
-       },
-       [&](LayoutContext& c) {
-         return toolkit::Pad(c, {15, 15, 10, 10},
-                             [&](LayoutContext& r) { return CurrencyRow(r, theme, state); });
-       },
-       [&](LayoutContext& c) {
-         return toolkit::Pad(c, {100, 15, 10, 10}, [&](LayoutContext& r) {
-           return CentredLabel(r, theme, 90, TextOf(t, "title"), toolkit::weight::kBold,
-                               AppColors.Title);
-         });
-       },
-       [&](LayoutContext& c) {
-         return CentredLabel(c, theme, 18, TextOf(t, "subtitle"), toolkit::weight::kNormal,
-                             AppColors.Text);
-       },
-       [&](LayoutContext& c) {
-         return CentredLabel(c, theme, 22, "\n", toolkit::weight::kNormal, AppColors.Text);
-       },
-       office(0), office(1), office(2),
-       [&](LayoutContext& c) { return LayoutVaultLinks(c, theme, state); }});
+  return {
+      [&](LayoutContext& c) {
+        return toolkit::Pad(c, {10, 10, 0, 0},
+                            [&](LayoutContext& r) { return LanguageRow(r, theme, state); });
+      },
+      [&](LayoutContext& c) {
+        return toolkit::Pad(c, {15, 15, 10, 10},
+                            [&](LayoutContext& r) { return CurrencyRow(r, theme, state); });
+      },
+      [&](LayoutContext& c) {
+        return toolkit::Pad(c, {100, 15, 10, 10}, [&](LayoutContext& r) {
+          return CentredLabel(r, theme, 90, TextOf(t, "title"), toolkit::weight::kBold,
+                              AppColors.Title);
+        });
+      },
+      [&](LayoutContext& c) {
+        return CentredLabel(c, theme, 18, TextOf(t, "subtitle"), toolkit::weight::kNormal,
+                            AppColors.Text);
+      },
+      [&](LayoutContext& c) {
+        return CentredLabel(c, theme, 22, "\n", toolkit::weight::kNormal, AppColors.Text);
+      },
+      office(0),
+      office(1),
+      office(2),
+      [&](LayoutContext& c) { return LayoutVaultLinks(c, theme, state); },
+  };
+}
+
+// The subtitle, a sentence, is the one row whose text may break into lines at any width; every
+// other row is meant to stand on one line.
+constexpr size_t kSubtitleRow = 3;
+
+constexpr toolkit::StackStyle kColumn{toolkit::Axis::Vertical, toolkit::Spacing::End,
+                                      toolkit::CrossAlign::Start};
+
+}  // namespace
+
+void LayoutUI(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state) {
+  toolkit::Stack(ctx, kColumn, Rows(theme, state, LanguageOf(state.Language)));
+}
+
+LayoutSize MinimumScreenSize(const toolkit::UiTheme& theme, const toolkit::Metric& m) {
+  constexpr int kUnbounded = 1 << 20;
+  // A pair of rates in the panel: its two lines of large text are the most it shows, but for
+  // a failure text long enough to wrap onto many lines.
+  AppState state;
+  auto entry = std::make_shared<CantorEntry>();
+  entry->URL = Offices().KwadratUrl;
+  entry->Rate = {"4.2650", "4.3150"};
+  state.Vault->LastEntry = entry;
+
+  toolkit::Ops scratch;
+  auto measure = [&](const Widget& w, toolkit::Constraints c) {
+    toolkit::Reset(scratch);
+    LayoutContext ctx{c, m, base::Clock::now(), &scratch, nullptr};
+    return w(ctx);
+  };
+  LayoutSize size;
+  for (const auto& [code, table] : translations) {
+    state.Language = code;
+    const std::array<Widget, 9> rows = Rows(theme, state, table);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (i == kSubtitleRow) continue;
+      size.Width = std::max(size.Width, measure(rows[i], {0, 0, kUnbounded, kUnbounded}).Width);
+    }
+  }
+  for (const auto& [code, table] : translations) {
+    state.Language = code;
+    const std::array<Widget, 9> rows = Rows(theme, state, table);
+    const Widget screen = [&](LayoutContext& c) { return toolkit::Stack(c, kColumn, rows); };
+    size.Height =
+        std::max(size.Height, measure(screen, {size.Width, 0, size.Width, kUnbounded}).Height);
+  }
+  return size;
+}
+
+std::vector<toolkit::ClickState*> FocusOrder(const toolkit::UiTheme& theme, AppState& state) {
+  toolkit::Ops ops;
+  LayoutContext ctx{toolkit::Exact(1000, 1000), {1, 1}, base::Clock::now(), &ops, nullptr};
+  LayoutUI(ctx, theme, state);
+  std::vector<toolkit::OpInputArea> areas;
+  for (const toolkit::Op& op : ops.List) {
+    if (const auto* a = std::get_if<toolkit::OpInputArea>(&op)) areas.push_back(*a);
+  }
+  // Reading order: lines from the top, where a line is the buttons beside the line's first
+  // button (their spans overlap it vertically), each line from the left.
+  std::stable_sort(areas.begin(), areas.end(),
+                   [](const auto& a, const auto& b) { return a.Y0 < b.Y0; });
+  for (auto line = areas.begin(); line != areas.end();) {
+    const auto end =
+        std::find_if(line, areas.end(), [&](const auto& a) { return a.Y0 >= line->Y1; });
+    std::stable_sort(line, end, [](const auto& a, const auto& b) { return a.X0 < b.X0; });
+    line = end;
+  }
+  std::vector<toolkit::ClickState*> order;
+  order.reserve(areas.size());
+  for (const toolkit::OpInputArea& a : areas) order.push_back(a.Target);
+  return order;
 }
 
 }  // namespace ravo::utilities

@@ -1,6 +1,8 @@
 // The main screen: nine rows stacked from the top of the window.
 #pragma once
 
+#include <vector>
+
 #include "ravo/utilities/app_state.h"
 #include "toolkit/layout.h"
 #include "toolkit/theme.h"
@@ -11,5 +13,15 @@ namespace ravo::utilities {
 // (loading bars while a fetch runs) and the rate panel. Reads the state, changes nothing in it;
 // the buttons record their clicks for the next frame's poll.
 void LayoutUI(toolkit::LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state);
+
+// The smallest window, in px at the metric `m`, in which the nine rows all show: as wide as the
+// widest row but the subtitle needs on one line, in any language, and as high as the rows need
+// at that width with a pair of rates in the panel, in the language that needs the most.
+toolkit::LayoutSize MinimumScreenSize(const toolkit::UiTheme& theme, const toolkit::Metric& m);
+
+// The screen's buttons in reading order, as laid out: the order in which Tab moves the keyboard
+// focus (EN, PL, DE, EUR, USD, GBP, then the three offices). Lays the screen out for `state`, so
+// it is called as the program starts, with no fetch running and no click waiting.
+std::vector<toolkit::ClickState*> FocusOrder(const toolkit::UiTheme& theme, AppState& state);
 
 }  // namespace ravo::utilities

@@ -1,0 +1,103 @@
+// The smallest window that the program allows, measured from its own screen: in it every row
+// shows, each on one line but the subtitle; one pixel narrower, some row no longer does.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "ravo/utilities/main_screen.h"
+#include "ravo/utilities/offices.h"
+#include "ravo/utilities/translations.h"
+#include "support/screen.h"
+#include "toolkit/units.h"
+
+namespace ravo::utilities {
+namespace {
+
+using ravo::testing::All;
+using ravo::testing::AppTheme;
+using ravo::testing::Area;
+using ravo::testing::Frame;
+using ravo::testing::Lay;
+using toolkit::ClickState;
+
+const float kScales[] = {1, 1.5f, 2};
+
+void ShowRates(AppState& s) {
+  auto entry = std::make_shared<CantorEntry>();
+  entry->URL = Offices().KwadratUrl;
+  entry->Rate = {"4.2650", "4.3150"};
+  s.Vault->LastEntry = entry;
+}
+
+std::vector<const ClickState*> Buttons(const AppState& s) {
+  return {&s.EnButton,  &s.PlButton,    &s.DeButton,      &s.EurButton,     &s.UsdButton,
+          &s.GbpButton, &s.TadekButton, &s.KwadratButton, &s.SupersamButton};
+}
+
+// Lines of each text drawn at `sizePx`, in paint order.
+std::vector<size_t> LinesAt(const Frame& f, int sizePx) {
+  std::vector<size_t> out;
+  for (const toolkit::OpGlyphs& g : All<toolkit::OpGlyphs>(f.Ops)) {
+    if (static_cast<int>(g.SizePx) != sizePx) continue;
+    std::set<float> ys;
+    for (const toolkit::GlyphPos& p : g.Glyphs) ys.insert(p.Y);
+    out.push_back(ys.size());
+  }
+  return out;
+}
+
+// What a screen of w px in `language` breaks: buttons past the right edge or taller than on one
+// line, or the title and the rate lines on more than one line each.
+std::vector<std::string> Broken(const std::string& language, float scale, int w, int h) {
+  AppState wide, s;
+  wide.Language = s.Language = language;
+  ShowRates(wide);
+  ShowRates(s);
+  const Frame one =
+      Lay(wide, scale, static_cast<int>(4000 * scale), static_cast<int>(4000 * scale));
+  const Frame f = Lay(s, scale, w, h);
+  std::vector<std::string> broken;
+  const std::vector<const ClickState*> buttons = Buttons(s), reference = Buttons(wide);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const auto a = Area(f.Ops, *buttons[i]);
+    const auto r = Area(one.Ops, *reference[i]);
+    if (!a || !r || a->X0 < 0 || a->X1 > w || a->Y1 > h || a->Y1 - a->Y0 != r->Y1 - r->Y0) {
+      broken.push_back("button " + std::to_string(i));
+    }
+  }
+  const toolkit::Metric m{scale, scale};
+  if (LinesAt(f, toolkit::Sp(m, 90)) != std::vector<size_t>{1}) broken.push_back("title");
+  const std::vector<size_t> rates = LinesAt(f, toolkit::Sp(m, 28));
+  if (rates != std::vector<size_t>{1, 1}) broken.push_back("rates");
+  for (const toolkit::OpGlyphs& g : All<toolkit::OpGlyphs>(f.Ops)) {
+    if (g.Origin.Y + (g.Glyphs.empty() ? 0 : g.Glyphs.back().Y) > h) broken.push_back("text below");
+  }
+  return broken;
+}
+
+TEST(MinimumSize, EveryRowShowsInTheSmallestWindowInEveryLanguage) {
+  for (float scale : kScales) {
+    const toolkit::LayoutSize min = MinimumScreenSize(AppTheme(), {scale, scale});
+    for (const auto& [language, table] : translations) {
+      SCOPED_TRACE(language + " at " + std::to_string(scale));
+      EXPECT_EQ(Broken(language, scale, min.Width, min.Height), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST(MinimumSize, OnePixelNarrowerSomeRowNoLongerStandsOnOneLine) {
+  for (float scale : kScales) {
+    SCOPED_TRACE(scale);
+    const toolkit::LayoutSize min = MinimumScreenSize(AppTheme(), {scale, scale});
+    bool broken = false;
+    for (const auto& [language, table] : translations) {
+      broken = broken || !Broken(language, scale, min.Width - 1, 1 << 16).empty();
+    }
+    EXPECT_TRUE(broken);
+  }
+}
+
+}  // namespace
+}  // namespace ravo::utilities
