@@ -35,11 +35,12 @@ const std::vector<html::Selector>& CompiledQueries() {
 std::string CheckPage(std::string_view page) {
   using fetching_data::Office;
   const base::Clock::time_point deadline = base::Clock::now() + std::chrono::seconds(5);
-  const auto parsed = html::Parse(page, deadline);
+  const auto parsed = html::Parse(std::string(page), deadline);
   if (!parsed.Ok()) {
     // Only the deadline and the memory stop a parse; no markup does.
     const std::string& text = parsed.Error->Text;
     return text.find("time limit") != std::string::npos ||
+                   text.find("memory limit") != std::string::npos ||
                    text.find("out of memory") != std::string::npos
                ? std::string()
                : "parse failure: " + text;

@@ -190,7 +190,7 @@ TEST(Parse, EscapesRestoreToTheSameBytes) {
       }
     }
     std::string escaped;
-    if (!html::EscapeForParser(bytes, escaped)) {
+    if (html::EscapeForParser(bytes, escaped) == html::Escaping::None) {
       continue;
     }
     EXPECT_LE(escaped.size(), 4 * bytes.size());
@@ -216,10 +216,11 @@ TEST(Parse, LongEscapedPagesComeBackWhole) {
 }
 
 // A million templates nested in each other: each one's contents hold the next, so only the
-// outermost is part of the document's tree. Nothing recurses per level.
+// outermost is part of the document's tree. Nothing recurses per level. (Their tree takes more
+// than the usual memory limit, about 250 MB.)
 TEST(Parse, MillionNestedTemplates) {
-  auto parsed =
-      html::Parse(Repeat("<template>", 1000000) + "<p id=deep>x\x01", base::Clock::now() + 120s);
+  auto parsed = html::Parse(Repeat("<template>", 1000000) + "<p id=deep>x\x01",
+                            base::Clock::now() + 120s, size_t{512} << 20);
   ASSERT_TRUE(parsed.Ok()) << parsed.Error->Text;
   EXPECT_EQ(Count(*parsed.Value, "template"), 1u);
   EXPECT_EQ(Count(*parsed.Value, "p, template template, template:not(:empty)"), 0u);

@@ -14,7 +14,7 @@
 namespace {
 
 std::unique_ptr<html::Document> Parse(std::string_view page) {
-  auto parsed = html::Parse(page, base::Clock::now() + std::chrono::seconds(30));
+  auto parsed = html::Parse(std::string(page), base::Clock::now() + std::chrono::seconds(30));
   EXPECT_TRUE(parsed.Ok());
   return std::move(parsed.Value);
 }

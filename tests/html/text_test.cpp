@@ -15,7 +15,7 @@
 namespace {
 
 std::unique_ptr<html::Document> Parse(std::string_view page) {
-  auto parsed = html::Parse(page, base::Clock::now() + std::chrono::seconds(30));
+  auto parsed = html::Parse(std::string(page), base::Clock::now() + std::chrono::seconds(30));
   EXPECT_TRUE(parsed.Ok());
   return std::move(parsed.Value);
 }
@@ -52,13 +52,23 @@ TEST(Text, TrimsEveryUnicodeWhiteSpace) {
   }
 }
 
-TEST(Text, SplitsWords) {
-  using Words = std::vector<std::string_view>;
-  EXPECT_EQ(html::Words(""), Words{});
-  EXPECT_EQ(html::Words(" \u00a0\n "), Words{});
-  EXPECT_EQ(html::Words("1 EUR"), (Words{"1", "EUR"}));
-  EXPECT_EQ(html::Words("\u3000Euro\u00a0\u00a0EUR\n"), (Words{"Euro", "EUR"}));
-  EXPECT_EQ(html::Words("a\xff b"), (Words{"a\xff", "b"}));
+TEST(Text, FirstAndLastWords) {
+  struct Case {
+    std::string_view In, First, Last;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {" \u00a0\n ", "", ""},
+      {"EUR", "EUR", "EUR"},
+      {"1 EUR", "1", "EUR"},
+      {"\u3000Euro\u00a0\u00a0EUR\n", "Euro", "EUR"},
+      {"a\xff b\xc2", "a\xff", "b\xc2"},
+      {"EUR (euro) \u2003", "EUR", "(euro)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(html::FirstWord(c.In), c.First) << c.In;
+    EXPECT_EQ(html::LastWord(c.In), c.Last) << c.In;
+  }
 }
 
 TEST(Text, UpperCasesBySimpleMapping) {
@@ -96,7 +106,7 @@ TEST(Text, TakesTextsOfElementsAndCellsOfRows) {
   EXPECT_EQ(html::TextOf(nullptr), "");
   EXPECT_TRUE(html::Cells(nullptr).empty());
   // An element inside another one of the list counts twice.
-  EXPECT_EQ(html::Text(Query(html::Root(*document), "p b")), "yzz");
+  EXPECT_EQ(html::Text(Query(html::Root(*document), "p b"), 100), "yzz");
   EXPECT_EQ(html::TextOf(Query(html::Root(*document), "svg")[0]), "cd");
 }
 

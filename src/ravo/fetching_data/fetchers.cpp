@@ -1,6 +1,7 @@
 #include "ravo/fetching_data/fetchers.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/clock.h"
 #include "ravo/fetching_data/http_client.h"
@@ -29,7 +30,7 @@ Rates FetchRates(Office office, const base::Deadline& deadline, std::string_view
   if (!response.Ok()) return Failed(base::WrapFailure(formats.Fetch, std::move(*response.Error)));
   base::Result<std::string>& body = response.Value.Body;
   if (!body.Ok()) return Failed(base::WrapFailure(formats.Parse, std::move(*body.Error)));
-  return ReadRatePage(office, body.Value, until, currency);
+  return ReadRatePage(office, std::move(body.Value), until, currency);
 }
 
 }  // namespace
