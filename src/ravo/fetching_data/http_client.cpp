@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -50,8 +51,12 @@ struct Transfer {
   CURL* Easy = nullptr;
   std::shared_ptr<std::atomic<bool>> Released;
   char ErrorText[CURL_ERROR_SIZE] = {};
-  bool FinalHeaders = false;  // the current response is final and its headers are complete
-  bool SawLocation = false;   // the current response has a Location header
+  // What the header lines of the current response have told so far.
+  bool HeadersEnded = false;          // its header block has ended with the blank line
+  bool FinalHeaders = false;          // it is final and its headers are complete
+  bool SawLocation = false;           // it has a Location header
+  std::optional<std::string> Length;  // its Content-Length, in digits without leading zeros
+  std::string Unframed;               // why the length of its body cannot be known, when it cannot
   bool TooLarge = false;
   std::string Body;
 
@@ -82,23 +87,100 @@ bool IsFollowedRedirect(long code) {
   return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
+// Interim responses, 204 and 304 have no body, whatever length their headers name.
+bool HasBody(long code) {
+  return code >= 200 && code != 204 && code != 304;
+}
+
+constexpr std::string_view kReservedRefusal =
+    "Could not resolve host: the reserved .invalid domain never resolves";
+
+// Names under the reserved .invalid domain never resolve (RFC 6761), so they are refused here
+// without asking a resolver, on the first request and on every redirect: the program's
+// placeholder office hosts are such names.
+bool ReservedInvalidHost(std::string_view url) {
+  CURLU* u = curl_url();
+  std::string host;
+  char* value = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_HOST, &value, 0) == CURLUE_OK) {
+    host = value;
+    curl_free(value);
+  }
+  curl_url_cleanup(u);
+  host = base::AsciiLowered(std::move(host));
+  if (!host.empty() && host.back() == '.') host.pop_back();
+  constexpr std::string_view kInvalid = ".invalid";
+  return host == "invalid" || (host.size() > kInvalid.size() && host.ends_with(kInvalid));
+}
+
+// Takes in one Content-Length field. Its value must be a length, or a list of that same length
+// ("42, 42"); every Content-Length of a response must agree. libcurl itself reads the first
+// number of a field and lets the last field win, so "5, 7", "5x" or two fields that differ
+// would cut or stretch the body at a guess: the length is unknowable, and the response is no
+// response. Returns false, with the reason in Unframed, when that is so.
+bool TakeContentLength(Transfer* t, std::string_view value) {
+  constexpr std::string_view kBlank = " \t\r\n";
+  for (size_t from = 0; from <= value.size();) {
+    size_t to = value.find(',', from);
+    if (to == std::string_view::npos) to = value.size();
+    std::string_view item = value.substr(from, to - from);
+    from = to + 1;
+    const size_t first = item.find_first_not_of(kBlank);
+    if (first == std::string_view::npos) continue;  // an empty list element
+    item = item.substr(first, item.find_last_not_of(kBlank) + 1 - first);
+    if (item.find_first_not_of("0123456789") != std::string_view::npos) {
+      t->Unframed = "the response's Content-Length is not a number";
+      return false;
+    }
+    const size_t digit = item.find_first_not_of('0');
+    std::string length(digit == std::string_view::npos ? "0" : item.substr(digit));
+    if (t->Length && *t->Length != length) {
+      t->Unframed = "the response's Content-Length values differ";
+      return false;
+    }
+    t->Length = std::move(length);
+  }
+  if (t->Length) return true;
+  t->Unframed = "the response's Content-Length is not a number";
+  return false;
+}
+
+// More than kMaxBodyBytes, for a length in digits without leading zeros.
+bool LongerThanTheCap(const std::string& length) {
+  const std::string cap = std::to_string(kMaxBodyBytes);
+  return length.size() != cap.size() ? length.size() > cap.size() : length > cap;
+}
+
 // Tracks which response the header lines belong to, so that a failure can be told apart as
-// "no response" (before the final headers) or "body cannot be read" (after them).
+// "no response" (before the final headers) or "body cannot be read" (after them), and checks
+// that the body's length can be known. Returning less than the line's size ends the transfer.
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::string_view line(data, size * count);
+  long code = 0;  // the current response's, known from its status line on
+  curl_easy_getinfo(t->Easy, CURLINFO_RESPONSE_CODE, &code);
   if (base::StartsWithIgnoringAsciiCase(line, "http/")) {
     // A new response begins: a redirect was followed or an interim response ended.
-    t->FinalHeaders = false;
-    t->SawLocation = false;
+    t->HeadersEnded = t->FinalHeaders = t->SawLocation = false;
+    t->Length.reset();
     t->Body.clear();
+  } else if (t->HeadersEnded) {
+    // A trailer after a chunked body: it frames nothing and redirects nowhere.
   } else if (base::StartsWithIgnoringAsciiCase(line, "location:")) {
     // An empty Location names no target: such a response is a final one.
     t->SawLocation = line.find_first_not_of(" \t\r\n", 9) != std::string_view::npos;
+  } else if (base::StartsWithIgnoringAsciiCase(line, "content-length:")) {
+    if (HasBody(code) && !TakeContentLength(t, line.substr(15))) return 0;
   } else if (line == "\r\n" || line == "\n") {
-    long code = 0;
-    curl_easy_getinfo(t->Easy, CURLINFO_RESPONSE_CODE, &code);
+    t->HeadersEnded = true;
     t->FinalHeaders = code >= 200 && !(IsFollowedRedirect(code) && t->SawLocation);
+    // A page announced past the cap fails now: read on, it would fail at the cap or, with a
+    // length beyond what libcurl can count, be read up to the close as if it were whole.
+    if (t->FinalHeaders && HasBody(code) && t->Length && LongerThanTheCap(*t->Length)) {
+      t->TooLarge = true;
+      return 0;
+    }
   }
   return size * count;
 }
@@ -157,6 +239,7 @@ void Finish(ClientState& c, Transfer* t, CURLcode code, std::string_view reason 
     out.Value.Body.Value = std::move(t->Body);
   } else {
     std::string why(reason);
+    if (why.empty()) why = t->Unframed;
     if (why.empty() && t->TooLarge) why = "response body larger than 16 MiB";
     if (why.empty()) why = t->ErrorText[0] ? t->ErrorText : curl_easy_strerror(code);
     base::Failure failure = base::NewFailure(FailureText(t->Url, why));
@@ -189,7 +272,13 @@ void Start(ClientState& c, Transfer* t) {
 
 // A response has been read to its end. Responses with one of the five redirect codes and a
 // Location are followed, as a new GET to the target; every other response is the final one.
+// One whose header block the server cut short by closing the connection is no response at all,
+// although libcurl ends such a transfer without an error.
 void ResponseDone(ClientState& c, Transfer* t) {
+  if (!t->HeadersEnded) {
+    return Finish(c, t, CURLE_WEIRD_SERVER_REPLY,
+                  "connection closed before the end of the response headers");
+  }
   long code = 0;
   char* target = nullptr;
   curl_easy_getinfo(t->Easy, CURLINFO_RESPONSE_CODE, &code);
@@ -201,13 +290,18 @@ void ResponseDone(ClientState& c, Transfer* t) {
                   "stopped after " + std::to_string(kMaxRequests) + " redirects");
   }
   const std::string next = target;  // libcurl's text belongs to the handle that is reset below
+  if (ReservedInvalidHost(next)) {
+    t->Url = next;
+    return Finish(c, t, CURLE_COULDNT_RESOLVE_HOST, kReservedRefusal);
+  }
   curl_multi_remove_handle(c.Multi, t->Easy);
   ReleaseConnection(c, t);
   ++t->Requests;
   t->Url = next;
   t->Origin = OriginOf(next);
   t->Body.clear();
-  t->FinalHeaders = t->SawLocation = false;
+  t->HeadersEnded = t->FinalHeaders = t->SawLocation = false;
+  t->Length.reset();
   t->ErrorText[0] = '\0';
   curl_easy_setopt(t->Easy, CURLOPT_URL, t->Url.c_str());
   SendRequest(c, t);
@@ -312,24 +406,6 @@ const std::string& ExtraRoots() {
   return file;
 }
 
-// Names under the reserved .invalid domain never resolve (RFC 6761), so they are refused here
-// without asking a resolver: the program's placeholder office hosts are such names.
-bool ReservedInvalidHost(std::string_view url) {
-  CURLU* u = curl_url();
-  std::string host;
-  char* value = nullptr;
-  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK &&
-      curl_url_get(u, CURLUPART_HOST, &value, 0) == CURLUE_OK) {
-    host = value;
-    curl_free(value);
-  }
-  curl_url_cleanup(u);
-  host = base::AsciiLowered(std::move(host));
-  if (!host.empty() && host.back() == '.') host.pop_back();
-  constexpr std::string_view kInvalid = ".invalid";
-  return host == "invalid" || (host.size() > kInvalid.size() && host.ends_with(kInvalid));
-}
-
 // libcurl opens and closes the client's sockets through these, so the pool knows each one.
 curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
   auto* t = static_cast<Transfer*>(user);
@@ -405,9 +481,29 @@ base::Result<HttpResponse> FailedAtOnce(std::string_view url, std::string_view r
 
 }  // namespace
 
+std::string RedactedUrl(std::string_view url) {
+  // The authority follows "scheme:" and the slashes after it (libcurl takes one to three). A
+  // text without them is read from its start as if it were one, so that a password is hidden
+  // even in a text that does not parse as a URL.
+  size_t from = 0;
+  const size_t colon = url.find(':');
+  if (colon != std::string_view::npos && url.substr(colon + 1).starts_with('/')) {
+    from = std::min(url.find_first_not_of('/', colon + 1), url.size());
+  }
+  const std::string_view authority = url.substr(from, url.find_first_of("/?#", from) - from);
+  // The userinfo runs to the last @ of the authority: a password may hold an unencoded @.
+  const size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(url);
+  const size_t password = authority.substr(0, at).find(':');
+  if (password == std::string_view::npos) return std::string(url);
+  std::string out(url.substr(0, from + password + 1));
+  out.append("***").append(url.substr(from + at));
+  return out;
+}
+
 std::string QuoteUrl(std::string_view url) {
   std::string out = "\"";
-  for (const unsigned char ch : url) {
+  for (const unsigned char ch : RedactedUrl(url)) {
     if (ch == '"' || ch == '\\') {
       out.push_back('\\');
       out.push_back(char(ch));
@@ -438,9 +534,7 @@ base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& d
   ClientState& c = httpClient();
   if (deadline.Released->load()) return FailedAtOnce(url, "deadline released");
   if (until <= base::Clock::now()) return FailedAtOnce(url, "deadline exceeded");
-  if (ReservedInvalidHost(url)) {
-    return FailedAtOnce(url, "Could not resolve host: the reserved .invalid domain never resolves");
-  }
+  if (ReservedInvalidHost(url)) return FailedAtOnce(url, kReservedRefusal);
 
   Transfer t;
   t.Url = std::string(url);

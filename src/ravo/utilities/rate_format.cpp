@@ -31,6 +31,10 @@ bool PlainDecimal(std::string_view t) {
   return i == t.size();
 }
 
+// An exponent beyond this either way is taken as this: far past the double's range, yet small
+// enough that adding the count of digits of any text to it cannot overflow a long long.
+constexpr long long kFarExponent = 1'000'000'000'000'000'000;
+
 // The decimal exponent of the first significant digit of a plain decimal text, which tells an
 // overflow (large) from an underflow (tiny) when the text is out of the double's range.
 long long MagnitudeOf(std::string_view t) {
@@ -53,8 +57,10 @@ long long MagnitudeOf(std::string_view t) {
   if (i < t.size()) {  // 'e' or 'E', then at least one digit after an optional sign
     const bool negative = t[i + 1] == '-';
     const char* from = t.data() + i + (t[i + 1] == '+' || negative ? 2 : 1);
-    if (std::from_chars(from, t.data() + t.size(), exponent).ec != std::errc()) {
-      exponent = 1'000'000'000;  // more digits than a long long holds: far out either way
+    // More digits than a long long holds fail to convert: far out either way too.
+    if (std::from_chars(from, t.data() + t.size(), exponent).ec != std::errc() ||
+        exponent > kFarExponent) {
+      exponent = kFarExponent;
     }
     if (negative) exponent = -exponent;
   }

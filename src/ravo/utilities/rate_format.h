@@ -12,7 +12,8 @@ namespace ravo::utilities {
 
 // Reads a plain decimal number: an optional sign, digits with at most one decimal point (at
 // least one digit in all), an optional exponent. Nothing else, not even white space around it.
-// None for anything else, and for values beyond the range of a 64-bit float.
+// None for anything else, and for values beyond the range of a 64-bit float, however large
+// the exponent that puts them there; a value too close to zero for it reads as a zero of its sign.
 std::optional<double> ParseDecimal(std::string_view text);
 
 // The number with exactly three decimals, correctly rounded, no grouping.
