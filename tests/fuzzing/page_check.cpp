@@ -30,10 +30,26 @@ const std::vector<html::Selector>& CompiledQueries() {
   return compiled;
 }
 
+// Walks each office's rate table for EUR and for `odd`, checking each outcome.
+std::string CheckWalks(const html::Document& document, std::string_view odd,
+                       base::Clock::time_point deadline) {
+  using fetching_data::Office;
+  const Office offices[] = {Office::Tadek, Office::Kwadrat, Office::Supersam};
+  for (size_t i = 0; i < 3; ++i) {
+    for (std::string_view currency : {std::string_view("EUR"), odd}) {
+      const auto outcome = fetching_data::WalkRateTable(offices[i], document, currency, deadline);
+      const std::string broken = CheckOutcome(kReaders[i], currency, outcome);
+      if (!broken.empty()) {
+        return std::string(kReaders[i].Office.Key) + " [" + std::string(currency) + "]: " + broken;
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string CheckPage(std::string_view page) {
-  using fetching_data::Office;
   const base::Clock::time_point deadline = base::Clock::now() + std::chrono::seconds(5);
   const auto parsed = html::Parse(std::string(page), deadline);
   if (!parsed.Ok()) {
@@ -47,22 +63,31 @@ std::string CheckPage(std::string_view page) {
   }
   // The first bytes also serve as the currency, so odd currencies meet odd pages.
   const std::string_view odd = page.substr(0, page.size() % 5);
-  const Office offices[] = {Office::Tadek, Office::Kwadrat, Office::Supersam};
-  for (size_t i = 0; i < 3; ++i) {
-    for (std::string_view currency : {std::string_view("EUR"), odd}) {
-      const auto outcome =
-          fetching_data::WalkRateTable(offices[i], *parsed.Value, currency, deadline);
-      const std::string broken = CheckOutcome(kReaders[i], currency, outcome);
-      if (!broken.empty()) {
-        return std::string(kReaders[i].Office.Key) + " [" + std::string(currency) + "]: " + broken;
-      }
-    }
-  }
+  std::string broken = CheckWalks(*parsed.Value, odd, deadline);
+  if (!broken.empty()) return broken;
   for (size_t i = 0; i < CompiledQueries().size(); ++i) {
-    const std::string broken = CheckQuery(*parsed.Value, CompiledQueries()[i]);
+    broken = CheckQuery(*parsed.Value, CompiledQueries()[i]);
     if (!broken.empty()) return std::string(kQueries[i]) + ": " + broken;
   }
-  return {};
+
+  // Again with a memory limit that small pages reach, from 4 KiB to 256 KiB as the page's length
+  // picks it: a parse past it fails naming it, and a walk past what it leaves fails with the
+  // office's parse text. The limit's every path is reached without pages of megabytes.
+  const size_t limit = size_t{4096} * (1 + page.size() % 64);
+  const auto small = html::Parse(std::string(page), deadline, limit);
+  if (!small.Ok()) {
+    const std::string& text = small.Error->Text;
+    const std::string named = html::MemoryLimitText(limit) + " reached while parsing the page";
+    return text == named || text.find("time limit") != std::string::npos
+               ? std::string()
+               : "parse failure within " + std::to_string(limit) + " bytes: " + text;
+  }
+  if (small.Value->Memory.Bytes + small.Value->Source.size() > limit) {
+    return "document of " + std::to_string(small.Value->Memory.Bytes + small.Value->Source.size()) +
+           " bytes within a limit of " + std::to_string(limit);
+  }
+  broken = CheckWalks(*small.Value, odd, deadline);
+  return broken.empty() ? std::string() : "within " + std::to_string(limit) + " bytes: " + broken;
 }
 
 }  // namespace ravo::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,31 @@ TEST(Text, FirstAndLastWords) {
     EXPECT_EQ(html::FirstWord(c.In), c.First) << c.In;
     EXPECT_EQ(html::LastWord(c.In), c.Last) << c.In;
   }
+}
+
+// The texts of a list of elements, nested ones repeating the text inside them, in any order and
+// with repeats: the texts of the elements one by one, or nothing past the limit.
+TEST(Text, TextsOfNestedElements) {
+  const auto document = Parse(
+      "<p><b id=1>a<b id=2>b<i id=3>c</i><b id=4>d</b></b>e</b><b id=5>f<template id=6><b>t</b>"
+      "</template></b></p><svg><text id=7>g</text></svg>");
+  const auto all = Query(html::Root(*document), "[id]");
+  ASSERT_EQ(all.size(), 7u);
+  const std::vector<std::vector<size_t>> lists = {
+      {0, 1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1, 0}, {1, 0, 1, 3}, {0, 0, 2, 2}, {5}, {}, {3, 6, 0}};
+  for (const std::vector<size_t>& list : lists) {
+    std::vector<html::Element> elements;
+    std::string expected;
+    for (size_t i : list) {
+      elements.push_back(all[i]);
+      expected += html::TextOf(all[i]);
+    }
+    EXPECT_EQ(html::Text(elements, expected.size()), expected);
+    if (!expected.empty()) {
+      EXPECT_EQ(html::Text(elements, expected.size() - 1), std::nullopt);
+    }
+  }
+  EXPECT_EQ(html::Text(all, 100), "abcdebcdcdfg");
 }
 
 TEST(Text, UpperCasesBySimpleMapping) {
