@@ -4,6 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
+
 #include "base/clock.h"
 
 namespace html {
@@ -49,7 +55,7 @@ struct ArenaBlock {
 struct ArenaLarge {
   ArenaLarge* Prev;
   ArenaLarge* Next;
-  size_t Size;
+  size_t Size;    // the whole piece, this header included
   size_t Marker;  // keeps the payload 16 bytes aligned and tells large pieces from small ones
 };
 
@@ -79,40 +85,106 @@ void Tick(Arena* arena) {
   }
 }
 
-void* AllocateLarge(Arena* arena, size_t size) {
-  if (size > SIZE_MAX - sizeof(ArenaLarge)) {
-    Stop(arena, ArenaStop::OutOfMemory);
+// Memory from the system, in whole pages, returned to it on release. Under AddressSanitizer large
+// pieces come from malloc instead, so that an overflow past one is caught; they are counted
+// the same way.
+constexpr size_t kPage = 4096;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLargeFromMalloc = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLargeFromMalloc = true;
+#else
+constexpr bool kLargeFromMalloc = false;
+#endif
+#else
+constexpr bool kLargeFromMalloc = false;
+#endif
+
+void* MapPages(size_t size) {
+#if defined(_WIN32)
+  return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+#else
+  void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return at == MAP_FAILED ? nullptr : at;
+#endif
+}
+
+void UnmapPages(void* at, size_t size) {
+#if defined(_WIN32)
+  (void)size;
+  VirtualFree(at, 0, MEM_RELEASE);
+#else
+  munmap(at, size);
+#endif
+}
+
+// Takes `size` bytes (whole pages) from what the arena may still map; false when past its limit.
+bool Charge(Arena* arena, size_t size) {
+  if (size > arena->Limit || arena->Bytes > arena->Limit - size) {
+    return false;
   }
-  auto* piece = static_cast<ArenaLarge*>(std::malloc(sizeof(ArenaLarge) + size));
+  arena->Bytes += size;
+  return true;
+}
+
+// Null, with the reason in `why`, when the arena's limit or the system's memory is reached.
+void* AllocateLarge(Arena* arena, size_t size, ArenaStop* why) {
+  if (size > SIZE_MAX - sizeof(ArenaLarge) - kPage) {
+    *why = ArenaStop::OverLimit;
+    return nullptr;
+  }
+  const size_t mapped = (sizeof(ArenaLarge) + size + kPage - 1) / kPage * kPage;
+  if (!Charge(arena, mapped)) {
+    *why = ArenaStop::OverLimit;
+    return nullptr;
+  }
+  auto* piece = static_cast<ArenaLarge*>(kLargeFromMalloc ? std::malloc(mapped) : MapPages(mapped));
   if (piece == nullptr) {
-    Stop(arena, ArenaStop::OutOfMemory);
+    arena->Bytes -= mapped;
+    *why = ArenaStop::OutOfMemory;
+    return nullptr;
   }
   piece->Prev = nullptr;
   piece->Next = arena->Large;
-  piece->Size = size;
+  piece->Size = mapped;
   piece->Marker = kLargeMarker;
   if (arena->Large != nullptr) {
     arena->Large->Prev = piece;
   }
   arena->Large = piece;
-  arena->Bytes += sizeof(ArenaLarge) + size;
   return piece + 1;
 }
 
-char* Carve(Arena* arena, size_t bytes) {
+void ReleaseLarge(ArenaLarge* piece) {
+  if (kLargeFromMalloc) {
+    std::free(piece);
+  } else {
+    UnmapPages(piece, piece->Size);
+  }
+}
+
+// `bytes` from the newest block, or from a new one; null as AllocateLarge.
+char* Carve(Arena* arena, size_t bytes, ArenaStop* why) {
   if (static_cast<size_t>(arena->End - arena->Cursor) < bytes) {
-    size_t size = arena->NextBlockSize;
+    const size_t size = arena->NextBlockSize;
+    if (!Charge(arena, size)) {
+      *why = ArenaStop::OverLimit;
+      return nullptr;
+    }
+    auto* block = static_cast<ArenaBlock*>(MapPages(size));
+    if (block == nullptr) {
+      arena->Bytes -= size;
+      *why = ArenaStop::OutOfMemory;
+      return nullptr;
+    }
     if (arena->NextBlockSize < kMaxBlock) {
       arena->NextBlockSize *= 2;
-    }
-    auto* block = static_cast<ArenaBlock*>(std::malloc(size));
-    if (block == nullptr) {
-      Stop(arena, ArenaStop::OutOfMemory);
     }
     block->Next = arena->Blocks;
     block->Size = size;
     arena->Blocks = block;
-    arena->Bytes += size;
     // The rest of the old block is left unused; at most one size class is lost per block.
     arena->Cursor = reinterpret_cast<char*>(block) + sizeof(ArenaBlock);
     arena->End = reinterpret_cast<char*>(block) + size;
@@ -122,26 +194,9 @@ char* Carve(Arena* arena, size_t bytes) {
   return at;
 }
 
-}  // namespace
-
-Arena::~Arena() {
-  while (Blocks != nullptr) {
-    ArenaBlock* next = Blocks->Next;
-    std::free(Blocks);
-    Blocks = next;
-  }
-  while (Large != nullptr) {
-    ArenaLarge* next = Large->Next;
-    std::free(Large);
-    Large = next;
-  }
-}
-
-extern "C" void* ArenaAllocate(void* userdata, size_t size) {
-  auto* arena = static_cast<Arena*>(userdata);
-  Tick(arena);
+void* Allocate(Arena* arena, size_t size, ArenaStop* why) {
   if (size > kLargestSmall) {
-    return AllocateLarge(arena, size);
+    return AllocateLarge(arena, size, why);
   }
   const size_t cls = ClassOf(size);
   void* head = arena->FreeLists[cls];
@@ -150,10 +205,44 @@ extern "C" void* ArenaAllocate(void* userdata, size_t size) {
     return head;
   }
   static_assert(kHeader % kAlign == 0 && sizeof(ArenaBlock) % kAlign == 0);
-  char* at = Carve(arena, kHeader + ClassSize(cls));
+  char* at = Carve(arena, kHeader + ClassSize(cls), why);
+  if (at == nullptr) {
+    return nullptr;
+  }
   const size_t header = cls;
   std::memcpy(at, &header, sizeof(header));
   return at + kHeader;
+}
+
+}  // namespace
+
+Arena::~Arena() {
+  while (Blocks != nullptr) {
+    ArenaBlock* next = Blocks->Next;
+    UnmapPages(Blocks, Blocks->Size);
+    Blocks = next;
+  }
+  while (Large != nullptr) {
+    ArenaLarge* next = Large->Next;
+    ReleaseLarge(Large);
+    Large = next;
+  }
+}
+
+extern "C" void* ArenaAllocate(void* userdata, size_t size) {
+  auto* arena = static_cast<Arena*>(userdata);
+  Tick(arena);
+  ArenaStop why = ArenaStop::None;
+  void* at = Allocate(arena, size, &why);
+  if (at == nullptr) {
+    Stop(arena, why);
+  }
+  return at;
+}
+
+void* ArenaTryAllocate(Arena& arena, size_t size) {
+  ArenaStop why = ArenaStop::None;
+  return Allocate(&arena, size, &why);
 }
 
 extern "C" void ArenaFree(void* userdata, void* pointer) {
@@ -174,8 +263,8 @@ extern "C" void ArenaFree(void* userdata, void* pointer) {
     if (piece->Next != nullptr) {
       piece->Next->Prev = piece->Prev;
     }
-    arena->Bytes -= sizeof(ArenaLarge) + piece->Size;
-    std::free(piece);
+    arena->Bytes -= piece->Size;
+    ReleaseLarge(piece);
     return;
   }
   std::memcpy(pointer, &arena->FreeLists[header], sizeof(void*));

@@ -1,24 +1,28 @@
 // The memory that gumbo parses into. Every allocation of one parse comes from one arena, so the
 // finished tree is freed at once (no walk over the tree, however deep), and a parse that runs
-// past its deadline or out of memory can be abandoned midway: the arena jumps back to the code
-// that started the parse and everything gumbo had allocated goes with the arena.
+// past its deadline, past the arena's limit or out of memory can be abandoned midway: the arena
+// jumps back to the code that started the parse and everything gumbo had allocated goes with the
+// arena. The arena maps its memory from the system page by page and unmaps it when freed, so a
+// large page's tree gives its memory back to the system the moment it is freed, whichever
+// thread parsed it (memory from malloc would stay in that thread's heap).
 #pragma once
 
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 
 #include "base/deadline.h"
 
 namespace html {
 
 // Why a parse was abandoned; the value that the arena passes to longjmp.
-enum class ArenaStop : int { None = 0, TimeUp = 1, OutOfMemory = 2 };
+enum class ArenaStop : int { None = 0, TimeUp = 1, OutOfMemory = 2, OverLimit = 3 };
 
 struct ArenaBlock;
 struct ArenaLarge;
 
 // Small allocations are carved from big blocks and recycled through free lists by size class;
-// large ones get their own malloc'd piece, released as soon as gumbo frees them.
+// large ones get their own mapping, released as soon as gumbo frees them.
 struct Arena {
   static constexpr size_t kClasses = 24;
 
@@ -32,7 +36,8 @@ struct Arena {
   base::Clock::time_point Deadline = base::Clock::time_point::max();
   unsigned Countdown = 1;          // calls left until the next look at the clock
   std::jmp_buf* Escape = nullptr;  // where to jump when the parse must stop; null: never
-  size_t Bytes = 0;                // bytes held from malloc, for benchmarks and tests
+  size_t Bytes = 0;                // bytes mapped now
+  size_t Limit = SIZE_MAX;         // bytes it may map at most; past them the parse stops
 
   Arena() = default;
   Arena(const Arena&) = delete;
@@ -43,5 +48,9 @@ struct Arena {
 // gumbo's allocator and deallocator; `userdata` is the Arena.
 extern "C" void* ArenaAllocate(void* userdata, size_t size);
 extern "C" void ArenaFree(void* userdata, void* pointer);
+
+// An allocation made after the parse, when nothing can jump: null when it would pass the limit
+// or memory runs out. Freed with the arena.
+void* ArenaTryAllocate(Arena& arena, size_t size);
 
 }  // namespace html

@@ -1,8 +1,8 @@
 #include "html/document.h"
 
 #include <csetjmp>
-#include <deque>
 #include <string>
+#include <string_view>
 
 #include "base/clock.h"
 #include "html/tree.h"
@@ -31,31 +31,39 @@ GumboOutput* RunGumbo(Arena* arena, const GumboOptions* options, const char* dat
 // The name of an unknown element, rebuilt when its start tag holds escapes (utf8.h) or NUL
 // bytes, which the tokenizer turns into U+FFFD in a tag name: `original_tag`, from which
 // ElementName reads such names, then points at "<name>" with the name as the standard has it.
-void RebuildName(GumboElement& element, std::deque<std::string>& names) {
+// The rebuilt name lives in the arena; false when the arena's limit leaves no room for it.
+bool RebuildName(GumboElement& element, Arena& arena) {
   const std::string_view name =
       NameInStartTag({element.original_tag.data, element.original_tag.length});
   if (name.find_first_of(std::string_view("\xF4\0", 2)) == std::string_view::npos) {
-    return;
+    return true;
+  }
+  // Restoring never lengthens the name; each NUL becomes the three bytes of U+FFFD.
+  auto* rebuilt = static_cast<char*>(ArenaTryAllocate(arena, 3 * name.size() + 2));
+  if (rebuilt == nullptr) {
+    return false;
   }
   std::string restored(name);
   restored.resize(RestoreEscapes(restored.data(), restored.size()));
-  std::string& rebuilt = names.emplace_back("<");
+  size_t length = 0;
+  rebuilt[length++] = '<';
   for (char c : restored) {
     if (c == '\0') {
-      rebuilt += "\uFFFD";
+      for (char b : std::string_view("\uFFFD")) rebuilt[length++] = b;
     } else {
-      rebuilt += c;
+      rebuilt[length++] = c;
     }
   }
-  rebuilt += '>';
-  element.original_tag = {rebuilt.data(), rebuilt.size()};
+  rebuilt[length++] = '>';
+  element.original_tag = {rebuilt, length};
+  return true;
 }
 
 // After the parse: turns the escapes back in every text, attribute, comment and doctype string
 // of the tree when the source was escaped, and rebuilds the names of unknown elements that
 // need it. Iterative: the tree may be as deep as the page is long. Template contents are
-// walked like any other children.
-void FinishTree(GumboNode* root, bool escaped, std::deque<std::string>& names) {
+// walked like any other children. False when the rebuilt names pass the arena's limit.
+bool FinishTree(GumboNode* root, bool escaped, Arena& arena) {
   if (escaped) {
     const GumboDocument& doctype = root->v.document;
     for (const char* text : {doctype.name, doctype.public_identifier, doctype.system_identifier}) {
@@ -74,8 +82,8 @@ void FinishTree(GumboNode* root, bool escaped, std::deque<std::string>& names) {
       case GUMBO_NODE_ELEMENT:
       case GUMBO_NODE_TEMPLATE: {
         children = &node->v.element.children;
-        if (node->v.element.tag == GUMBO_TAG_UNKNOWN) {
-          RebuildName(node->v.element, names);
+        if (node->v.element.tag == GUMBO_TAG_UNKNOWN && !RebuildName(node->v.element, arena)) {
+          return false;
         }
         if (!escaped) {
           break;
@@ -116,17 +124,41 @@ void FinishTree(GumboNode* root, bool escaped, std::deque<std::string>& names) {
       break;
     }
   }
+  return true;
 }
 
 }  // namespace
 
-base::Result<std::unique_ptr<Document>> Parse(std::string_view bytes,
-                                              base::Clock::time_point deadline) {
+std::string MemoryLimitText(size_t memoryLimit) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  const std::string limit = memoryLimit % kMiB == 0 ? std::to_string(memoryLimit / kMiB) + " MiB"
+                                                    : std::to_string(memoryLimit) + " bytes";
+  return "memory limit of " + limit;
+}
+
+base::Result<std::unique_ptr<Document>> Parse(std::string bytes, base::Clock::time_point deadline,
+                                              size_t memoryLimit) {
   auto document = std::make_unique<Document>();
-  const bool escaped = EscapeForParser(bytes, document->Source);
-  if (!escaped) {
-    document->Source.assign(bytes);
+  document->MemoryLimit = memoryLimit;
+  auto overLimit = [memoryLimit] {
+    return base::Result<std::unique_ptr<Document>>{
+        nullptr,
+        base::NewFailure(MemoryLimitText(memoryLimit) + " reached while parsing the page")};
+  };
+  // The source counts against the limit like the tree, and the page is given up as soon as its
+  // escaped copy exists: only one of the two is held while gumbo runs.
+  const Escaping escaping = EscapeForParser(bytes, document->Source, memoryLimit);
+  if (escaping == Escaping::TooLong) {
+    return overLimit();
   }
+  if (escaping == Escaping::None) {
+    document->Source = std::move(bytes);
+  }
+  bytes = std::string();
+  if (document->Source.size() > memoryLimit) {
+    return overLimit();
+  }
+  const bool escaped = escaping == Escaping::Done;
 
   GumboOptions options = kGumboDefaultOptions;
   options.allocator = ArenaAllocate;
@@ -136,17 +168,24 @@ base::Result<std::unique_ptr<Document>> Parse(std::string_view bytes,
   // which on deeply nested pages costs memory with the square of the depth.
   options.max_errors = 0;
   document->Memory.Deadline = deadline;
+  document->Memory.Limit = memoryLimit - document->Source.size();
 
   ArenaStop why = ArenaStop::None;
   document->Output =
       RunGumbo(&document->Memory, &options, document->Source.data(), document->Source.size(), &why);
   if (document->Output == nullptr) {
-    return {nullptr,
-            base::NewFailure(why == ArenaStop::TimeUp ? "time limit reached while parsing the page"
-                                                      : "out of memory while parsing the page")};
+    switch (why) {
+      case ArenaStop::TimeUp:
+        return {nullptr, base::NewFailure("time limit reached while parsing the page")};
+      case ArenaStop::OverLimit:
+        return overLimit();
+      default:
+        return {nullptr, base::NewFailure("out of memory while parsing the page")};
+    }
   }
-  if (escaped || document->Source.find('\0') != std::string::npos) {
-    FinishTree(document->Output->document, escaped, document->Names);
+  if ((escaped || document->Source.find('\0') != std::string::npos) &&
+      !FinishTree(document->Output->document, escaped, document->Memory)) {
+    return overLimit();
   }
   return {std::move(document), std::nullopt};
 }

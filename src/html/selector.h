@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,5 +91,12 @@ std::vector<Element> Query(const GumboNode* start, const Selector& selector);
 inline std::vector<Element> Query(const Document& document, const Selector& selector) {
   return Query(Root(document), selector);
 }
+
+// The same, or nothing when the list and what the query keeps while it runs would take more than
+// `limit` bytes. To stay linear in the size of the tree a query remembers how each search along
+// ancestors or siblings ended, for every element it passed: on a tree of a million nested tables
+// that is tens of megabytes.
+std::optional<std::vector<Element>> Query(const GumboNode* start, const Selector& selector,
+                                          size_t limit);
 
 }  // namespace html

@@ -3,10 +3,12 @@
 // other candidate can repair (no ancestor left, no sibling left) ends the search at once, so a
 // match costs at most the depth of the tree per combinator instead of growing with every
 // possible pairing.
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 #include "base/ascii.h"
 #include "html/selector.h"
@@ -266,6 +268,15 @@ struct Scratch {
   std::unordered_map<LoopKey, Outcome, LoopKeyHash> Loops;
 };
 
+// The memory a scratch holds. Each remembered outcome is a node of the map (a link, the key and
+// the outcome, in a block of malloc's with its own header word) and about one bucket.
+size_t BytesOf(const Scratch& scratch) {
+  using Node = std::pair<void*, std::pair<const LoopKey, Outcome>>;
+  constexpr size_t kBlock = (sizeof(Node) + sizeof(void*) + 15) / 16 * 16;
+  return scratch.Loops.size() * kBlock + scratch.Loops.bucket_count() * sizeof(void*) +
+         scratch.Stack.capacity() * sizeof(Frame) + scratch.Visited.capacity() * sizeof(Element);
+}
+
 // The step from an element to its first candidate for the compound on the left, or from one
 // candidate to the next: parents for the ancestor combinators, earlier siblings for the others.
 Element Step(Element e, Combinator c) {
@@ -390,7 +401,8 @@ bool Matches(Element element, const Selector& selector) {
   return MatchesAny(element, selector, scratch);
 }
 
-std::vector<Element> Query(const GumboNode* start, const Selector& selector) {
+std::optional<std::vector<Element>> Query(const GumboNode* start, const Selector& selector,
+                                          size_t limit) {
   std::vector<Element> found;
   if (start == nullptr) {
     return found;
@@ -407,8 +419,19 @@ std::vector<Element> Query(const GumboNode* start, const Selector& selector) {
         break;
       }
     }
+    size_t bytes = found.capacity() * sizeof(Element);
+    for (const Scratch& s : scratch) {
+      bytes += BytesOf(s);
+    }
+    if (bytes > limit) {
+      return std::nullopt;
+    }
   }
   return found;
+}
+
+std::vector<Element> Query(const GumboNode* start, const Selector& selector) {
+  return *Query(start, selector, SIZE_MAX);
 }
 
 }  // namespace html

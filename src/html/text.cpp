@@ -63,15 +63,28 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::vector<std::string_view> Words(std::string_view text) {
-  std::vector<std::string_view> words;
+std::string_view FirstWord(std::string_view text) {
   size_t at = 0;
-  size_t word = std::string_view::npos;
+  size_t length = 0;
+  while (at < text.size() && SpaceAt(text, at, length)) {
+    at += length;
+  }
+  const size_t begin = at;
+  while (at < text.size() && !SpaceAt(text, at, length)) {
+    at += length;
+  }
+  return text.substr(begin, at - begin);
+}
+
+std::string_view LastWord(std::string_view text) {
+  std::string_view last;
+  size_t at = 0;
+  size_t length = 0;
+  size_t word = std::string_view::npos;  // where the word being read began
   while (at < text.size()) {
-    size_t length = 0;
     if (SpaceAt(text, at, length)) {
       if (word != std::string_view::npos) {
-        words.push_back(text.substr(word, at - word));
+        last = text.substr(word, at - word);
       }
       word = std::string_view::npos;
     } else if (word == std::string_view::npos) {
@@ -79,10 +92,7 @@ std::vector<std::string_view> Words(std::string_view text) {
     }
     at += length;
   }
-  if (word != std::string_view::npos) {
-    words.push_back(text.substr(word));
-  }
-  return words;
+  return word != std::string_view::npos ? text.substr(word) : last;
 }
 
 std::string ToUpper(std::string_view text) {

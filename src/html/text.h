@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace html {
 
@@ -15,8 +14,9 @@ bool IsWhiteSpace(char32_t c);
 // The text without white space at either end.
 std::string_view Trim(std::string_view text);
 
-// The maximal runs of non-white-space characters, in order.
-std::vector<std::string_view> Words(std::string_view text);
+// The first and the last maximal run of non-white-space characters; empty when there is none.
+std::string_view FirstWord(std::string_view text);
+std::string_view LastWord(std::string_view text);
 
 // The code point's simple upper-case mapping, or the code point itself when it has none.
 char32_t SimpleUpper(char32_t c);

@@ -3,6 +3,7 @@
 #include "html/text.h"
 
 #include <cstring>
+#include <utility>
 
 namespace html {
 
@@ -94,10 +95,78 @@ std::string TextOf(const GumboNode* node) {
   return text;
 }
 
-std::string Text(std::span<const Element> elements) {
+std::optional<std::string> Text(std::span<const Element> elements, size_t limit) {
   std::string text;
-  for (Element element : elements) {
-    text += TextOf(element);
+  // Where the text of a listed element begins and ends in `text`.
+  struct Piece {
+    size_t Begin;
+    size_t End;
+  };
+  std::vector<Piece> pieces;
+  std::vector<std::pair<Element, size_t>> open;  // listed elements entered, innermost last
+  size_t i = 0;
+  while (i < elements.size()) {
+    // One walk over the subtree of elements[i] appends its text. The elements after it in the
+    // list that the walk enters, in list order, lie inside it: their texts are pieces of the
+    // text just appended, noted on the way and appended after it.
+    const Element top = elements[i++];
+    if (top == nullptr) {
+      continue;
+    }
+    pieces.clear();
+    open.clear();
+    const GumboNode* node = top;
+    for (;;) {
+      while (i < elements.size() && elements[i] == node) {
+        open.emplace_back(node, pieces.size());
+        pieces.push_back({text.size(), text.size()});
+        ++i;
+      }
+      if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
+          node->type == GUMBO_NODE_CDATA) {
+        const std::string_view piece = node->v.text.text;
+        if (piece.size() > limit - text.size()) {
+          return std::nullopt;
+        }
+        text.append(piece);
+      }
+      const GumboVector& children = ChildrenOf(node);
+      if (children.length > 0 && node->type != GUMBO_NODE_TEMPLATE) {
+        node = static_cast<const GumboNode*>(children.data[0]);
+        continue;
+      }
+      // Leave the node, and its ancestors up to one with a next sibling, closing their pieces.
+      for (;;) {
+        while (!open.empty() && open.back().first == node) {
+          pieces[open.back().second].End = text.size();
+          open.pop_back();
+        }
+        if (node == top) {
+          break;
+        }
+        const GumboVector& siblings = ChildrenOf(node->parent);
+        const size_t next = node->index_within_parent + 1;
+        if (next < siblings.length) {
+          node = static_cast<const GumboNode*>(siblings.data[next]);
+          break;
+        }
+        node = node->parent;
+      }
+      if (node == top) {
+        break;
+      }
+    }
+    size_t more = 0;
+    for (const Piece& piece : pieces) {
+      more += piece.End - piece.Begin;
+      if (more > limit - text.size()) {
+        return std::nullopt;
+      }
+    }
+    text.reserve(text.size() + more);
+    for (const Piece& piece : pieces) {
+      text.append(text, piece.Begin, piece.End - piece.Begin);
+    }
   }
   return text;
 }

@@ -7,6 +7,7 @@
 #include <gumbo.h>
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,9 +46,11 @@ const char* AttributeValue(Element element, std::string_view name);
 // The character data of all text nodes under `node`, in document order. Comments add nothing.
 std::string TextOf(const GumboNode* node);
 
-// The texts of the elements one after another. An element inside another one of the list
-// counts twice.
-std::string Text(std::span<const Element> elements);
+// The texts of the elements one after another, or nothing when they would take more than `limit`
+// bytes. An element inside another one of the list counts twice, so nested elements can give
+// far more text than the page holds; still each node is visited once, however deep the nesting
+// (for a list in document order, as Query gives it).
+std::optional<std::string> Text(std::span<const Element> elements, size_t limit);
 
 // The `td` elements inside `row` at any depth, in document order, a nested table's cells too;
 // only the first `limit` of them, for callers that read no further.

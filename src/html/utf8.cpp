@@ -131,10 +131,24 @@ bool KeptAscii(unsigned char b) {
   return b == 0x7F || (b < 0x20 && ((kPassed >> b) & 1u) == 0);
 }
 
-void AppendEscape(std::string& out, unsigned code) {
+// Where the escaped form goes: a std::string, or a Measure that only counts its bytes.
+struct Measure {
+  size_t Length = 0;
+};
+
+void Put(std::string& out, std::string_view bytes) {
+  out.append(bytes);
+}
+
+void Put(Measure& out, std::string_view bytes) {
+  out.Length += bytes.size();
+}
+
+template <class Out>
+void AppendEscape(Out& out, unsigned code) {
   const char bytes[4] = {'\xF4', '\x8F', static_cast<char>(0xB8 | (code >> 6)),
                          static_cast<char>(0x80 | (code & 0x3F))};
-  out.append(bytes, 4);
+  Put(out, std::string_view(bytes, 4));
 }
 
 bool IsEscape(const unsigned char* s, const unsigned char* end) {
@@ -242,10 +256,11 @@ size_t CleanRun(std::string_view bytes, size_t at) {
 }
 
 // Writes the escaped form of what stops a clean run at `at`; returns where the next run starts.
-size_t EscapeAt(std::string_view bytes, size_t at, std::string& out) {
+template <class Out>
+size_t EscapeAt(std::string_view bytes, size_t at, Out& out) {
   if (bytes[at] == '&') {
     const Reference reference = ScanReference(bytes, at);
-    out.append(bytes.substr(at, reference.Cut - at));
+    Put(out, bytes.substr(at, reference.Cut - at));
     AppendEscape(out, reference.Hex ? kCutHex : kCutDecimal);
     return reference.Cut;  // the digits after the cut are clean
   }
@@ -286,21 +301,38 @@ char32_t LastCharacter(unsigned char* begin, unsigned char* to, unsigned char** 
 
 }  // namespace
 
-bool EscapeForParser(std::string_view bytes, std::string& out) {
-  size_t at = CleanRun(bytes, 0);
-  if (at == bytes.size()) {
-    return false;
-  }
-  out.clear();
-  out.reserve(bytes.size() + bytes.size() / 8 + 16);
-  out.append(bytes.substr(0, at));
+namespace {
+
+// The escaped form of `bytes`, whose first clean run ends at `at`.
+template <class Out>
+void EscapeFrom(std::string_view bytes, size_t at, Out& out) {
+  Put(out, bytes.substr(0, at));
   while (at < bytes.size()) {
     at = EscapeAt(bytes, at, out);
     const size_t run = CleanRun(bytes, at);
-    out.append(bytes.substr(at, run));
+    Put(out, bytes.substr(at, run));
     at += run;
   }
-  return true;
+}
+
+}  // namespace
+
+Escaping EscapeForParser(std::string_view bytes, std::string& out, size_t limit) {
+  const size_t at = CleanRun(bytes, 0);
+  if (at == bytes.size()) {
+    return Escaping::None;
+  }
+  // Measured first: the escaped form may be up to four times as long as the page, and is then
+  // allocated once, to its size, or not at all.
+  Measure measure;
+  EscapeFrom(bytes, at, measure);
+  if (measure.Length > limit) {
+    return Escaping::TooLong;
+  }
+  out.clear();
+  out.reserve(measure.Length);
+  EscapeFrom(bytes, at, out);
+  return Escaping::Done;
 }
 
 size_t RestoreEscapes(char* text, size_t length) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,8 +46,11 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 //   are not (scripts, comments, names), the cut follows a digit and is simply dropped.
 // CR, CRLF and NUL are left to gumbo, which treats them as the current standard does.
 //
-// Returns false, leaving `out` untouched, when `bytes` need no escaping at all.
-bool EscapeForParser(std::string_view bytes, std::string& out);
+// None, leaving `out` untouched, when `bytes` need no escaping at all; TooLong, leaving `out`
+// untouched and allocating nothing, when the escaped form (up to four times as long as `bytes`)
+// would be longer than `limit` bytes; else Done, with the escaped form in `out`.
+enum class Escaping { None, Done, TooLong };
+Escaping EscapeForParser(std::string_view bytes, std::string& out, size_t limit = SIZE_MAX);
 
 // Turns the escapes back in place, in the `length` bytes at `text` (which may hold NUL bytes);
 // returns the new length, never more than `length`.

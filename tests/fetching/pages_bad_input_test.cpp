@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "base/clock.h"
 #include "fetching/read.h"
@@ -137,6 +138,47 @@ TEST(BadInput, WalkOfNestedTablesStopsAtTheDeadline) {
   const std::string page = Repeat("<table class=kursy_walut><tr><td>x</td><td>", 100000);
   const std::string outcome = Read(Office::Tadek, page, "EUR", 1500ms);
   EXPECT_EQ(outcome.rfind("Error with parsing: time limit reached while ", 0), 0u) << outcome;
+}
+
+// The document of one page may take 192 MiB. A rate table followed by a million tiny elements
+// (4 MB of page, some 360 MB of tree) fails with the office's parse text naming the limit; a
+// 1 MB page of tiny elements and a 5 MB page of rate rows are still read.
+TEST(BadInput, PagesPastTheMemoryLimitFailAndLargePagesAreRead) {
+  for (size_t office = 0; office < 3; ++office) {
+    const std::string& page = kPages[office];
+    const std::string parse = office == 0 ? "Error with parsing: " : "error parsing HTML: ";
+    EXPECT_EQ(Read(kOffices[office], page + Repeat("<p>x", 1000000), "EUR"),
+              parse + "memory limit of 192 MiB reached while parsing the page");
+    EXPECT_EQ(Read(kOffices[office], page + Repeat("<p>x", 250000), "EUR").find("4.2"), 0u);
+
+    // Rows of another currency before the EUR row, to 5 MB.
+    const size_t row = page.rfind("<tr>");
+    const size_t rowEnd = page.find("</tr>", row) + 5;
+    std::string other = page.substr(row, rowEnd - row);
+    other.replace(other.find("EUR"), 3, "USD");
+    const std::string large =
+        page.substr(0, row) + Repeat(other, 5000000 / other.size()) + page.substr(row);
+    EXPECT_EQ(Read(kOffices[office], large, "EUR").find("4.2"), 0u) << office;
+  }
+}
+
+// Bold elements (Kwadrat) or marked spans (SuperSam) nested in a symbol cell, each holding a
+// letter: each repeats the text inside it, gigabytes together. The walk reads them in one pass
+// and stops at the memory limit. (The bold elements nest through tables: directly nested bold
+// elements cost gumbo time with the square of their depth.)
+TEST(BadInput, NestedSymbolElementsStopAtTheMemoryLimit) {
+  const std::string kwadrat = "<table id=AutoNumber2><tr><td>h</td></tr><tr><td></td><td>" +
+                              Repeat("<b><table><tr><td>x", 50000) + "</table>";
+  const std::string supersam =
+      "<div><table class=\"mceItemTable cellPadding=4 width=90%\"><tr><td>h</td></tr><tr><td>" +
+      Repeat("<span style=\"FONT-SIZE: medium\">x", 200000) + "</table></div>";
+  for (const auto& [office, page] :
+       {std::pair{Office::Kwadrat, &kwadrat}, std::pair{Office::Supersam, &supersam}}) {
+    const auto start = base::Clock::now();
+    EXPECT_EQ(Read(office, *page, "EUR"),
+              "error parsing HTML: memory limit of 192 MiB reached while reading the page");
+    EXPECT_LT(base::Clock::now() - start, 20s);  // only rules out a hang: once it took minutes
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "fuzzing/checks.h"
 
 #include "html/text.h"
+#include "ravo/utilities/rate_format.h"
 
 namespace ravo::testing {
 
@@ -12,6 +13,12 @@ std::string CheckOutcome(const ReaderCase& reader, std::string_view currency,
     if (buy.empty() || sell.empty()) return "success with an empty rate";
     if (html::Trim(buy) != buy || html::Trim(sell) != sell) {
       return "rates with white space around them: [" + buy + "] [" + sell + "]";
+    }
+    // Rates as the window and ravo-rates write them: any text, numbers with any exponent.
+    const auto perUnit = utilities::PerUnitRatesOf(outcome.Value, reader.Office.QuotedPer100);
+    if (perUnit.Ok() ? perUnit.Value.Buy.empty() || perUnit.Value.Sell.empty()
+                     : perUnit.Error->Text.empty()) {
+      return "rates written as nothing: [" + buy + "] [" + sell + "]";
     }
     return {};
   }

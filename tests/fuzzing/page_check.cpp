@@ -30,38 +30,64 @@ const std::vector<html::Selector>& CompiledQueries() {
   return compiled;
 }
 
-}  // namespace
-
-std::string CheckPage(std::string_view page) {
+// Walks each office's rate table for EUR and for `odd`, checking each outcome.
+std::string CheckWalks(const html::Document& document, std::string_view odd,
+                       base::Clock::time_point deadline) {
   using fetching_data::Office;
-  const base::Clock::time_point deadline = base::Clock::now() + std::chrono::seconds(5);
-  const auto parsed = html::Parse(page, deadline);
-  if (!parsed.Ok()) {
-    // Only the deadline and the memory stop a parse; no markup does.
-    const std::string& text = parsed.Error->Text;
-    return text.find("time limit") != std::string::npos ||
-                   text.find("out of memory") != std::string::npos
-               ? std::string()
-               : "parse failure: " + text;
-  }
-  // The first bytes also serve as the currency, so odd currencies meet odd pages.
-  const std::string_view odd = page.substr(0, page.size() % 5);
   const Office offices[] = {Office::Tadek, Office::Kwadrat, Office::Supersam};
   for (size_t i = 0; i < 3; ++i) {
     for (std::string_view currency : {std::string_view("EUR"), odd}) {
-      const auto outcome =
-          fetching_data::WalkRateTable(offices[i], *parsed.Value, currency, deadline);
+      const auto outcome = fetching_data::WalkRateTable(offices[i], document, currency, deadline);
       const std::string broken = CheckOutcome(kReaders[i], currency, outcome);
       if (!broken.empty()) {
         return std::string(kReaders[i].Office.Key) + " [" + std::string(currency) + "]: " + broken;
       }
     }
   }
+  return {};
+}
+
+}  // namespace
+
+std::string CheckPage(std::string_view page) {
+  const base::Clock::time_point deadline = base::Clock::now() + std::chrono::seconds(5);
+  const auto parsed = html::Parse(std::string(page), deadline);
+  if (!parsed.Ok()) {
+    // Only the deadline and the memory stop a parse; no markup does.
+    const std::string& text = parsed.Error->Text;
+    return text.find("time limit") != std::string::npos ||
+                   text.find("memory limit") != std::string::npos ||
+                   text.find("out of memory") != std::string::npos
+               ? std::string()
+               : "parse failure: " + text;
+  }
+  // The first bytes also serve as the currency, so odd currencies meet odd pages.
+  const std::string_view odd = page.substr(0, page.size() % 5);
+  std::string broken = CheckWalks(*parsed.Value, odd, deadline);
+  if (!broken.empty()) return broken;
   for (size_t i = 0; i < CompiledQueries().size(); ++i) {
-    const std::string broken = CheckQuery(*parsed.Value, CompiledQueries()[i]);
+    broken = CheckQuery(*parsed.Value, CompiledQueries()[i]);
     if (!broken.empty()) return std::string(kQueries[i]) + ": " + broken;
   }
-  return {};
+
+  // Again with a memory limit that small pages reach, from 4 KiB to 256 KiB as the page's length
+  // picks it: a parse past it fails naming it, and a walk past what it leaves fails with the
+  // office's parse text. The limit's every path is reached without pages of megabytes.
+  const size_t limit = size_t{4096} * (1 + page.size() % 64);
+  const auto small = html::Parse(std::string(page), deadline, limit);
+  if (!small.Ok()) {
+    const std::string& text = small.Error->Text;
+    const std::string named = html::MemoryLimitText(limit) + " reached while parsing the page";
+    return text == named || text.find("time limit") != std::string::npos
+               ? std::string()
+               : "parse failure within " + std::to_string(limit) + " bytes: " + text;
+  }
+  if (small.Value->Memory.Bytes + small.Value->Source.size() > limit) {
+    return "document of " + std::to_string(small.Value->Memory.Bytes + small.Value->Source.size()) +
+           " bytes within a limit of " + std::to_string(limit);
+  }
+  broken = CheckWalks(*small.Value, odd, deadline);
+  return broken.empty() ? std::string() : "within " + std::to_string(limit) + " bytes: " + broken;
 }
 
 }  // namespace ravo::testing

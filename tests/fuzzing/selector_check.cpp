@@ -49,6 +49,13 @@ std::string CheckQuery(const html::Document& page, const html::Selector& selecto
     }
   }
   if (next != found.size()) return "query lists an element twice or out of document order";
+  // Within a memory limit a query lists the same, or nothing at all.
+  for (size_t limit : {size_t{0}, size_t{64}, found.size() * 64, size_t{1} << 20}) {
+    const auto limited = html::Query(root, selector, limit);
+    if (limited && *limited != found) {
+      return "query within " + std::to_string(limit) + " bytes lists other elements";
+    }
+  }
   return {};
 }
 

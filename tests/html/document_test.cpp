@@ -64,6 +64,39 @@ TEST(Parse, StopsAtTheDeadline) {
   ASSERT_FALSE(late.Ok());
 }
 
+// The document's memory limit counts its source and its tree. A parse past it fails naming it:
+// in the tree midway, in the escaped source (four bytes for each control) or in the page itself.
+TEST(Parse, StopsAtTheMemoryLimit) {
+  struct Case {
+    std::string Page;
+    size_t Limit;
+  };
+  const Case cases[] = {
+      {Repeat("<p>x", 100000), size_t{4} << 20},
+      {Repeat("<p>x", 100000), 3000000},
+      {Repeat("\x01", 300000), size_t{1} << 20},
+      {Repeat("x", 1100000), size_t{1} << 20},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = html::Parse(c.Page, base::Clock::now() + 60s, c.Limit);
+    ASSERT_FALSE(parsed.Ok()) << c.Limit;
+    EXPECT_EQ(parsed.Error->Text,
+              html::MemoryLimitText(c.Limit) + " reached while parsing the page");
+  }
+  EXPECT_EQ(html::MemoryLimitText(html::kMaxDocumentBytes), "memory limit of 192 MiB");
+  EXPECT_EQ(html::MemoryLimitText(3000000), "memory limit of 3000000 bytes");
+
+  // Within it the page is read whole, and source and tree stay below it.
+  const auto parsed = html::Parse(Repeat("<p>x", 1000) + std::string("<x-\x01\0>y", 7),
+                                  base::Clock::now() + 60s, 2000000);
+  ASSERT_TRUE(parsed.Ok()) << parsed.Error->Text;
+  EXPECT_LE(parsed.Value->Source.size() + parsed.Value->Memory.Bytes, 2000000u);
+  EXPECT_EQ(Count(*parsed.Value, "p"), 1000u);
+  const auto unknown = html::Query(*parsed.Value, html::CompileSelector("p *").Value);
+  ASSERT_EQ(unknown.size(), 1u);
+  EXPECT_EQ(html::ElementName(unknown[0]), "x-\x01\uFFFD");
+}
+
 // A million nested elements that gumbo builds quickly: the tree is walked, queried and freed
 // without recursion.
 TEST(Parse, MillionDeepTreeIsQueriedAndFreed) {
@@ -190,7 +223,7 @@ TEST(Parse, EscapesRestoreToTheSameBytes) {
       }
     }
     std::string escaped;
-    if (!html::EscapeForParser(bytes, escaped)) {
+    if (html::EscapeForParser(bytes, escaped) == html::Escaping::None) {
       continue;
     }
     EXPECT_LE(escaped.size(), 4 * bytes.size());
@@ -216,10 +249,11 @@ TEST(Parse, LongEscapedPagesComeBackWhole) {
 }
 
 // A million templates nested in each other: each one's contents hold the next, so only the
-// outermost is part of the document's tree. Nothing recurses per level.
+// outermost is part of the document's tree. Nothing recurses per level. (Their tree takes more
+// than the usual memory limit, about 250 MB.)
 TEST(Parse, MillionNestedTemplates) {
-  auto parsed =
-      html::Parse(Repeat("<template>", 1000000) + "<p id=deep>x\x01", base::Clock::now() + 120s);
+  auto parsed = html::Parse(Repeat("<template>", 1000000) + "<p id=deep>x\x01",
+                            base::Clock::now() + 120s, size_t{512} << 20);
   ASSERT_TRUE(parsed.Ok()) << parsed.Error->Text;
   EXPECT_EQ(Count(*parsed.Value, "template"), 1u);
   EXPECT_EQ(Count(*parsed.Value, "p, template template, template:not(:empty)"), 0u);

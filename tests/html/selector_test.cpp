@@ -14,7 +14,7 @@
 namespace {
 
 std::unique_ptr<html::Document> Parse(std::string_view page) {
-  auto parsed = html::Parse(page, base::Clock::now() + std::chrono::seconds(30));
+  auto parsed = html::Parse(std::string(page), base::Clock::now() + std::chrono::seconds(30));
   EXPECT_TRUE(parsed.Ok());
   return std::move(parsed.Value);
 }
@@ -251,6 +251,13 @@ TEST(Selector, CombinatorsOnNestedTables) {
   EXPECT_EQ(Query(*document, "div + table b"), "");
   EXPECT_EQ(html::Query(*document, html::CompileSelector("table.x tbody tr").Value).size(), 0u);
   EXPECT_EQ(html::Query(*document, html::CompileSelector("table tbody tr").Value).size(), 2000u);
+
+  // What such a query keeps while it runs has a limit: within it the same list, past it none.
+  const html::Selector rows = html::CompileSelector("table.x tbody tr, table tbody tr").Value;
+  const auto within = html::Query(html::Root(*document), rows, size_t{1} << 20);
+  ASSERT_TRUE(within.has_value());
+  EXPECT_EQ(*within, html::Query(*document, rows));
+  EXPECT_FALSE(html::Query(html::Root(*document), rows, 64 * 1024).has_value());
 }
 
 // A template's contents are a document fragment of their own: not descendants of the template

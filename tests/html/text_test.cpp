@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace {
 
 std::unique_ptr<html::Document> Parse(std::string_view page) {
-  auto parsed = html::Parse(page, base::Clock::now() + std::chrono::seconds(30));
+  auto parsed = html::Parse(std::string(page), base::Clock::now() + std::chrono::seconds(30));
   EXPECT_TRUE(parsed.Ok());
   return std::move(parsed.Value);
 }
@@ -52,13 +53,48 @@ TEST(Text, TrimsEveryUnicodeWhiteSpace) {
   }
 }
 
-TEST(Text, SplitsWords) {
-  using Words = std::vector<std::string_view>;
-  EXPECT_EQ(html::Words(""), Words{});
-  EXPECT_EQ(html::Words(" \u00a0\n "), Words{});
-  EXPECT_EQ(html::Words("1 EUR"), (Words{"1", "EUR"}));
-  EXPECT_EQ(html::Words("\u3000Euro\u00a0\u00a0EUR\n"), (Words{"Euro", "EUR"}));
-  EXPECT_EQ(html::Words("a\xff b"), (Words{"a\xff", "b"}));
+TEST(Text, FirstAndLastWords) {
+  struct Case {
+    std::string_view In, First, Last;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {" \u00a0\n ", "", ""},
+      {"EUR", "EUR", "EUR"},
+      {"1 EUR", "1", "EUR"},
+      {"\u3000Euro\u00a0\u00a0EUR\n", "Euro", "EUR"},
+      {"a\xff b\xc2", "a\xff", "b\xc2"},
+      {"EUR (euro) \u2003", "EUR", "(euro)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(html::FirstWord(c.In), c.First) << c.In;
+    EXPECT_EQ(html::LastWord(c.In), c.Last) << c.In;
+  }
+}
+
+// The texts of a list of elements, nested ones repeating the text inside them, in any order and
+// with repeats: the texts of the elements one by one, or nothing past the limit.
+TEST(Text, TextsOfNestedElements) {
+  const auto document = Parse(
+      "<p><b id=1>a<b id=2>b<i id=3>c</i><b id=4>d</b></b>e</b><b id=5>f<template id=6><b>t</b>"
+      "</template></b></p><svg><text id=7>g</text></svg>");
+  const auto all = Query(html::Root(*document), "[id]");
+  ASSERT_EQ(all.size(), 7u);
+  const std::vector<std::vector<size_t>> lists = {
+      {0, 1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1, 0}, {1, 0, 1, 3}, {0, 0, 2, 2}, {5}, {}, {3, 6, 0}};
+  for (const std::vector<size_t>& list : lists) {
+    std::vector<html::Element> elements;
+    std::string expected;
+    for (size_t i : list) {
+      elements.push_back(all[i]);
+      expected += html::TextOf(all[i]);
+    }
+    EXPECT_EQ(html::Text(elements, expected.size()), expected);
+    if (!expected.empty()) {
+      EXPECT_EQ(html::Text(elements, expected.size() - 1), std::nullopt);
+    }
+  }
+  EXPECT_EQ(html::Text(all, 100), "abcdebcdcdfg");
 }
 
 TEST(Text, UpperCasesBySimpleMapping) {
@@ -96,7 +132,7 @@ TEST(Text, TakesTextsOfElementsAndCellsOfRows) {
   EXPECT_EQ(html::TextOf(nullptr), "");
   EXPECT_TRUE(html::Cells(nullptr).empty());
   // An element inside another one of the list counts twice.
-  EXPECT_EQ(html::Text(Query(html::Root(*document), "p b")), "yzz");
+  EXPECT_EQ(html::Text(Query(html::Root(*document), "p b"), 100), "yzz");
   EXPECT_EQ(html::TextOf(Query(html::Root(*document), "svg")[0]), "cd");
 }
 

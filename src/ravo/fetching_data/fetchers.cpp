@@ -1,6 +1,7 @@
 #include "ravo/fetching_data/fetchers.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/clock.h"
 #include "ravo/fetching_data/http_client.h"
@@ -30,7 +31,7 @@ Rates FetchRates(Office office, const base::Deadline& deadline, std::string_view
     const std::string_view format = response.Value.HeadersArrived ? formats.Parse : formats.Fetch;
     return Failed(base::WrapFailure(format, std::move(*response.Error)));
   }
-  return ReadRatePage(office, response.Value.Body, until, currency);
+  return ReadRatePage(office, std::move(response.Value.Body), until, currency);
 }
 
 }  // namespace

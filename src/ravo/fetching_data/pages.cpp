@@ -1,6 +1,9 @@
 #include "ravo/fetching_data/pages.h"
 
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -53,21 +56,64 @@ const html::Selector& SymbolSpanSelector() {
   return span;
 }
 
-std::string TrimmedText(html::Element cell) {
-  return std::string(html::Trim(html::TextOf(cell)));
-}
-
-// The text of the bold elements inside a cell (none when the cell is missing), trimmed.
-std::string BoldText(html::Element cell) {
-  const std::string text = html::Text(html::Query(cell, BoldSelector()));
-  return std::string(html::Trim(text));
-}
+// Why a walk stopped before its end.
+enum class Stop { None, TimeUp, OverLimit };
 
 struct Walk {
   std::string Buy;
   std::string Sell;
-  bool TimeUp = false;
+  Stop Stopped = Stop::None;
 };
+
+// What the walk may take for each query and each text: what the document leaves of its memory
+// limit. A query remembers a little for each element it passes (html/selector.h), and a cell's
+// text is never longer than the page, but bold elements nested in each other each repeat the
+// text inside them. The first query or text past the limit stops the walk.
+struct Budget {
+  size_t Limit;
+  Stop Stopped = Stop::None;
+};
+
+// `text` without white space at either end, in place.
+std::string Trimmed(std::string text) {
+  const std::string_view trimmed = html::Trim(text);
+  const size_t begin = static_cast<size_t>(trimmed.data() - text.data());
+  text.resize(begin + trimmed.size());
+  text.erase(0, begin);
+  return text;
+}
+
+// The elements under `cell` that `selector` picks; none, with the stop noted, when the query
+// would pass the limit.
+std::vector<html::Element> Query(html::Element cell, const html::Selector& selector,
+                                 Budget& budget) {
+  std::optional<std::vector<html::Element>> found = html::Query(cell, selector, budget.Limit);
+  if (!found) {
+    budget.Stopped = Stop::OverLimit;
+    return {};
+  }
+  return std::move(*found);
+}
+
+// The texts of `elements`, trimmed; empty, with the stop noted, when past the limit.
+std::string TextOf(std::span<const html::Element> elements, Budget& budget) {
+  std::optional<std::string> text = html::Text(elements, budget.Limit);
+  if (!text) {
+    budget.Stopped = Stop::OverLimit;
+    return {};
+  }
+  return Trimmed(std::move(*text));
+}
+
+// The text of a cell (none when the cell is missing), trimmed.
+std::string TrimmedText(html::Element cell, Budget& budget) {
+  return cell == nullptr ? std::string() : TextOf({&cell, 1}, budget);
+}
+
+// The text of the bold elements inside a cell (none when the cell is missing), trimmed.
+std::string BoldText(html::Element cell, Budget& budget) {
+  return TextOf(Query(cell, BoldSelector(), budget), budget);
+}
 
 // Cell k of a row's first cells, or null.
 html::Element CellOf(const std::vector<html::Element>& cells, size_t k) {
@@ -76,70 +122,57 @@ html::Element CellOf(const std::vector<html::Element>& cells, size_t k) {
 
 // Every row, the last match winning; the currency is compared as passed.
 Walk WalkTadek(const std::vector<html::Element>& rows, std::string_view target,
-               base::Clock::time_point deadline) {
+               base::Clock::time_point deadline, Budget& budget) {
   Walk walk;
   for (html::Element row : rows) {
     if (base::Clock::now() >= deadline) {
-      return {{}, {}, true};
+      return {{}, {}, Stop::TimeUp};
     }
     const std::vector<html::Element> cells = html::Cells(row, 5);
-    if (TrimmedText(CellOf(cells, 1)) != target) {
+    if (TrimmedText(CellOf(cells, 1), budget) != target) {
+      if (budget.Stopped != Stop::None) break;
       continue;
     }
-    walk.Buy = TrimmedText(CellOf(cells, 3));
-    walk.Sell = TrimmedText(CellOf(cells, 4));
+    walk.Buy = TrimmedText(CellOf(cells, 3), budget);
+    walk.Sell = TrimmedText(CellOf(cells, 4), budget);
+    if (budget.Stopped != Stop::None) break;
   }
   return walk;
 }
 
 // The symbol of a row: the last word of the bold text of cell 1, upper-cased.
-std::string KwadratSymbol(html::Element cell) {
-  const std::string text = BoldText(cell);
-  const std::vector<std::string_view> words = html::Words(text);
-  return words.empty() ? std::string() : html::ToUpper(words.back());
+std::string KwadratSymbol(html::Element cell, Budget& budget) {
+  return html::ToUpper(html::LastWord(BoldText(cell, budget)));
 }
 
 // The symbol of a row: the first word of the marked span text of cell 0, cut at "(".
-std::string SupersamSymbol(html::Element cell) {
-  std::string text(html::Trim(html::Text(html::Query(cell, SymbolSpanSelector()))));
-  for (char& c : text) {
-    if (c == '\n') {
-      c = ' ';
-    }
-  }
-  std::string joined;
-  for (std::string_view word : html::Words(text)) {
-    if (!joined.empty()) {
-      joined.push_back(' ');
-    }
-    joined.append(word);
-  }
-  std::string_view cut(joined);
-  cut = html::Trim(cut.substr(0, cut.find('(')));
-  return std::string(cut.substr(0, cut.find(' ')));
+std::string SupersamSymbol(html::Element cell, Budget& budget) {
+  const std::string text = TextOf(Query(cell, SymbolSpanSelector(), budget), budget);
+  const std::string_view word = html::FirstWord(text);
+  return std::string(word.substr(0, word.find('(')));
 }
 
 // Rows after the first one until the first whose symbol equals the target.
 Walk WalkFirstMatch(Office office, const std::vector<html::Element>& rows, std::string_view target,
-                    base::Clock::time_point deadline) {
+                    base::Clock::time_point deadline, Budget& budget) {
   Walk walk;
-  for (size_t i = 1; i < rows.size(); ++i) {
+  for (size_t i = 1; i < rows.size() && budget.Stopped == Stop::None; ++i) {
     if (base::Clock::now() >= deadline) {
-      return {{}, {}, true};
+      return {{}, {}, Stop::TimeUp};
     }
     const std::vector<html::Element> cells = html::Cells(rows[i], 4);
     if (office == Office::Kwadrat) {
-      if (KwadratSymbol(CellOf(cells, 1)) != target) {
+      if (KwadratSymbol(CellOf(cells, 1), budget) != target) {
         continue;
       }
-      walk.Buy = BoldText(CellOf(cells, 2));
-      walk.Sell = BoldText(CellOf(cells, 3));
+      walk.Buy = BoldText(CellOf(cells, 2), budget);
+      walk.Sell = BoldText(CellOf(cells, 3), budget);
     } else {
-      if (SupersamSymbol(CellOf(cells, 0)) != target) {
+      if (SupersamSymbol(CellOf(cells, 0), budget) != target) {
         continue;
       }
-      walk.Buy = TrimmedText(CellOf(cells, 2));
-      walk.Sell = TrimmedText(CellOf(cells, 3));
+      walk.Buy = TrimmedText(CellOf(cells, 2), budget);
+      walk.Sell = TrimmedText(CellOf(cells, 3), budget);
     }
     break;
   }
@@ -173,18 +206,25 @@ const ReaderFormats& FormatsOf(Office office) {
 base::Result<utilities::ExchangeRates> WalkRateTable(Office office, const html::Document& document,
                                                      std::string_view currency,
                                                      base::Clock::time_point deadline) {
-  const std::vector<html::Element> rows = html::Query(document, RowSelector(office));
+  Budget budget{html::MemoryLeft(document)};
+  const std::vector<html::Element> rows = Query(html::Root(document), RowSelector(office), budget);
   Walk walk;
   if (office == Office::Tadek) {
-    walk = WalkTadek(rows, currency, deadline);
+    walk = WalkTadek(rows, currency, deadline, budget);
   } else {
     const std::string target = html::ToUpper(html::Trim(currency));
-    walk = WalkFirstMatch(office, rows, target, deadline);
+    walk = WalkFirstMatch(office, rows, target, deadline, budget);
   }
-  if (walk.TimeUp) {
+  if (walk.Stopped == Stop::None) {
+    walk.Stopped = budget.Stopped;
+  }
+  if (walk.Stopped != Stop::None) {
+    const std::string why = walk.Stopped == Stop::TimeUp
+                                ? std::string("time limit")
+                                : html::MemoryLimitText(document.MemoryLimit);
     return {{},
             base::WrapFailure(FormatsOf(office).Parse,
-                              base::NewFailure("time limit reached while reading the page"))};
+                              base::NewFailure(why + " reached while reading the page"))};
   }
   if (walk.Buy.empty() || walk.Sell.empty()) {
     return {{}, NotFound(office, currency)};
@@ -192,14 +232,20 @@ base::Result<utilities::ExchangeRates> WalkRateTable(Office office, const html::
   return {{std::move(walk.Buy), std::move(walk.Sell)}, std::nullopt};
 }
 
-base::Result<utilities::ExchangeRates> ReadRatePage(Office office, std::string_view body,
+base::Result<utilities::ExchangeRates> ReadRatePage(Office office, std::string&& body,
                                                     base::Clock::time_point deadline,
                                                     std::string_view currency) {
-  base::Result<std::unique_ptr<html::Document>> parsed = html::Parse(body, deadline);
+  base::Result<std::unique_ptr<html::Document>> parsed = html::Parse(std::move(body), deadline);
   if (!parsed.Ok()) {
     return {{}, base::WrapFailure(FormatsOf(office).Parse, *parsed.Error)};
   }
   return WalkRateTable(office, *parsed.Value, currency, deadline);
+}
+
+base::Result<utilities::ExchangeRates> ReadRatePage(Office office, std::string_view body,
+                                                    base::Clock::time_point deadline,
+                                                    std::string_view currency) {
+  return ReadRatePage(office, std::string(body), deadline, currency);
 }
 
 }  // namespace ravo::fetching_data

@@ -3,6 +3,7 @@
 // the body it read to ReadRatePage.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/deadline.h"
@@ -31,14 +32,21 @@ const ReaderFormats& FormatsOf(Office office);
 // walks the rows its selector picks in document order and applies its row rule. Fails with the
 // office's not-found text when no row gives both a buy and a sell text. A walk still running at
 // `deadline` (a page of thousands of tables nested in each other's cells, whose rows each hold
-// the rest of the page) stops and fails with the office's parse text.
+// the rest of the page) stops and fails with the office's parse text, and so does a walk whose
+// texts would take more than the document leaves of its memory limit.
 base::Result<utilities::ExchangeRates> WalkRateTable(
     Office office, const html::Document& document, std::string_view currency,
     base::Clock::time_point deadline = base::Clock::time_point::max());
 
-// Parses `body` (abandoned once `deadline` passes, which fails with the office's parse text
-// wrapping the reason) and walks it as WalkRateTable does.
+// Parses `body` and walks it as WalkRateTable does. A parse still running at `deadline` or past
+// the document's memory limit (html/document.h) is abandoned and fails with the office's parse
+// text wrapping the reason; so does a walk whose texts would pass what the limit leaves.
 base::Result<utilities::ExchangeRates> ReadRatePage(Office office, std::string_view body,
+                                                    base::Clock::time_point deadline,
+                                                    std::string_view currency);
+// The same for a body that the caller gives up: the document keeps it instead of a copy, so the
+// page is held once while it is read.
+base::Result<utilities::ExchangeRates> ReadRatePage(Office office, std::string&& body,
                                                     base::Clock::time_point deadline,
                                                     std::string_view currency);
 

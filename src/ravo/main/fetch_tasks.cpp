@@ -7,10 +7,30 @@
 #if defined(__linux__)
 #include <pthread.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "ravo/utilities/offices.h"
 
 namespace ravo::main {
+
+namespace {
+
+#if defined(__GLIBC__)
+// glibc gives a block of 128 KiB or more a mapping of its own, returned to the system on free,
+// but raises that threshold each time such a block is freed, up to 32 MiB: after a few large
+// pages a body and its copies come from the heaps of the client's thread and the task's, whose
+// freed tops glibc keeps (malloc_trim trims only the main heap's top). Fixed at 1 MiB, every
+// large block is a mapping of its own again and leaves with its page. Measured with
+// scripts/page_memory.py --window: without it the window kept up to 50 MB after a 16 MB page.
+void KeepLargeBlocksMapped() {
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
+}
+#endif
+
+}  // namespace
 
 std::optional<OfficeTask> TaskOf(std::string_view key) {
   const utilities::OfficeFacts* office = utilities::OfficeByKey(key);
@@ -22,6 +42,12 @@ void RunFetchTask(utilities::AppState& state, const std::function<void()>& reque
                   const OfficeTask& task, const std::string& currency) {
   const base::Deadline deadline = base::NewDeadline(task.Timeout);
   base::Result<utilities::ExchangeRates> result = task.Read(deadline, task.Url, currency);
+#if defined(__GLIBC__)
+  // The page's tree went back to the system with its arena and its large blocks with their
+  // mappings (KeepLargeBlocksMapped); the walk's many small blocks came from malloc, partly in
+  // this short-lived thread's own heap, which glibc does not trim by itself.
+  malloc_trim(0);
+#endif
 
   auto entry = std::make_shared<utilities::CantorEntry>();
   entry->URL = task.Url;
@@ -43,6 +69,9 @@ void StartFetchTask(utilities::AppState& state, std::function<void()> requestFra
                     std::string_view key, std::string currency) {
   std::optional<OfficeTask> task = TaskOf(key);
   if (!task) return;
+#if defined(__GLIBC__)
+  KeepLargeBlocksMapped();
+#endif
   std::thread([&state, requestFrame = std::move(requestFrame), task = std::move(*task),
                currency = std::move(currency)] {
 #if defined(__linux__)
