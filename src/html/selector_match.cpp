@@ -80,7 +80,7 @@ bool SameType(Element a, Element b) {
          base::EqualsIgnoringAsciiCase(ElementName(a), ElementName(b));
 }
 
-// 1-based position among the element siblings (of the same type when `of_type`), counted from
+// 1-based position among the element siblings (of the same type when `ofType`), counted from
 // the first (step -1 counts the ones before) or from the last (step +1).
 // Counting stops past `enough`: :first-child needs to know only whether any sibling comes first.
 int64_t Position(Element e, int step, bool ofType, int64_t enough) {
