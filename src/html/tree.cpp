@@ -185,16 +185,4 @@ std::vector<Element> Cells(Element row, size_t limit) {
   return cells;
 }
 
-Element Cell(Element row, size_t k) {
-  if (row == nullptr) {
-    return nullptr;
-  }
-  for (const GumboNode* at = NextInside(row, row); at != nullptr; at = NextInside(at, row)) {
-    if (at->type == GUMBO_NODE_ELEMENT && at->v.element.tag == GUMBO_TAG_TD && k-- == 0) {
-      return at;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace html

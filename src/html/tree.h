@@ -56,7 +56,4 @@ std::optional<std::string> Text(std::span<const Element> elements, size_t limit)
 // only the first `limit` of them, for callers that read no further.
 std::vector<Element> Cells(Element row, size_t limit = static_cast<size_t>(-1));
 
-// Cell `k` of `row`, counted from 0, or null when the row has fewer cells.
-Element Cell(Element row, size_t k);
-
 }  // namespace html
