@@ -35,7 +35,9 @@ struct FrameEvent {
 };
 
 struct DestroyEvent {
-  std::optional<std::string> Error;  // none when the user closed the window
+  // None when the user closed the window; the failure when the system took it away (the
+  // connection to the X display broke).
+  std::optional<std::string> Error;
 };
 
 using WindowEvent = std::variant<FrameEvent, DestroyEvent>;
