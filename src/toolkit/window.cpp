@@ -431,9 +431,9 @@ base::Result<Window*> NewWindow() {
   w->PresentEvent = w->RequestEvent + 1;
   w->MinimumEvent = w->RequestEvent + 2;
   w->Outbox.reserve(3);
-  std::thread([w] { SendLoop(*w); }).detach();
   gWindow = w;
   OnConnectionLost(w->Sdl, DisplayLost);
+  std::thread([w] { SendLoop(*w); }).detach();
   return {w, {}};
 }
 
