@@ -61,8 +61,8 @@ bool RebuildName(GumboElement& element, Arena& arena) {
 
 // After the parse: turns the escapes back in every text, attribute, comment and doctype string
 // of the tree when the source was escaped, and rebuilds the names of unknown elements that
-// need it. Iterative: the tree may be as deep as the page is long. Template contents are
-// walked like any other children. False when the rebuilt names pass the arena's limit.
+// need it. The walk enters template contents, whose strings were escaped like any others.
+// False when the rebuilt names pass the arena's limit.
 bool FinishTree(GumboNode* root, bool escaped, Arena& arena) {
   if (escaped) {
     const GumboDocument& doctype = root->v.document;
@@ -72,16 +72,14 @@ bool FinishTree(GumboNode* root, bool escaped, Arena& arena) {
       }
     }
   }
-  GumboNode* node = root;
-  while (node != nullptr) {
-    const GumboVector* children = nullptr;
+  for (const GumboNode* at = root; at != nullptr; at = NextInside(at, root, Contents::Enter)) {
+    // The tree is still the parse's own: nothing has been handed out to read it.
+    auto* node = const_cast<GumboNode*>(at);
     switch (node->type) {
       case GUMBO_NODE_DOCUMENT:
-        children = &node->v.document.children;
         break;
       case GUMBO_NODE_ELEMENT:
       case GUMBO_NODE_TEMPLATE: {
-        children = &node->v.element.children;
         if (node->v.element.tag == GUMBO_TAG_UNKNOWN && !RebuildName(node->v.element, arena)) {
           return false;
         }
@@ -102,26 +100,6 @@ bool FinishTree(GumboNode* root, bool escaped, Arena& arena) {
           RestoreEscapes(const_cast<char*>(node->v.text.text));
         }
         break;
-    }
-    if (children != nullptr && children->length > 0) {
-      node = static_cast<GumboNode*>(children->data[0]);
-      continue;
-    }
-    // Next sibling, or the next sibling of the nearest ancestor that has one.
-    while (node != nullptr && node != root) {
-      GumboNode* parent = node->parent;
-      const GumboVector& siblings = parent->type == GUMBO_NODE_DOCUMENT
-                                        ? parent->v.document.children
-                                        : parent->v.element.children;
-      const size_t next = node->index_within_parent + 1;
-      if (next < siblings.length) {
-        node = static_cast<GumboNode*>(siblings.data[next]);
-        break;
-      }
-      node = parent;
-    }
-    if (node == root) {
-      break;
     }
   }
   return true;

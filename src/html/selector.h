@@ -81,7 +81,9 @@ base::Result<Selector> CompileSelector(std::string_view text);
 
 // Whether `element` matches; ancestors and siblings anywhere in the tree count for combinators.
 // A template element has no children, and an element of a template's contents has its own tree
-// (tree.h): no element above the contents' top counts as its ancestor.
+// (tree.h): no element above the contents' top counts as its ancestor. Each call starts afresh,
+// where a query keeps what it learned from one element for the next: the plain answer that the
+// query's is checked against, and one that only the engine itself can give.
 bool Matches(Element element, const Selector& selector);
 
 // Every element below `start` (a document node or an element; `start` itself excluded) that

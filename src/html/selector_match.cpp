@@ -48,25 +48,14 @@ bool ContainsWord(std::string_view list, std::string_view word) {
   return false;
 }
 
-// The element's parent element. The top elements of a template's contents have none: their
-// parent is the contents' document fragment, which gumbo stands in for with the template.
-Element ParentElement(Element e) {
-  return e->parent != nullptr && e->parent->type == GUMBO_NODE_ELEMENT ? e->parent : nullptr;
-}
-
+// The nearest element that `step` (+1 or -1) reaches among the element's siblings.
 Element SiblingElement(Element e, int step) {
-  const GumboNode* parent = e->parent;
-  if (parent == nullptr) {
-    return nullptr;
-  }
-  const GumboVector& siblings = ChildrenOf(parent);
-  for (size_t i = e->index_within_parent + step; i < siblings.length; i += step) {
-    const auto* node = static_cast<const GumboNode*>(siblings.data[i]);
+  for (const GumboNode* node = Sibling(e, step); node != nullptr; node = Sibling(node, step)) {
     if (IsElement(node)) {
       return node;
     }
   }
-  return nullptr;  // walking back past index 0 wraps to a huge index and also ends here
+  return nullptr;
 }
 
 bool SameType(Element a, Element b) {
@@ -80,7 +69,7 @@ bool SameType(Element a, Element b) {
          base::EqualsIgnoringAsciiCase(ElementName(a), ElementName(b));
 }
 
-// 1-based position among the element siblings (of the same type when `of_type`), counted from
+// 1-based position among the element siblings (of the same type when `ofType`), counted from
 // the first (step -1 counts the ones before) or from the last (step +1).
 // Counting stops past `enough`: :first-child needs to know only whether any sibling comes first.
 int64_t Position(Element e, int step, bool ofType, int64_t enough) {
@@ -133,19 +122,10 @@ bool AttributeMatches(const char* raw, AttributeOp op, std::string_view want) {
   return false;
 }
 
+// No element and no character data among the children (a template's contents are none).
 bool IsEmpty(Element e) {
-  if (e->type == GUMBO_NODE_TEMPLATE) {
-    return true;  // its contents are not its children
-  }
-  const GumboVector& children = ChildrenOf(e);
-  for (unsigned i = 0; i < children.length; ++i) {
-    const auto* child = static_cast<const GumboNode*>(children.data[i]);
-    if (IsElement(child)) {
-      return false;
-    }
-    if ((child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE ||
-         child->type == GUMBO_NODE_CDATA) &&
-        child->v.text.text[0] != '\0') {
+  for (const GumboNode* child = FirstChild(e); child != nullptr; child = Sibling(child, +1)) {
+    if (IsElement(child) || (IsText(child) && child->v.text.text[0] != '\0')) {
       return false;
     }
   }

@@ -7,46 +7,6 @@
 
 namespace html {
 
-namespace {
-
-const GumboVector kNoChildren{nullptr, 0, 0};
-
-}  // namespace
-
-const GumboVector& ChildrenOf(const GumboNode* node) {
-  switch (node->type) {
-    case GUMBO_NODE_DOCUMENT:
-      return node->v.document.children;
-    case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE:
-      return node->v.element.children;
-    default:
-      return kNoChildren;
-  }
-}
-
-const GumboNode* NextInside(const GumboNode* node, const GumboNode* scope) {
-  // A template's children are its contents, which lie outside the document's tree: step over
-  // them as over a leaf, so nested templates cost nothing either.
-  const GumboVector& children = ChildrenOf(node);
-  if (children.length > 0 && node->type != GUMBO_NODE_TEMPLATE) {
-    return static_cast<const GumboNode*>(children.data[0]);
-  }
-  while (node != scope) {
-    const GumboNode* parent = node->parent;
-    if (parent == nullptr) {
-      return nullptr;
-    }
-    const GumboVector& siblings = ChildrenOf(parent);
-    const size_t next = node->index_within_parent + 1;
-    if (next < siblings.length) {
-      return static_cast<const GumboNode*>(siblings.data[next]);
-    }
-    node = parent;
-  }
-  return nullptr;
-}
-
 std::string_view ElementName(Element element) {
   const GumboElement& e = element->v.element;
   if (e.tag != GUMBO_TAG_UNKNOWN) {
@@ -87,8 +47,7 @@ std::string TextOf(const GumboNode* node) {
     return text;
   }
   for (const GumboNode* at = node; at != nullptr; at = NextInside(at, node)) {
-    if (at->type == GUMBO_NODE_TEXT || at->type == GUMBO_NODE_WHITESPACE ||
-        at->type == GUMBO_NODE_CDATA) {
+    if (IsText(at)) {
       text.append(at->v.text.text);
     }
   }
@@ -115,45 +74,25 @@ std::optional<std::string> Text(std::span<const Element> elements, size_t limit)
     }
     pieces.clear();
     open.clear();
-    const GumboNode* node = top;
-    for (;;) {
+    // A listed element's piece ends where the walk leaves the element.
+    auto close = [&](const GumboNode* node) {
+      while (!open.empty() && open.back().first == node) {
+        pieces[open.back().second].End = text.size();
+        open.pop_back();
+      }
+    };
+    for (const GumboNode* node = top; node != nullptr; node = NextInside(node, top, close)) {
       while (i < elements.size() && elements[i] == node) {
         open.emplace_back(node, pieces.size());
         pieces.push_back({text.size(), text.size()});
         ++i;
       }
-      if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
-          node->type == GUMBO_NODE_CDATA) {
+      if (IsText(node)) {
         const std::string_view piece = node->v.text.text;
         if (piece.size() > limit - text.size()) {
           return std::nullopt;
         }
         text.append(piece);
-      }
-      const GumboVector& children = ChildrenOf(node);
-      if (children.length > 0 && node->type != GUMBO_NODE_TEMPLATE) {
-        node = static_cast<const GumboNode*>(children.data[0]);
-        continue;
-      }
-      // Leave the node, and its ancestors up to one with a next sibling, closing their pieces.
-      for (;;) {
-        while (!open.empty() && open.back().first == node) {
-          pieces[open.back().second].End = text.size();
-          open.pop_back();
-        }
-        if (node == top) {
-          break;
-        }
-        const GumboVector& siblings = ChildrenOf(node->parent);
-        const size_t next = node->index_within_parent + 1;
-        if (next < siblings.length) {
-          node = static_cast<const GumboNode*>(siblings.data[next]);
-          break;
-        }
-        node = node->parent;
-      }
-      if (node == top) {
-        break;
       }
     }
     size_t more = 0;
@@ -183,18 +122,6 @@ std::vector<Element> Cells(Element row, size_t limit) {
     }
   }
   return cells;
-}
-
-Element Cell(Element row, size_t k) {
-  if (row == nullptr) {
-    return nullptr;
-  }
-  for (const GumboNode* at = NextInside(row, row); at != nullptr; at = NextInside(at, row)) {
-    if (at->type == GUMBO_NODE_ELEMENT && at->v.element.tag == GUMBO_TAG_TD && k-- == 0) {
-      return at;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace html

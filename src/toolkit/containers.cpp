@@ -57,9 +57,6 @@ LayoutSize Stack(LayoutContext& ctx, const StackStyle& s, std::span<const Widget
   switch (s.Space) {
     case Spacing::End:
       break;
-    case Spacing::Start:
-      pos = free;
-      break;
     case Spacing::Sides:
       pos = free / 2;
       break;
@@ -74,9 +71,6 @@ LayoutSize Stack(LayoutContext& ctx, const StackStyle& s, std::span<const Widget
     int off = 0;
     switch (s.Align) {
       case CrossAlign::Start:
-        break;
-      case CrossAlign::End:
-        off = cross - Cross(sz, s.Direction);
         break;
       case CrossAlign::Middle:
         off = (cross - Cross(sz, s.Direction)) / 2;

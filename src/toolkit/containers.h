@@ -10,11 +10,11 @@
 namespace toolkit {
 
 enum class Axis { Horizontal, Vertical };
-// Where the free main-axis space goes: after the last child, before the first, half before and
-// half after, or in equal shares between neighbours.
-enum class Spacing { End, Start, Sides, Between };
+// Where the free main-axis space goes: after the last child, half before the first and half
+// after the last, or in equal shares between neighbours.
+enum class Spacing { End, Sides, Between };
 // Cross-axis placement; Baseline lines the children's text baselines up (horizontal stacks).
-enum class CrossAlign { Start, End, Middle, Baseline };
+enum class CrossAlign { Start, Middle, Baseline };
 
 struct StackStyle {
   Axis Direction = Axis::Vertical;

@@ -136,11 +136,6 @@ base::Result<FontFace> ParseFace(std::vector<uint8_t> bytes) {
   return {FontFace{std::move(data)}, {}};
 }
 
-uint32_t GlyphIndex(const FontFace& face, char32_t c) {
-  if (!face.Data) return 0;
-  return FT_Get_Char_Index(face.Data->Ft, c);
-}
-
 FaceMetrics MetricsAt(const FontFace& face, float sizePx) {
   if (!face.Data) return {};
   const float k = sizePx / static_cast<float>(face.Data->Upem);
@@ -150,11 +145,6 @@ FaceMetrics MetricsAt(const FontFace& face, float sizePx) {
 
 int UnitsPerEm(const FontFace& face) {
   return face.Data ? face.Data->Upem : 1000;
-}
-
-std::string FamilyName(const FontFace& face) {
-  if (!face.Data || !face.Data->Ft->family_name) return {};
-  return face.Data->Ft->family_name;
 }
 
 hb_font_t* HbFont(const FontFace& face) {

@@ -63,12 +63,8 @@ struct FaceMetrics {
 // was wrong: not a font, damaged, no outlines, no Unicode character map.
 base::Result<FontFace> ParseFace(std::vector<uint8_t> bytes);
 
-// The face's glyph for a character, 0 when the face lacks it.
-uint32_t GlyphIndex(const FontFace& face, char32_t c);
 FaceMetrics MetricsAt(const FontFace& face, float sizePx);
 int UnitsPerEm(const FontFace& face);
-// The face's family name as the font names it.
-std::string FamilyName(const FontFace& face);
 
 // What the shaper and the rasteriser use.
 hb_font_t* HbFont(const FontFace& face);  // scaled to font units (units per em)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "toolkit/color.h"
+
 namespace toolkit {
 
 namespace {
@@ -62,10 +64,6 @@ uint8_t LinearToSrgb(float l) {
   l = std::clamp(l, 0.0f, 1.0f);
   const double s = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
   return static_cast<uint8_t>(std::lround(std::clamp(s, 0.0, 1.0) * 255.0));
-}
-
-Color GradientAt(const OpLinearGradient& g, PointF p) {
-  return Mix(ToLinear(g.Color1), ToLinear(g.Color2), Factor(g, p));
 }
 
 void FillGradient(const OpLinearGradient& g, uint8_t* data, int stride, int width, int height) {

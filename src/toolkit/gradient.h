@@ -4,16 +4,12 @@
 
 #include <cstdint>
 
-#include "toolkit/color.h"
 #include "toolkit/ops.h"
 
 namespace toolkit {
 
 float SrgbToLinear(uint8_t c);
 uint8_t LinearToSrgb(float l);
-
-// The gradient's colour at a point (straight alpha).
-Color GradientAt(const OpLinearGradient& g, PointF p);
 
 // Writes the gradient into a premultiplied ARGB32 pixel buffer (cairo's layout), replacing what
 // was there. Each pixel takes the colour at its centre.

@@ -142,16 +142,6 @@ void Rasterize(const Ops& ops, Image& img) {
   cairo_surface_flush(img.Surface.get());
 }
 
-Color PixelAt(const Image& img, int x, int y) {
-  if (!img.Surface || x < 0 || y < 0 || x >= img.Width || y >= img.Height) return {};
-  const uint32_t px = *reinterpret_cast<const uint32_t*>(
-      Pixels(img) + static_cast<ptrdiff_t>(y) * Stride(img) + static_cast<ptrdiff_t>(x) * 4);
-  const uint8_t a = px >> 24;
-  if (a == 0) return {};
-  auto un = [&](uint32_t v) { return static_cast<uint8_t>(std::min(255u, (v * 255 + a / 2) / a)); };
-  return Color{un(px >> 16 & 255), un(px >> 8 & 255), un(px & 255), a};
-}
-
 const unsigned char* Pixels(const Image& img) {
   return cairo_image_surface_get_data(img.Surface.get());
 }

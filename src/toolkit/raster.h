@@ -20,8 +20,6 @@ struct Image {
 void Resize(Image& img, int w, int h);
 // Paints the operations in order onto the image, which starts transparent.
 void Rasterize(const Ops& ops, Image& img);
-// The straight-alpha colour of one pixel; transparent outside the image.
-Color PixelAt(const Image& img, int x, int y);
 // Raw access for the window: 32-bit pixels, `Stride` bytes a row.
 const unsigned char* Pixels(const Image& img);
 int Stride(const Image& img);

@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +14,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "base/ascii.h"
 #include "base/clock.h"
 #include "toolkit/desktop_scale.h"
 #include "toolkit/placement.h"
+#include "toolkit/x_connection.h"
 #include "toolkit/x_resources.h"
 
 namespace toolkit {
@@ -25,6 +30,12 @@ struct Window {
   Uint32 RequestEvent = 0;  // "make a frame", pushed by Invalidate from any thread
   Uint32 PresentEvent = 0;  // "a submitted frame is ready", pushed by Submit
   Uint32 MinimumEvent = 0;  // "the minimum size changed", pushed by SetMinimumSize
+
+  // The events above wait here for the sender thread (Send), at most one of each kind.
+  std::mutex OutboxMu;
+  std::condition_variable OutboxReady;
+  std::vector<Uint32> Outbox;
+  std::atomic<bool> Lost{false};  // the connection to the display broke (any thread)
 
   // Entry-thread state.
   Metric M;
@@ -164,19 +175,25 @@ void SendFrame(Window& w) {
 
 void Present(Window& w) {
   SDL_Surface* surface = SDL_GetWindowSurface(w.Sdl);
-  std::lock_guard lock(w.Mu);
-  if (!surface || !w.Front.Surface) return;
-  const int width = std::min(surface->w, w.Front.Width);
-  const int height = std::min(surface->h, w.Front.Height);
-  if (width > 0 && height > 0) {
-    SDL_LockSurface(surface);
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, Pixels(w.Front), Stride(w.Front),
-                      surface->format->format, surface->pixels, surface->pitch);
-    SDL_UnlockSurface(surface);
+  int frontW = 0, frontH = 0;
+  {
+    std::lock_guard lock(w.Mu);
+    if (!surface || !w.Front.Surface) return;
+    frontW = w.Front.Width, frontH = w.Front.Height;
+    const int width = std::min(surface->w, frontW);
+    const int height = std::min(surface->h, frontH);
+    if (width > 0 && height > 0) {
+      SDL_LockSurface(surface);
+      SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, Pixels(w.Front), Stride(w.Front),
+                        surface->format->format, surface->pixels, surface->pitch);
+      SDL_UnlockSurface(surface);
+    }
   }
+  // Not under the lock: showing the frame talks to the display, and a broken connection to it
+  // ends in DisplayLost, which takes the lock.
   SDL_UpdateWindowSurface(w.Sdl);
   // The window was resized while this frame was drawn: draw it again at the new size.
-  if (surface->w != w.Front.Width || surface->h != w.Front.Height) w.FramePending = true;
+  if (surface->w != frontW || surface->h != frontH) w.FramePending = true;
 }
 
 InputEvent PointerEvent(InputEvent::Kind k, float x, float y) {
@@ -202,6 +219,57 @@ bool CloseKey(const SDL_Keysym& k) {
 void Close(Window& w) {
   if (!w.Closing) Post(w, DestroyEvent{});
   w.Closing = true;
+}
+
+// Any thread: hands one of the window's own events to the sender thread, which pushes it into
+// SDL's queue for the entry thread.
+void Send(Window& w, Uint32 type) {
+  {
+    std::lock_guard lock(w.OutboxMu);
+    if (std::find(w.Outbox.begin(), w.Outbox.end(), type) != w.Outbox.end()) return;
+    w.Outbox.push_back(type);
+  }
+  w.OutboxReady.notify_one();
+}
+
+// The sender thread. A push wakes the entry thread through the display connection, so it may be
+// the first to meet a broken connection, and Xlib then holds the pushing thread (DisplayLost):
+// pushed from here, never from the frame loop, which must go on to take the destroy event.
+void SendLoop(Window& w) {
+  std::unique_lock lock(w.OutboxMu);
+  for (;;) {
+    w.OutboxReady.wait(lock, [&] { return !w.Outbox.empty(); });
+    std::array<Uint32, 3> types{};
+    const size_t n = std::min(w.Outbox.size(), types.size());
+    std::copy_n(w.Outbox.begin(), n, types.begin());
+    w.Outbox.clear();
+    lock.unlock();
+    for (size_t i = 0; i < n; ++i) {
+      SDL_Event ev{};
+      ev.type = types[i];
+      SDL_PushEvent(&ev);
+    }
+    lock.lock();
+  }
+}
+
+// The window whose display connection DisplayLost reports: the process's one window.
+Window* gWindow = nullptr;
+
+// How long a thread that met the broken connection waits for the frame loop to take the
+// destroy event and end the process: the frame it may be drawing first takes milliseconds.
+constexpr auto kLostReportTime = std::chrono::seconds(5);
+
+// Called by Xlib on the thread that found the connection to the display broken: the entry
+// thread or the sender thread, the only ones that touch it. The frame loop gets a destroy event
+// with the failure and ends the process. Xlib ends the process too, with status 1 but without a
+// word, as soon as this returns: so it returns only when the frame loop has not done so in time.
+void DisplayLost(const std::string& display) {
+  Window& w = *gWindow;
+  if (!w.Lost.exchange(true)) {
+    Post(w, DestroyEvent{"lost the connection to the display \"" + display + "\""});
+  }
+  std::this_thread::sleep_for(kLostReportTime);
 }
 
 void Handle(Window& w, const SDL_Event& ev) {
@@ -362,6 +430,10 @@ base::Result<Window*> NewWindow() {
   w->RequestEvent = SDL_RegisterEvents(3);
   w->PresentEvent = w->RequestEvent + 1;
   w->MinimumEvent = w->RequestEvent + 2;
+  w->Outbox.reserve(3);
+  gWindow = w;
+  OnConnectionLost(w->Sdl, DisplayLost);
+  std::thread([w] { SendLoop(*w); }).detach();
   return {w, {}};
 }
 
@@ -378,9 +450,7 @@ void SetMinimumSize(Window& w, int widthPx, int heightPx) {
     std::lock_guard lock(w.Mu);
     w.MinW = widthPx, w.MinH = heightPx;
   }
-  SDL_Event ev{};
-  ev.type = w.MinimumEvent;
-  SDL_PushEvent(&ev);
+  Send(w, w.MinimumEvent);
 }
 
 void SetIcon(Window& w, const Image& icon) {
@@ -429,9 +499,7 @@ WindowEvent NextEvent(Window& w) {
 }
 
 void Invalidate(Window& w) {
-  SDL_Event ev{};
-  ev.type = w.RequestEvent;
-  SDL_PushEvent(&ev);
+  Send(w, w.RequestEvent);
 }
 
 void SetFocusOrder(Window& w, std::vector<ClickState*> order) {
@@ -454,9 +522,7 @@ void Submit(Window& w, const Ops& ops) {
     std::swap(w.Front, w.Back);
   }
   if (w.In.WantFrame) Invalidate(w);
-  SDL_Event ev{};
-  ev.type = w.PresentEvent;
-  SDL_PushEvent(&ev);
+  Send(w, w.PresentEvent);
 }
 
 }  // namespace toolkit

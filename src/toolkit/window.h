@@ -2,10 +2,11 @@
 //
 // The entry thread creates the window and stays in MainLoop, which talks to the system. The
 // frame-loop thread waits in NextEvent for frame and destroy events, builds each frame's
-// operation list and hands it back with Submit. Invalidate asks for a frame from any thread.
-// Frames are made only on request (input, resizing, exposure, Invalidate) and at most once per
-// display refresh; with nothing to do the window sleeps in the system's event queue. Ctrl+Q and
-// Ctrl+W close the window as its close button does.
+// operation list and hands it back with Submit. Invalidate asks for a frame from any thread; a
+// thread of the window's own passes such requests on, so that only it and the entry thread
+// touch the connection to the display. Frames are made only on request (input, resizing, exposure,
+// Invalidate) and at most once per display refresh; with nothing to do the window sleeps in the
+// system's event queue. Ctrl+Q and Ctrl+W close the window as its close button does.
 #pragma once
 
 #include <optional>
@@ -35,7 +36,9 @@ struct FrameEvent {
 };
 
 struct DestroyEvent {
-  std::optional<std::string> Error;  // none when the user closed the window
+  // None when the user closed the window; the failure when the system took it away (the
+  // connection to the X display broke).
+  std::optional<std::string> Error;
 };
 
 using WindowEvent = std::variant<FrameEvent, DestroyEvent>;

@@ -15,6 +15,7 @@
 #include "ravo/utilities/main_screen.h"
 #include "ravo/utilities/offices.h"
 #include "support/demo_offices.h"
+#include "support/pixels.h"
 #include "support/process.h"
 #include "support/screen.h"
 #include "support/window_kit.h"
@@ -63,7 +64,7 @@ struct Screen {
 int Differences(const Capture& got, const toolkit::Image& want, int y0, int y1) {
   int n = 0;
   for (int y = y0; y < y1; ++y) {
-    for (int x = 0; x < 1000; ++x) n += !Near(got.At(x, y), toolkit::PixelAt(want, x, y), 2);
+    for (int x = 0; x < 1000; ++x) n += !Near(got.At(x, y), PixelAt(want, x, y), 2);
   }
   return n;
 }

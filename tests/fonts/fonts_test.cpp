@@ -8,12 +8,15 @@
 #include "ravo/main/theme.h"
 #include "ravo/reading_data/readers.h"
 #include "ravo/utilities/translations.h"
+#include "support/faces.h"
 #include "toolkit/label.h"
 #include "toolkit/theme.h"
 
 namespace {
 
 using ravo::reading_data::GetFont;
+using ravo::testing::FamilyName;
+using ravo::testing::GlyphIndex;
 
 TEST(GetFont, ReturnsWholeFilesByExactPath) {
   const auto poppins = GetFont("fonts/Poppins-Regular.ttf");
@@ -57,8 +60,8 @@ TEST_F(Collection, KanitNormalThenRubikScribbleBold) {
   const toolkit::FontDescriptor bold{"", toolkit::FontStyle::Regular, 300};
   EXPECT_EQ((*faces)[0].Font, normal);
   EXPECT_EQ((*faces)[1].Font, bold);
-  EXPECT_EQ(toolkit::FamilyName((*faces)[0].Face), "Kanit");
-  EXPECT_EQ(toolkit::FamilyName((*faces)[1].Face), "Rubik Scribble");
+  EXPECT_EQ(FamilyName((*faces)[0].Face), "Kanit");
+  EXPECT_EQ(FamilyName((*faces)[1].Face), "Rubik Scribble");
 }
 
 // Every character the program shows must come from both faces, never as a missing-glyph box.
@@ -88,9 +91,9 @@ TEST_F(Collection, BothFacesCoverEveryTextOfTheProgram) {
         char32_t c = n == 1 ? b : b & (0x7F >> n);
         for (int k = 1; k < n; ++k) c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         i += n;
-        EXPECT_NE(toolkit::GlyphIndex(e.Face, c), 0u)
-            << toolkit::FamilyName(e.Face) << " lacks U+" << std::hex << static_cast<uint32_t>(c)
-            << " of \"" << text << "\"";
+        EXPECT_NE(GlyphIndex(e.Face, c), 0u)
+            << FamilyName(e.Face) << " lacks U+" << std::hex << static_cast<uint32_t>(c) << " of \""
+            << text << "\"";
       }
     }
   }
@@ -113,8 +116,8 @@ TEST_F(Collection, BoldAndNormalTextsAreDrawnWithDifferentFaces) {
   // The faces map the same letters to their own glyphs.
   ASSERT_EQ(bold.Glyphs.size(), 4u);
   ASSERT_EQ(normal.Glyphs.size(), 4u);
-  EXPECT_EQ(bold.Glyphs[0].Id, toolkit::GlyphIndex((*faces)[1].Face, U'R'));
-  EXPECT_EQ(normal.Glyphs[0].Id, toolkit::GlyphIndex((*faces)[0].Face, U'R'));
+  EXPECT_EQ(bold.Glyphs[0].Id, GlyphIndex((*faces)[1].Face, U'R'));
+  EXPECT_EQ(normal.Glyphs[0].Id, GlyphIndex((*faces)[0].Face, U'R'));
 }
 
 TEST(ParseFace, RejectsWhatIsNotAFont) {

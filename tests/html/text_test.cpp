@@ -12,8 +12,11 @@
 #include "html/selector.h"
 #include "html/text.h"
 #include "html/tree.h"
+#include "support/cells.h"
 
 namespace {
+
+using ravo::testing::Cell;
 
 std::unique_ptr<html::Document> Parse(std::string_view page) {
   auto parsed = html::Parse(std::string(page), base::Clock::now() + std::chrono::seconds(30));
@@ -124,11 +127,11 @@ TEST(Text, TakesTextsOfElementsAndCellsOfRows) {
   ASSERT_EQ(cells.size(), 4u);  // th is no cell; the nested table's cell is
   EXPECT_EQ(html::TextOf(cells[0]), "ab c");
   EXPECT_EQ(html::TextOf(cells[2]), "inner");
-  EXPECT_EQ(html::TextOf(html::Cell(rows[0], 3)),
+  EXPECT_EQ(html::TextOf(Cell(rows[0], 3)),
             "\u00a0"
             "4.25\u00a0");
-  EXPECT_EQ(html::Trim(html::TextOf(html::Cell(rows[0], 3))), "4.25");
-  EXPECT_EQ(html::Cell(rows[0], 4), nullptr);
+  EXPECT_EQ(html::Trim(html::TextOf(Cell(rows[0], 3))), "4.25");
+  EXPECT_EQ(Cell(rows[0], 4), nullptr);
   EXPECT_EQ(html::TextOf(nullptr), "");
   EXPECT_TRUE(html::Cells(nullptr).empty());
   // An element inside another one of the list counts twice.

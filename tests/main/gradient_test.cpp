@@ -3,9 +3,12 @@
 #include <cmath>
 
 #include "ravo/main/frame.h"
+#include "support/pixels.h"
 #include "toolkit/raster.h"
 
 namespace {
+
+using ravo::testing::PixelAt;
 
 using toolkit::Color;
 
@@ -48,15 +51,15 @@ TEST(Background, MixesInLinearLightDownToHalfHeight) {
     const double stopY = height - 0.5 * height;
     for (int row : {0, 1, height / 8, height / 4, height / 3, height / 2 - 1}) {
       const double t = std::min(1.0, (row + 0.5) / stopY);
-      ExpectNear(toolkit::PixelAt(img, 3, row), Expected(top, bottom, t), row);
-      EXPECT_EQ(toolkit::PixelAt(img, 0, row), toolkit::PixelAt(img, 6, row)) << "rows are even";
+      ExpectNear(PixelAt(img, 3, row), Expected(top, bottom, t), row);
+      EXPECT_EQ(PixelAt(img, 0, row), PixelAt(img, 6, row)) << "rows are even";
     }
     for (int row : {height / 2 + 1, height * 3 / 4, height - 1}) {
-      EXPECT_EQ(toolkit::PixelAt(img, 3, row), bottom) << "below the second stop, row " << row;
+      EXPECT_EQ(PixelAt(img, 3, row), bottom) << "below the second stop, row " << row;
     }
   }
   // Mixed in linear light, the middle is much lighter than a plain sRGB average (59,59,9).
-  const Color mid = toolkit::PixelAt(Background(4, 1000), 1, 250);
+  const Color mid = PixelAt(Background(4, 1000), 1, 250);
   EXPECT_GT(mid.R, 70);
 }
 
@@ -67,9 +70,9 @@ TEST(Gradient, HoldsTheStopColoursBeyondTheStops) {
   toolkit::Image img;
   toolkit::Resize(img, 5, 120);
   toolkit::Rasterize(ops, img);
-  for (int row : {0, 20, 39}) EXPECT_EQ(toolkit::PixelAt(img, 2, row), a) << row;
-  for (int row : {80, 100, 119}) EXPECT_EQ(toolkit::PixelAt(img, 2, row), b) << row;
-  ExpectNear(toolkit::PixelAt(img, 2, 60), Expected(a, b, 20.5 / 40), 60);
+  for (int row : {0, 20, 39}) EXPECT_EQ(PixelAt(img, 2, row), a) << row;
+  for (int row : {80, 100, 119}) EXPECT_EQ(PixelAt(img, 2, row), b) << row;
+  ExpectNear(PixelAt(img, 2, 60), Expected(a, b, 20.5 / 40), 60);
 }
 
 }  // namespace

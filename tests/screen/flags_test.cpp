@@ -4,11 +4,14 @@
 
 #include "base/clock.h"
 #include "ravo/utilities/language_buttons.h"
+#include "support/pixels.h"
 #include "support/screen.h"
 #include "toolkit/raster.h"
 
 namespace ravo::utilities {
 namespace {
+
+using ravo::testing::PixelAt;
 
 using ravo::testing::AppTheme;
 using toolkit::Color;
@@ -26,7 +29,7 @@ const Color kEnRed{200, 16, 46, 255};
 struct Painted {
   toolkit::LayoutSize Size;
   toolkit::Image Img;
-  Color At(int x, int y) const { return toolkit::PixelAt(Img, x + 3, y + 3); }
+  Color At(int x, int y) const { return PixelAt(Img, x + 3, y + 3); }
 };
 
 Painted Paint(Layout layout, const std::string& language, toolkit::Constraints c, float scale = 1) {
@@ -212,8 +215,8 @@ TEST(Flags, AHoveredButtonWithoutFlagIsShaded) {
   toolkit::Image img;
   toolkit::Resize(img, 50, 41);
   toolkit::Rasterize(ops, img);
-  EXPECT_EQ(toolkit::PixelAt(img, 4, 20), (Color{31, 31, 31, 255}));
-  EXPECT_EQ(toolkit::PixelAt(img, 25, 3), (Color{31, 31, 31, 255}));
+  EXPECT_EQ(PixelAt(img, 4, 20), (Color{31, 31, 31, 255}));
+  EXPECT_EQ(PixelAt(img, 25, 3), (Color{31, 31, 31, 255}));
 }
 
 }  // namespace

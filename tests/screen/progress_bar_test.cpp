@@ -4,10 +4,13 @@
 
 #include "base/clock.h"
 #include "ravo/utilities/progress_bar.h"
+#include "support/pixels.h"
 #include "toolkit/raster.h"
 
 namespace ravo::utilities {
 namespace {
+
+using ravo::testing::PixelAt;
 
 using toolkit::OpFillRoundRect;
 
@@ -106,10 +109,10 @@ TEST(ProgressBar, PaintsTheTrackAndTheFillOverIt) {
   toolkit::Image img;
   toolkit::Resize(img, 400, 27);
   toolkit::Rasterize(ops, img);
-  EXPECT_EQ(toolkit::PixelAt(img, 200, 6), (toolkit::Color{255, 255, 0, 255}));
-  EXPECT_EQ(toolkit::PixelAt(img, 5, 6), (toolkit::Color{0, 0, 0, 255})) << "left margin";
-  EXPECT_EQ(toolkit::PixelAt(img, 395, 6), (toolkit::Color{0, 0, 0, 255})) << "right margin";
-  EXPECT_EQ(toolkit::PixelAt(img, 200, 20), (toolkit::Color{0, 0, 0, 255})) << "margin below";
+  EXPECT_EQ(PixelAt(img, 200, 6), (toolkit::Color{255, 255, 0, 255}));
+  EXPECT_EQ(PixelAt(img, 5, 6), (toolkit::Color{0, 0, 0, 255})) << "left margin";
+  EXPECT_EQ(PixelAt(img, 395, 6), (toolkit::Color{0, 0, 0, 255})) << "right margin";
+  EXPECT_EQ(PixelAt(img, 200, 20), (toolkit::Color{0, 0, 0, 255})) << "margin below";
 }
 
 }  // namespace

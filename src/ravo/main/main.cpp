@@ -30,6 +30,8 @@ int main() {
   }
 
   std::thread([window] {
+    // The one place that reports what ends the frame loop: fonts that cannot be loaded, or a
+    // window that the system took away.
     const base::Result<void> outcome = ravo::main::run(*window);
     if (!outcome.Ok()) ravo::main::Fatal(outcome.Error->Text);
     // A normal close ends the process at once; fetch tasks still running are dropped.

@@ -6,7 +6,6 @@
 #include "ravo/main/fetch_tasks.h"
 #include "ravo/main/fonts.h"
 #include "ravo/main/frame.h"
-#include "ravo/main/log.h"
 #include "ravo/main/theme.h"
 #include "ravo/utilities/app_state.h"
 #include "ravo/utilities/main_screen.h"
@@ -20,7 +19,7 @@ base::Result<void> run(toolkit::Window& window) {
   utilities::AppState& state = *new utilities::AppState;
 
   base::Result<toolkit::FontCollection> faces = loadFontCollection();
-  if (!faces.Ok()) Fatal(faces.Error->Text);
+  if (!faces.Ok()) return {std::move(faces.Error)};
   const toolkit::UiTheme theme = NewAppTheme(std::move(faces.Value));
   toolkit::SetFocusOrder(window, utilities::FocusOrder(theme, state));
 

@@ -6,8 +6,9 @@
 
 namespace ravo::main {
 
-// Serves the window's events until it is destroyed; returns the destroy event's failure. A font
-// collection that cannot be loaded is fatal: the failure's text is logged and the process ends.
+// Serves the window's events until it is destroyed; returns the destroy event's failure, or the
+// font collection's when it cannot be loaded (then before the first frame). The caller reports
+// a returned failure.
 base::Result<void> run(toolkit::Window& window);
 
 }  // namespace ravo::main

@@ -10,8 +10,10 @@
 namespace ravo::utilities {
 
 // Language buttons, currency buttons, title, subtitle, a spacer line, the three office buttons
-// (loading bars while a fetch runs) and the rate panel. Reads the state, changes nothing in it;
-// the buttons record their clicks for the next frame's poll.
+// (loading bars while a fetch runs) and the rate panel. Of the state it changes only the
+// buttons' click trackers: each button registers its input area, against which the next
+// frame's input is routed, consumes the clicks of this frame that the frame loop did not poll,
+// and drops the presses whose animation is over.
 void LayoutUI(toolkit::LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state);
 
 // The smallest window, in px at the metric `m`, in which the nine rows all show: as wide as the

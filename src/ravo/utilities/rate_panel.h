@@ -14,8 +14,8 @@ namespace ravo::utilities {
 toolkit::LayoutSize LayoutVaultLinks(toolkit::LayoutContext& ctx, const toolkit::UiTheme& theme,
                                      AppState& state);
 
-// The panel's lines for one entry, in the language table `t`: either one failure line, or the
-// buy and the sell line. Pure, for the panel and its tests.
+// The panel's lines for one entry, in the texts of `language` (a code such as "PL"): either one
+// failure line, or the buy and the sell line. Pure, for the panel and its tests.
 struct PanelText {
   bool Failed = false;
   std::string FailureLine;
