@@ -239,7 +239,7 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   Save(App->X, Win, "failure.png");
 
   CloseWindow(App->X, Win);
-  EXPECT_EQ(WaitExit(App->App, 5s), 0);
+  EXPECT_EQ(Wait(App->App.Proc, 5s), 0);
 }
 
 TEST_F(E2E, ClosingDuringAFetchExitsAtOnceWithStatusZero) {
@@ -248,7 +248,7 @@ TEST_F(E2E, ClosingDuringAFetchExitsAtOnceWithStatusZero) {
   std::this_thread::sleep_for(300ms);  // the task is now waiting for the slow office
   const auto start = base::Clock::now();
   CloseWindow(App->X, Win);
-  EXPECT_EQ(WaitExit(App->App, 5s), 0) << ReadStderr(App->App);
+  EXPECT_EQ(Wait(App->App.Proc, 5s), 0) << ReadStderr(App->App);
   EXPECT_LT(base::Clock::now() - start, 2s);
 }
 

@@ -1,16 +1,16 @@
 // The demo offices (tools/demo) as a child process with fixed rates: the settings that point a
-// program at them, and their mode switch.
+// program at them, their mode switch and their count of requests in flight.
 #pragma once
-
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
 
+#include "support/process.h"
+
 namespace ravo::testing {
 
 struct DemoOffices {
-  pid_t Pid = -1;
+  Process Proc;
   std::vector<std::string> Env;  // NAME=value settings that point the program at them
   int Control = 0;               // port of the mode switch
   std::string StateDir;
@@ -25,6 +25,9 @@ struct DemoOffices {
   // Switches an office ("tadek", "kwadrat", "supersam") to a mode (ok, slow, fail, missing,
   // down); false when the demo refused.
   bool SetMode(const std::string& office, const std::string& mode);
+  // The requests that the office is answering at this moment (a slow one holds each for 3 s);
+  // -1 when the demo did not say.
+  int InFlight(const std::string& office);
 };
 
 }  // namespace ravo::testing
