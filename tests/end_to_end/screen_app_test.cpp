@@ -4,6 +4,7 @@
 // server that never answers, so its fetch keeps the loading bars up for seconds.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -62,6 +63,28 @@ void SaveShot(const Xvfb& x, const std::string& name) {
   if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR")) {
     SavePng(CaptureScreen(x), std::string(dir) + "/" + name);
   }
+}
+
+std::string Hex(Color p) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", p.R, p.G, p.B);
+  return text;
+}
+
+// What a failed check saw: the colours at the office rows' left padding and left edge.
+std::string Described(const Capture& c, const Rects& r) {
+  std::string out;
+  for (const OpInputArea* a : {&r.Tadek, &r.Kwadrat, &r.Supersam}) {
+    out += "row " + std::to_string(a->Y0) + ": padding " + Hex(Pad(c, *a)) + ", edge " +
+           Hex(c.At(a->X0 + 1, MidY(*a))) + "; ";
+  }
+  return out;
+}
+
+// Keeps the capture of a failed check as a PNG in the temporary folder and says where.
+std::string SavedFor(const Capture& c, const std::string& what) {
+  const std::string path = MakeTempDir("ravo-screen-app-") + "/" + what + ".png";
+  return SavePng(c, path) ? "the capture is " + path : "";
 }
 
 // What a click helper does after the click: press on the empty corner (dropping the focus and
@@ -173,14 +196,15 @@ TEST_F(App, AnOfficeClickShowsBarsThenTheOutlinedButtonAndASecondClickDeselects)
   if (sawBars) {
     for (int i = 1; i < 3; ++i) EXPECT_NE(c.At(20, R.Tadek.Y0 + 6 + i * 27), kBlack) << i;
   }
-  // The press ripple fades over about a second; then the background shows plain again.
+  // The press ripple fades over about a second; then the background shows plain again. The
+  // fetch fails at once, and even a fetch that hangs ends within the client's limit of 10 s.
   c = When([&](const auto& c) { return !bars(c) && outlined(c) && Pad(c, R.Supersam) == supersam; },
            20s);
-  if (bars(c)) {
-    ASSERT_TRUE(sawBars);
-    GTEST_SKIP() << "the bars never ended: this build starts no fetch task on an office click";
-  }
-  ASSERT_TRUE(outlined(c)) << "SuperSam outlined in Accent3 once the fetch ended";
+  ASSERT_FALSE(bars(c)) << "the loading bars were still shown 20 s after the click (bars seen "
+                        << (sawBars ? "from the first capture on" : "only later")
+                        << "): " << Described(c, R) << SavedFor(c, "bars-never-ended");
+  ASSERT_TRUE(outlined(c)) << "SuperSam outlined in Accent3 once the fetch ended: "
+                           << Described(c, R) << SavedFor(c, "no-outline");
   EXPECT_EQ(Pad(c, R.Supersam), supersam);
   EXPECT_EQ(c.At(R.Tadek.X0 + 1, MidY(R.Tadek)), kBlack) << "no outline";
   EXPECT_EQ(c.At(R.Kwadrat.X0 + 1, MidY(R.Kwadrat)), (Color{5, 5, 5, 255})) << "no outline";
