@@ -7,12 +7,23 @@
 
 namespace ravo::testing {
 
-DemoOffices::DemoOffices(const std::string& binary) : StateDir(MakeTempDir("ravo-demo-")) {
-  // A group of its own: stopping it also stops the TLS fronts that it starts.
+namespace {
+
+Launch SteadyDemo(const std::string& binary) {
   Launch launch;
-  launch.Argv = {binary, "--base-port", "0", "--state-dir", StateDir, "--steady"};
-  launch.Out = Sink::Pipe;
+  launch.Argv = {binary, "--steady"};
   launch.Err = Sink::Inherit;
+  return launch;
+}
+
+}  // namespace
+
+DemoOffices::DemoOffices(const std::string& binary) : DemoOffices(SteadyDemo(binary)) {}
+
+DemoOffices::DemoOffices(Launch launch) : StateDir(MakeTempDir("ravo-demo-")) {
+  launch.Argv.insert(launch.Argv.end(), {"--base-port", "0", "--state-dir", StateDir});
+  launch.Out = Sink::Pipe;
+  // A group of its own: stopping it also stops the TLS fronts that it starts.
   launch.OwnGroup = true;
   launch.ParentDeathSignal = SIGTERM;
   Proc = Start(launch);
@@ -44,6 +55,7 @@ DemoOffices::~DemoOffices() {
 
 bool DemoOffices::SetMode(const std::string& office, const std::string& mode) {
   httplib::Client c("127.0.0.1", Control);
+  c.set_read_timeout(30);  // stopping an office waits out its idle connections
   const auto r = c.Get("/mode?office=" + office + "&set=" + mode);
   return r && r->status == 200;
 }

@@ -15,8 +15,13 @@ struct DemoOffices {
   int Control = 0;               // port of the mode switch
   std::string StateDir;
 
-  // Starts the demo binary (ravo-demo-offices) on free ports and waits until it is ready.
+  // Starts the demo binary (ravo-demo-offices) with fixed rates on free ports, its standard
+  // error the caller's, and waits until it is ready.
   explicit DemoOffices(const std::string& binary);
+  // The same with the caller's own launch: it names the binary (after any program that runs
+  // it) and options such as --steady, and says where standard error goes; the ports, the state
+  // folder and the pipe for the settings are added here.
+  explicit DemoOffices(Launch launch);
   ~DemoOffices();
   DemoOffices(const DemoOffices&) = delete;
   DemoOffices& operator=(const DemoOffices&) = delete;
