@@ -1,5 +1,6 @@
-// The one way tests, benchmarks and the tools around them start other programs: an argument
-// vector and a record of options, never a shell. Plus temporary folders and whole-file reads.
+// The one way the tests, their helpers, the demo offices and the soak start other programs: an
+// argument vector and a record of options, never a shell. Plus temporary folders and whole-file
+// reads.
 #pragma once
 
 #include <signal.h>
