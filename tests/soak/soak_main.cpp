@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
   int status = 1;
   if (started) {
     std::printf("soak: %d min on display %s, %s build, seed %llu; log in %s\n", s.Opt.Minutes,
-                s.X.Display.c_str(), s.Opt.Tsan ? "tsan" : "release",
+                s.X.Display.c_str(), s.Opt.Tsan ? "tsan" : RAVO_BUILD_NAME,
                 static_cast<unsigned long long>(s.Opt.Seed), s.Out.c_str());
     std::fflush(stdout);
     Drive(s);

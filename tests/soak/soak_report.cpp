@@ -50,7 +50,7 @@ Spread PrintStats(const Soak& s, const char* name, const std::function<long(cons
 }  // namespace
 
 int Report(Soak& s) {
-  const char* build = s.Opt.Tsan ? "tsan" : "release";
+  const char* build = s.Opt.Tsan ? "tsan" : RAVO_BUILD_NAME;
   std::printf("\nsoak: summary (%d min, %s build, seed %llu)\n", s.Opt.Minutes, build,
               static_cast<unsigned long long>(s.Opt.Seed));
   std::printf(
