@@ -31,7 +31,7 @@ void BmStartToFirstFrame(benchmark::State& state) {
     }
     state.SetIterationTime(std::chrono::duration<double>(base::Clock::now() - start).count());
     CloseWindow(x, *w);
-    WaitExit(app, 5s);
+    Wait(app.Proc, 5s);
   }
   StopXvfb(x);
 }

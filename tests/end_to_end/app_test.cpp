@@ -38,7 +38,7 @@ TEST(App, OpensRavoAtTheRightSizePaintsTheGradientAndClosesWithStatusZero) {
 
   const auto start = base::Clock::now();
   CloseWindow(x, *w);
-  const std::optional<int> status = WaitExit(app, 5s);
+  const std::optional<int> status = Wait(app.Proc, 5s);
   EXPECT_EQ(status, 0) << ReadStderr(app);
   EXPECT_LT(base::Clock::now() - start, 2s);
   EXPECT_EQ(ReadStderr(app), "");
@@ -58,20 +58,24 @@ TEST(App, CtrlQAndCtrlWCloseTheWindowWithStatusZero) {
         },
         10s);
     PressKeys(s.X, {"q", "w", "shift+q"});
-    EXPECT_EQ(WaitExit(s.App, 300ms), std::nullopt) << "plain keys close nothing";
+    EXPECT_EQ(Wait(s.App.Proc, 300ms), std::nullopt) << "plain keys close nothing";
     PressKeys(s.X, {keys});
-    EXPECT_EQ(WaitExit(s.App, 5s), 0) << ReadStderr(s.App);
+    EXPECT_EQ(Wait(s.App.Proc, 5s), 0) << ReadStderr(s.App);
     EXPECT_EQ(ReadStderr(s.App), "");
   }
 }
 
-// The program started without a private Xvfb, its environment changed by `env` (NAME=value to
-// set, "-u NAME" to remove), its output in a file.
-GuiProcess StartWithout(const std::vector<std::string>& changes, const std::string& out) {
-  std::vector<std::string> argv = {"env"};
-  argv.insert(argv.end(), changes.begin(), changes.end());
-  argv.push_back(RAVO_BINARY);
-  return GuiProcess{StartProcess(argv, out), out};
+// The program started without a private Xvfb, its environment changed (`unset` names removed,
+// `env` NAME=value set), its standard error in a file.
+GuiProcess StartWithout(const std::vector<std::string>& unset, const std::vector<std::string>& env,
+                        const std::string& out) {
+  Launch launch;
+  launch.Argv = {RAVO_BINARY};
+  launch.Env = env;
+  launch.Unset = unset;
+  launch.Out = Sink::File;
+  launch.OutFile = out;
+  return GuiProcess{Start(launch), out};
 }
 
 TEST(App, WithoutADisplayStopsAtOnceWithAFatalLineAndStatusOne) {
@@ -79,24 +83,27 @@ TEST(App, WithoutADisplayStopsAtOnceWithAFatalLineAndStatusOne) {
   // An empty runtime folder: no Wayland socket to find by default, and nothing to warn about.
   const std::string runtime = "XDG_RUNTIME_DIR=" + dir;
   struct Case {
-    std::vector<std::string> Env;
+    std::vector<std::string> Unset, Env;
     std::string Line;
   };
   const Case cases[] = {
-      {{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"},
+      {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+       {},
        "cannot open the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
-      {{"-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "DISPLAY=:59999", runtime},
+      {{"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+       {"DISPLAY=:59999", runtime},
        "cannot open the window: no display answers (DISPLAY \":59999\", WAYLAND_DISPLAY not set)"},
-      {{"-u", "DISPLAY", "-u", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY=ravo-none", runtime},
+      {{"DISPLAY", "SDL_VIDEODRIVER"},
+       {"WAYLAND_DISPLAY=ravo-none", runtime},
        "cannot open the window: no display answers (DISPLAY not set, WAYLAND_DISPLAY "
        "\"ravo-none\")"},
   };
   const std::regex stamp("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
-    GuiProcess app = StartWithout(cases[i].Env, dir + "/out" + std::to_string(i));
-    const std::optional<int> status = WaitExit(app, 10s);
-    KillGuiProcess(app);
+    GuiProcess app = StartWithout(cases[i].Unset, cases[i].Env, dir + "/out" + std::to_string(i));
+    const std::optional<int> status = Wait(app.Proc, 10s);
+    Stop(app.Proc, SIGKILL);
     EXPECT_EQ(status, 1);
     const std::string out = ReadStderr(app);
     ASSERT_GT(out.size(), 20u) << out;
@@ -105,10 +112,10 @@ TEST(App, WithoutADisplayStopsAtOnceWithAFatalLineAndStatusOne) {
   }
 
   // A driver of no display that SDL_VIDEODRIVER names is the user's choice: the program runs.
-  GuiProcess chosen = StartWithout(
-      {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"}, dir + "/chosen");
-  EXPECT_EQ(WaitExit(chosen, 2s), std::nullopt) << ReadStderr(chosen);
-  KillGuiProcess(chosen);
+  GuiProcess chosen =
+      StartWithout({"DISPLAY", "WAYLAND_DISPLAY"}, {"SDL_VIDEODRIVER=offscreen"}, dir + "/chosen");
+  EXPECT_EQ(Wait(chosen.Proc, 2s), std::nullopt) << ReadStderr(chosen);
+  Stop(chosen.Proc, SIGKILL);
   RemoveTree(dir);
 }
 

@@ -3,7 +3,7 @@
 // in-process, from what the readers return for the same pages.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,12 +12,14 @@
 #include "base/clock.h"
 #include "ravo/fetching_data/fetchers.h"
 #include "ravo/main/frame.h"
+#include "ravo/utilities/colors.h"
 #include "ravo/utilities/main_screen.h"
 #include "ravo/utilities/offices.h"
 #include "support/demo_offices.h"
 #include "support/pixels.h"
 #include "support/process.h"
 #include "support/screen.h"
+#include "support/wait.h"
 #include "support/window_kit.h"
 #include "toolkit/raster.h"
 
@@ -116,34 +118,31 @@ struct E2E : ::testing::Test {
     if (park) Park();
   }
   // Waits until the program's panel matches the expected screen's; returns the pixels that
-  // still differ (-1: no capture). With `errors`, the expected entry's failure text may be any
-  // one of them.
-  int PanelDifferences(const std::vector<std::string>& errors = {}) {
-    std::vector<toolkit::Image> candidates;
-    for (size_t i = 0; i < std::max<size_t>(1, errors.size()); ++i) {
-      if (!errors.empty()) {
-        auto e = std::make_shared<ravo::utilities::CantorEntry>(*Expected.State.Vault->LastEntry);
-        e->Error = errors[i];
-        Expected.State.Vault->LastEntry = e;
-      }
-      Expected.Render();
-      toolkit::Image own;  // Render reuses Expected.Img; keep a copy of the pixels
-      toolkit::Resize(own, 1000, 1000);
-      toolkit::Rasterize(Expected.Ops, own);
-      candidates.push_back(std::move(own));
-    }
+  // still differ (-1: no capture).
+  int PanelDifferences() {
+    Expected.Render();
     const int top = Expected.PanelTop();
-    auto fewest = [&](const Capture& c) {
-      int best = -1;
-      for (const toolkit::Image& img : candidates) {
-        const int d = Differences(c, img, top, 1000);
-        if (best < 0 || d < best) best = d;
-      }
-      return best;
-    };
     Capture c = CaptureWhen(
-        App->X, Win, [&](const Capture& c) { return c.Width && fewest(c) == 0; }, 15s);
-    return c.Width ? fewest(c) : -1;
+        App->X, Win,
+        [&](const Capture& c) { return c.Width && Differences(c, Expected.Img, top, 1000) == 0; },
+        15s);
+    return c.Width ? Differences(c, Expected.Img, top, 1000) : -1;
+  }
+  // Whether `c` shows the office buttons (the Tadek button's black background, not a loading
+  // bar) and a failure line in the panel: text in the failure colour and none in the colour of
+  // a buy line (the last entry's rates stay on the screen until the failure replaces them).
+  bool ShowsFailureLine(const Capture& c) const {
+    const Rect tadek = Expected.AreaOf(Expected.State.TadekButton);
+    if (!c.Width || c.At(tadek.X0 + 4, tadek.Cy()) != ravo::utilities::AppColors.Dark) return false;
+    int failure = 0;
+    for (int y = Expected.PanelTop(); y < 1000; ++y) {
+      for (int x = 0; x < 1000; ++x) {
+        const toolkit::Color p = c.At(x, y);
+        if (p == ravo::utilities::AppColors.Success) return false;
+        failure += p == ravo::utilities::AppColors.Error;
+      }
+    }
+    return failure > 0;
   }
   void ExpectEntry(const std::string& url, base::Result<ravo::utilities::ExchangeRates> r) {
     auto e = std::make_shared<ravo::utilities::CantorEntry>();
@@ -221,35 +220,54 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   Click(Expected.State.EnButton);
   Expected.State.Language = "EN";
   Expected.Render();
+  const auto clicked = base::Clock::now();
   Click(Expected.State.SupersamButton);
   Expected.State.SelectedCantor = "supersam";
   ExpectEntry(urls.SupersamUrl,
               ravo::fetching_data::FetchRatesC3(base::NewDeadline(10s), urls.SupersamUrl, "EUR"));
   ASSERT_FALSE(Expected.State.Vault->LastEntry->Error.empty());
-  // The client's reason for a refused connection says how many milliseconds it took, which
-  // may differ between the program's attempt and ours.
-  std::vector<std::string> errors;
-  const std::string& error = Expected.State.Vault->LastEntry->Error;
+  const Capture shown = CaptureWhen(
+      App->X, Win, [&](const Capture& c) { return ShowsFailureLine(c); }, 15s);
+  const auto sinceClick = base::Clock::now() - clicked;
+  ASSERT_TRUE(ShowsFailureLine(shown)) << "no failure line 15 s after the click";
+  // The client's reason for a refused connection says how many milliseconds the attempt took,
+  // which may differ between the program's attempt and ours: the program's took no longer than
+  // the time from the click to the capture. The line that it drew is, pixel for pixel, the
+  // failure text with one of those numbers.
+  const std::string error = Expected.State.Vault->LastEntry->Error;
   const size_t after = error.find(" after ");
-  const size_t ms = error.find(" ms", after);
-  for (int k = 0; after != std::string::npos && ms != std::string::npos && k <= 30; ++k) {
-    errors.push_back(error.substr(0, after + 7) + std::to_string(k) + error.substr(ms));
+  const size_t ms = after == std::string::npos ? after : error.find(" ms", after);
+  const long most = ms == std::string::npos
+                        ? 0
+                        : std::chrono::ceil<std::chrono::milliseconds>(sinceClick).count() + 1;
+  int fewest = -1;
+  std::string drawn;
+  for (long k = 0; k <= most && fewest != 0; ++k) {
+    auto e = std::make_shared<ravo::utilities::CantorEntry>(*Expected.State.Vault->LastEntry);
+    if (ms != std::string::npos) {
+      e->Error = error.substr(0, after + 7) + std::to_string(k) + error.substr(ms);
+    }
+    Expected.State.Vault->LastEntry = e;
+    Expected.Render();
+    const int d = Differences(shown, Expected.Img, Expected.PanelTop(), 1000);
+    if (fewest < 0 || d < fewest) fewest = d, drawn = e->Error;
   }
-  EXPECT_EQ(PanelDifferences(errors), 0)
-      << "the failure line for " << Expected.State.Vault->LastEntry->Error;
+  EXPECT_EQ(fewest, 0) << "the failure line for " << error << "; closest: " << drawn;
   Save(App->X, Win, "failure.png");
 
   CloseWindow(App->X, Win);
-  EXPECT_EQ(WaitExit(App->App, 5s), 0);
+  EXPECT_EQ(Wait(App->App.Proc, 5s), 0);
 }
 
 TEST_F(E2E, ClosingDuringAFetchExitsAtOnceWithStatusZero) {
   ASSERT_TRUE(Demo.SetMode("kwadrat", "slow"));
   Click(Expected.State.KwadratButton);
-  std::this_thread::sleep_for(300ms);  // the task is now waiting for the slow office
+  // The office holds the request for 3 s: once it has it, the task waits for the answer.
+  ASSERT_TRUE(WaitFor([&] { return Demo.InFlight("kwadrat") > 0; }, 10s))
+      << "the Kwadrat office never received the fetch";
   const auto start = base::Clock::now();
   CloseWindow(App->X, Win);
-  EXPECT_EQ(WaitExit(App->App, 5s), 0) << ReadStderr(App->App);
+  EXPECT_EQ(Wait(App->App.Proc, 5s), 0) << ReadStderr(App->App);
   EXPECT_LT(base::Clock::now() - start, 2s);
 }
 

@@ -4,13 +4,13 @@
 // server that never answers, so its fetch keeps the loading bars up for seconds.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <thread>
 
 #include "support/raw_server.h"
 #include "support/screen.h"
-#include "support/wait.h"
 #include "support/window_kit.h"
 
 namespace ravo::testing {
@@ -62,6 +62,28 @@ void SaveShot(const Xvfb& x, const std::string& name) {
   if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR")) {
     SavePng(CaptureScreen(x), std::string(dir) + "/" + name);
   }
+}
+
+std::string Hex(Color p) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", p.R, p.G, p.B);
+  return text;
+}
+
+// What a failed check saw: the colours at the office rows' left padding and left edge.
+std::string Described(const Capture& c, const Rects& r) {
+  std::string out;
+  for (const OpInputArea* a : {&r.Tadek, &r.Kwadrat, &r.Supersam}) {
+    out += "row " + std::to_string(a->Y0) + ": padding " + Hex(Pad(c, *a)) + ", edge " +
+           Hex(c.At(a->X0 + 1, MidY(*a))) + "; ";
+  }
+  return out;
+}
+
+// Keeps the capture of a failed check as a PNG in the temporary folder and says where.
+std::string SavedFor(const Capture& c, const std::string& what) {
+  const std::string path = MakeTempDir("ravo-screen-app-") + "/" + what + ".png";
+  return SavePng(c, path) ? "the capture is " + path : "";
 }
 
 // What a click helper does after the click: press on the empty corner (dropping the focus and
@@ -173,14 +195,15 @@ TEST_F(App, AnOfficeClickShowsBarsThenTheOutlinedButtonAndASecondClickDeselects)
   if (sawBars) {
     for (int i = 1; i < 3; ++i) EXPECT_NE(c.At(20, R.Tadek.Y0 + 6 + i * 27), kBlack) << i;
   }
-  // The press ripple fades over about a second; then the background shows plain again.
+  // The press ripple fades over about a second; then the background shows plain again. The
+  // fetch fails at once, and even a fetch that hangs ends within the client's limit of 10 s.
   c = When([&](const auto& c) { return !bars(c) && outlined(c) && Pad(c, R.Supersam) == supersam; },
            20s);
-  if (bars(c)) {
-    ASSERT_TRUE(sawBars);
-    GTEST_SKIP() << "the bars never ended: this build starts no fetch task on an office click";
-  }
-  ASSERT_TRUE(outlined(c)) << "SuperSam outlined in Accent3 once the fetch ended";
+  ASSERT_FALSE(bars(c)) << "the loading bars were still shown 20 s after the click (bars seen "
+                        << (sawBars ? "from the first capture on" : "only later")
+                        << "): " << Described(c, R) << SavedFor(c, "bars-never-ended");
+  ASSERT_TRUE(outlined(c)) << "SuperSam outlined in Accent3 once the fetch ended: "
+                           << Described(c, R) << SavedFor(c, "no-outline");
   EXPECT_EQ(Pad(c, R.Supersam), supersam);
   EXPECT_EQ(c.At(R.Tadek.X0 + 1, MidY(R.Tadek)), kBlack) << "no outline";
   EXPECT_EQ(c.At(R.Kwadrat.X0 + 1, MidY(R.Kwadrat)), (Color{5, 5, 5, 255})) << "no outline";
@@ -226,89 +249,6 @@ TEST_F(App, TheLoadingBarsFillWhileThePointerRestsWhereItClicked) {
   EXPECT_TRUE(filled(c)) << "bar fill 90 % along the track: " << int(c.At(x, R.Tadek.Y0 + 6).R)
                          << "," << int(c.At(x, R.Tadek.Y0 + 6).G) << ","
                          << int(c.At(x, R.Tadek.Y0 + 6).B);
-}
-
-TEST(Scale, TheWindowFollowsTheDesktopsScale) {
-  struct Case {
-    const char* Resources;  // the X resource database
-    std::vector<std::string> Env;
-    float Scale;
-  };
-  const Case cases[] = {
-      {"Xft.dpi:\t144\n", {"GDK_SCALE=2"}, 1.5f},
-      {"Xcursor.size:\t24\nXft.dpi:\t10000\n", {"GDK_SCALE=2"}, 2},  // absurd: GDK_SCALE
-      {"Xft.dpi:\tlarge\n", {"GDK_SCALE=0"}, 1},                     // neither; Xvfb reports no DPI
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Resources);
-    Session s({RAVO_BINARY}, c.Env, 2100, 2100,
-              [&](const Xvfb& x) { SetRootResources(x, c.Resources); });
-    const auto w = FindWindow(s.X, "Ravo", 10s);
-    ASSERT_TRUE(w) << ReadStderr(s.App);
-    const int side = static_cast<int>(1000 * c.Scale);
-    EXPECT_EQ(w->Width, side);
-    EXPECT_EQ(w->Height, side);
-    // The screen is laid out at that scale too: the yellow EUR button where the layout puts it.
-    ravo::utilities::AppState state;
-    const Frame f = Lay(state, c.Scale, side, side);
-    const OpInputArea eur = Area(f.Ops, state.EurButton).value();
-    const Capture cap = CaptureWhen(
-        s.X, *w, [&](const Capture& c) { return c.Width == side && Pad(c, eur) == kYellow; }, 10s);
-    ASSERT_EQ(cap.Width, side);
-    EXPECT_EQ(Pad(cap, eur), kYellow);
-    SaveShot(s.X, "scale-" + std::to_string(side) + ".png");
-    EXPECT_EQ(cap.At(eur.X1 - 3, MidY(eur)), kYellow) << "as wide as laid out";
-    EXPECT_NE(cap.At(eur.X1 + 2, MidY(eur)), kYellow) << "and no wider";
-    // The smallest window the user may shrink it to, measured from the screen at that scale.
-    std::optional<MinimumSize> min;
-    WaitFor([&] { return (min = MinimumSizeOf(s.X, *w)).has_value(); }, 10s);
-    ASSERT_TRUE(min);
-    const toolkit::LayoutSize want =
-        ravo::utilities::MinimumScreenSize(AppTheme(), {c.Scale, c.Scale});
-    EXPECT_EQ(min->Width, want.Width);
-    EXPECT_EQ(min->Height, want.Height);
-  }
-}
-
-TEST(SmallScreen, TheWindowOpensWhollyOnTheUsableAreaWithItsNineRows) {
-  // A 1366 × 768 screen whose top 27 px a panel keeps.
-  Session s({RAVO_BINARY}, {}, 1366, 768, [](const Xvfb& x) { SetWorkArea(x, 0, 27, 1366, 741); });
-  const auto w = FindWindow(s.X, "Ravo", 10s);
-  ASSERT_TRUE(w) << ReadStderr(s.App);
-  EXPECT_GE(w->X, 0);
-  EXPECT_GE(w->Y, 27) << "below the panel";
-  EXPECT_LE(w->X + w->Width, 1366);
-  EXPECT_LE(w->Y + w->Height, 768);
-  EXPECT_EQ(w->Width, 1000) << "1000 dp at one px per dp: the width fits";
-  ASSERT_LT(w->Height, 741);
-
-  // The nine rows as laid out in that window, the last office button on the screen.
-  ravo::utilities::AppState state;
-  const Frame f = Lay(state, 1, w->Width, w->Height);
-  for (const toolkit::ClickState* b :
-       {&state.EnButton, &state.PlButton, &state.DeButton, &state.EurButton, &state.UsdButton,
-        &state.GbpButton, &state.TadekButton, &state.KwadratButton, &state.SupersamButton}) {
-    const auto a = Area(f.Ops, *b);
-    ASSERT_TRUE(a);
-    EXPECT_GT(a->Y1, a->Y0);
-    EXPECT_LE(a->Y1, w->Height);
-  }
-  const OpInputArea supersam = Area(f.Ops, state.SupersamButton).value();
-  const Capture c = CaptureWhen(
-      s.X, *w,
-      [&](const Capture& c) {
-        return c.Width == w->Width && Pad(c, supersam) == Color{10, 10, 10, 255};
-      },
-      10s);
-  ASSERT_EQ(c.Width, w->Width);
-  EXPECT_EQ(Pad(c, supersam), (Color{10, 10, 10, 255}));
-  SaveShot(s.X, "small-screen.png");
-
-  std::optional<MinimumSize> min;
-  WaitFor([&] { return (min = MinimumSizeOf(s.X, *w)).has_value(); }, 10s);
-  ASSERT_TRUE(min);
-  EXPECT_EQ(min->Width, ravo::utilities::MinimumScreenSize(AppTheme(), {1, 1}).Width);
-  EXPECT_LE(min->Height, w->Height) << "no larger than the screen has room for";
 }
 
 }  // namespace

@@ -287,7 +287,7 @@ TEST_F(ReaderCalls, SpeakHttp2WithAServerThatOnlySpeaksHttp2) {
   WriteFile(docroot + "/tabela.htm", kKwadratPage);
   Nghttpd h2 =
       StartNghttpd(docroot, certs->Good.CertFile, certs->Good.KeyFile, certs->Dir + "/nghttpd.log");
-  ASSERT_GT(h2.Pid, 0) << ReadFile(certs->Dir + "/nghttpd.log");
+  ASSERT_GT(h2.Server.Pid, 0) << ReadFile(certs->Dir + "/nghttpd.log");
   const auto got =
       FetchEur(Kwadrat(), "https://127.0.0.1:" + std::to_string(h2.Port) + "/tabela.htm");
   StopNghttpd(h2);

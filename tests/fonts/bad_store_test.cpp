@@ -40,8 +40,8 @@ TEST(BadStores, ProgramLogsTheFailureAndExits1) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Exe);
     GuiProcess p = StartGuiProcess({c.Exe}, x);
-    const std::optional<int> status = WaitExit(p, 30s);
-    KillGuiProcess(p);
+    const std::optional<int> status = Wait(p.Proc, 30s);
+    Stop(p.Proc, SIGKILL);
     ASSERT_TRUE(status) << "the program did not exit";
     EXPECT_EQ(*status, 1);
     // One entry: the time stamp, the failure's text, a line end; nothing from a frame loop.

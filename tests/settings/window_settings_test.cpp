@@ -2,7 +2,9 @@
 // log line that names the file and the line, and exit status 1.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -36,9 +38,13 @@ TEST(WindowSettings, ABadSettingsFileStopsTheStartBeforeTheWindow) {
     }
     // No display, and a time limit: were the file not read first, the window would fail in
     // its own way or, where SDL finds another video driver, stay open.
-    const int status = RunCommand({"timeout", "-s", "KILL", "20", "env", "-u", "DISPLAY", "-u",
-                                   "WAYLAND_DISPLAY", "XDG_CONFIG_HOME=" + dir, RAVO_BINARY},
-                                  dir + "/out");
+    Launch launch;
+    launch.Argv = {RAVO_BINARY};
+    launch.Env = {"XDG_CONFIG_HOME=" + dir};
+    launch.Unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    launch.Out = Sink::File;
+    launch.OutFile = dir + "/out";
+    const std::optional<int> status = RunToEnd(launch, std::chrono::seconds(20));
     const std::string out = ReadFile(dir + "/out");
     EXPECT_EQ(status, 1) << out;
     EXPECT_TRUE(std::regex_match(

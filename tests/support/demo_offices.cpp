@@ -1,45 +1,41 @@
 #include "support/demo_offices.h"
 
 #include <httplib.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <sstream>
-
-#include "support/process.h"
 
 namespace ravo::testing {
 
-DemoOffices::DemoOffices(const std::string& binary) : StateDir(MakeTempDir("ravo-demo-")) {
-  int out[2];
-  if (pipe(out) != 0) return;
-  Pid = fork();
-  if (Pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    dup2(out[1], 1);
-    close(out[0]);
-    execl(binary.c_str(), binary.c_str(), "--base-port", "0", "--state-dir", StateDir.c_str(),
-          "--steady", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  // The demo prints one line of shell settings, then "ready".
-  FILE* f = fdopen(out[0], "r");
-  char line[1024];
+namespace {
+
+Launch SteadyDemo(const std::string& binary) {
+  Launch launch;
+  launch.Argv = {binary, "--steady"};
+  launch.Err = Sink::Inherit;
+  return launch;
+}
+
+}  // namespace
+
+DemoOffices::DemoOffices(const std::string& binary) : DemoOffices(SteadyDemo(binary)) {}
+
+DemoOffices::DemoOffices(Launch launch) : StateDir(MakeTempDir("ravo-demo-")) {
+  launch.Argv.insert(launch.Argv.end(), {"--base-port", "0", "--state-dir", StateDir});
+  launch.Out = Sink::Pipe;
+  // A group of its own: stopping it also stops the TLS fronts that it starts.
+  launch.OwnGroup = true;
+  launch.ParentDeathSignal = SIGTERM;
+  Proc = Start(launch);
+  // The demo prints one line of shell settings, then "ready"; making its certificates first
+  // takes openssl a moment.
   std::string settings;
-  bool ready = false;
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::string(line) == "ready\n") {
-      ready = true;
-      break;
-    }
-    settings = line;
+  for (;;) {
+    const std::optional<std::string> line = ReadLine(Proc, std::chrono::seconds(60));
+    if (!line) return;
+    if (*line == "ready") break;
+    settings = *line;
   }
-  std::fclose(f);
-  if (!ready) return;
   std::istringstream words(settings);
   std::string w;
   while (words >> w) {
@@ -53,17 +49,26 @@ DemoOffices::DemoOffices(const std::string& binary) : StateDir(MakeTempDir("ravo
 }
 
 DemoOffices::~DemoOffices() {
-  if (Pid > 0) {
-    kill(Pid, SIGTERM);
-    waitpid(Pid, nullptr, 0);
-  }
+  Stop(Proc);
   RemoveTree(StateDir);
 }
 
 bool DemoOffices::SetMode(const std::string& office, const std::string& mode) {
   httplib::Client c("127.0.0.1", Control);
+  c.set_read_timeout(30);  // stopping an office waits out its idle connections
   const auto r = c.Get("/mode?office=" + office + "&set=" + mode);
   return r && r->status == 200;
+}
+
+int DemoOffices::InFlight(const std::string& office) {
+  httplib::Client c("127.0.0.1", Control);
+  const auto r = c.Get("/in-flight?office=" + office);
+  if (!r || r->status != 200) return -1;
+  try {
+    return std::stoi(r->body);
+  } catch (const std::exception&) {
+    return -1;
+  }
 }
 
 }  // namespace ravo::testing

@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "base/clock.h"
-#include "support/process.h"
 #include "support/raw_server.h"
 
 namespace ravo::testing {
@@ -57,14 +56,17 @@ Nghttpd StartNghttpd(const std::string& docroot, const std::string& certFile,
                      const std::string& keyFile, const std::string& logFile) {
   Nghttpd s;
   s.Port = ClosedPort();
-  s.Pid = StartProcess({"nghttpd", "--address=127.0.0.1", "--htdocs=" + docroot,
-                        std::to_string(s.Port), keyFile, certFile},
-                       logFile);
+  Launch launch;
+  launch.Argv = {
+      "nghttpd", "--address=127.0.0.1", "--htdocs=" + docroot, std::to_string(s.Port), keyFile,
+      certFile};
+  launch.Out = Sink::File;
+  launch.OutFile = logFile;
+  s.Server = Start(launch);
   const auto end = base::Clock::now() + std::chrono::seconds(10);
-  while (s.Pid > 0 && !Accepts(s.Port)) {
+  while (s.Server.Pid > 0 && !Accepts(s.Port)) {
     if (base::Clock::now() > end) {
-      StopProcess(s.Pid);
-      s.Pid = -1;
+      Stop(s.Server);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -73,8 +75,7 @@ Nghttpd StartNghttpd(const std::string& docroot, const std::string& certFile,
 }
 
 void StopNghttpd(Nghttpd& s) {
-  StopProcess(s.Pid);
-  s.Pid = -1;
+  Stop(s.Server);
 }
 
 }  // namespace ravo::testing

@@ -2,13 +2,13 @@
 // serving a folder, started and stopped by tests.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
 #include <thread>
 
 #include <httplib.h>
+
+#include "support/process.h"
 
 namespace ravo::testing {
 
@@ -27,12 +27,12 @@ void StopHttpServer(HttpServer& server);
 std::string BaseUrl(const HttpServer& server, const std::string& host = "127.0.0.1");
 
 struct Nghttpd {
-  pid_t Pid = -1;
+  Process Server;
   int Port = 0;
 };
 
-// Starts nghttpd on 127.0.0.1 with TLS, serving the files of `docroot`; waits until it accepts
-// connections. Pid is -1 when it did not come up.
+// Starts nghttpd on 127.0.0.1 with TLS, serving the files of `docroot`, its output in `logFile`;
+// waits until it accepts connections. Server.Pid is -1 when it did not come up.
 Nghttpd StartNghttpd(const std::string& docroot, const std::string& certFile,
                      const std::string& keyFile, const std::string& logFile);
 void StopNghttpd(Nghttpd& server);

@@ -8,15 +8,9 @@
 #include <X11/Xutil.h>
 // clang-format on
 #include <cairo.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "base/clock.h"
@@ -27,13 +21,6 @@ namespace ravo::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<char*> CStrings(std::vector<std::string>& v) {
-  std::vector<char*> out;
-  for (std::string& s : v) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
 
 // Xlib reports errors through a process-wide handler; a window that vanished between listing and
 // querying is no failure for these tests.
@@ -77,40 +64,28 @@ std::string TitleOf(Display* d, Window w) {
 }  // namespace
 
 Xvfb StartXvfb(int w, int h) {
-  int fds[2];
-  if (pipe(fds) != 0) ADD_FAILURE() << "pipe failed";
+  // -displayfd: Xvfb picks a free display and writes its number there once it listens.
   Xvfb x;
-  x.Pid = fork();
-  if (x.Pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test, whatever way it ends
-    close(fds[0]);
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
-    std::vector<std::string> args = {
-        "Xvfb",      "-displayfd", std::to_string(fds[1]),
-        "-screen",   "0",          std::to_string(w) + "x" + std::to_string(h) + "x24",
-        "-nolisten", "tcp",        "-noreset"};
-    execvp("Xvfb", CStrings(args).data());
-    _exit(127);
+  Launch launch;
+  launch.Argv = {"Xvfb",      "-displayfd", "1",
+                 "-screen",   "0",          std::to_string(w) + "x" + std::to_string(h) + "x24",
+                 "-nolisten", "tcp",        "-noreset"};
+  launch.Out = Sink::Pipe;
+  launch.Err = Sink::Discard;
+  launch.ParentDeathSignal = SIGTERM;
+  x.Server = Start(launch);
+  const std::optional<std::string> number = ReadLine(x.Server, 20s);
+  if (!number || number->empty()) {
+    ADD_FAILURE() << "Xvfb did not start (is the xvfb package installed?)";
+    return x;
   }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-  close(fds[0]);
-  if (number.empty()) ADD_FAILURE() << "Xvfb did not start (is the xvfb package installed?)";
-  x.Display = ":" + number;
+  x.Display = ":" + *number;
   return x;
 }
 
 void StopXvfb(Xvfb& x) {
-  if (x.Pid <= 0) return;
-  kill(x.Pid, SIGTERM);
-  waitpid(x.Pid, nullptr, 0);
-  x.Pid = -1;
+  Stop(x.Server);
 }
-
 void SetRootResources(const Xvfb& x, const std::string& text) {
   Conn c(x);
   ASSERT_NE(c.D, nullptr);
@@ -135,42 +110,18 @@ GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
   GuiProcess p;
   char path[] = "/tmp/ravo-gui-stderr-XXXXXX";
   const int fd = mkstemp(path);
+  if (fd >= 0) close(fd);
   p.StderrPath = path;
-  p.Pid = fork();
-  if (p.Pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    dup2(fd, 2);
-    setenv("DISPLAY", x.Display.c_str(), 1);
-    unsetenv("GDK_SCALE");  // the desktop's scale is the server's and the test's to choose
-    for (const std::string& kv : env) putenv(strdup(kv.c_str()));
-    std::vector<std::string> args = argv;
-    execv(args[0].c_str(), CStrings(args).data());
-    _exit(127);
-  }
-  close(fd);
+  Launch launch;
+  launch.Argv = argv;
+  launch.Env = {"DISPLAY=" + x.Display};
+  launch.Unset = {"GDK_SCALE"};  // the desktop's scale is the server's and the test's to choose
+  launch.Out = Sink::Inherit;
+  launch.Err = Sink::File;
+  launch.ErrFile = p.StderrPath;
+  launch.Env.insert(launch.Env.end(), env.begin(), env.end());
+  p.Proc = Start(launch);
   return p;
-}
-
-std::optional<int> WaitExit(GuiProcess& p, std::chrono::milliseconds timeout) {
-  const auto end = base::Clock::now() + timeout;
-  for (;;) {
-    int status = 0;
-    const pid_t r = waitpid(p.Pid, &status, WNOHANG);
-    if (r == p.Pid) {
-      p.Pid = -1;
-      if (WIFEXITED(status)) return WEXITSTATUS(status);
-      return 128 + WTERMSIG(status);
-    }
-    if (base::Clock::now() >= end) return std::nullopt;
-    std::this_thread::sleep_for(10ms);
-  }
-}
-
-void KillGuiProcess(GuiProcess& p) {
-  if (p.Pid <= 0) return;
-  kill(p.Pid, SIGKILL);
-  waitpid(p.Pid, nullptr, 0);
-  p.Pid = -1;
 }
 
 std::string ReadStderr(const GuiProcess& p) {
@@ -268,26 +219,38 @@ bool SavePng(const Capture& c, const std::string& path) {
   return ok;
 }
 
+namespace {
+
+// Runs xdotool with `args` on the server; its complaints go to the test's standard error.
+void Xdotool(const Xvfb& x, std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  std::string line;
+  for (const std::string& a : args) line += a + " ";
+  Launch launch;
+  launch.Argv = args;
+  launch.Env = {"DISPLAY=" + x.Display};
+  launch.Err = Sink::Inherit;
+  EXPECT_EQ(RunToEnd(launch, 20s), 0) << line;
+}
+
+}  // namespace
+
 void MovePointer(const Xvfb& x, const WindowInfo& w, int px, int py) {
-  const std::string cmd = "DISPLAY=" + x.Display + " xdotool mousemove " +
-                          std::to_string(w.X + px) + " " + std::to_string(w.Y + py);
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  Xdotool(x, {"mousemove", std::to_string(w.X + px), std::to_string(w.Y + py)});
 }
 
 void ClickAt(const Xvfb& x, const WindowInfo& w, int px, int py) {
   // `--sync` waits for the pointer to move, which never happens when it is already there: step
   // one pixel aside first.
-  const std::string to = std::to_string(w.X + px) + " " + std::to_string(w.Y + py);
-  const std::string aside = std::to_string(w.X + px + 1) + " " + std::to_string(w.Y + py);
-  const std::string cmd = "DISPLAY=" + x.Display + " xdotool mousemove --sync " + aside +
-                          " mousemove --sync " + to + " click 1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string aside = std::to_string(w.X + px + 1), sx = std::to_string(w.X + px),
+                    sy = std::to_string(w.Y + py);
+  Xdotool(x, {"mousemove", "--sync", aside, sy, "mousemove", "--sync", sx, sy, "click", "1"});
 }
 
 void PressKeys(const Xvfb& x, const std::vector<std::string>& keys) {
-  std::string cmd = "DISPLAY=" + x.Display + " xdotool key --delay 20";
-  for (const std::string& k : keys) cmd += " " + k;
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::vector<std::string> args = {"key", "--delay", "20"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  Xdotool(x, args);
 }
 
 void CloseWindow(const Xvfb& x, const WindowInfo& w) {

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "support/process.h"
 #include "toolkit/color.h"
 
 namespace ravo::testing {
 
 struct Xvfb {
-  pid_t Pid = -1;
+  Process Server;
   std::string Display;  // ":N"
 };
 
@@ -30,19 +31,16 @@ void StopXvfb(Xvfb& x);
 void SetRootResources(const Xvfb& x, const std::string& text);
 void SetWorkArea(const Xvfb& x, int left, int top, int width, int height);
 
-// A program started on an Xvfb display (named apart from the plain processes of process.h).
+// A program started on an Xvfb display, with its standard error kept in a file.
 struct GuiProcess {
-  pid_t Pid = -1;
-  std::string StderrPath;  // where the process's standard error goes
+  Process Proc;
+  std::string StderrPath;
 };
 
 // Starts `argv` with DISPLAY set to the server's display, GDK_SCALE removed and the extra
-// "NAME=value" settings.
+// "NAME=value" settings. Wait for it and Stop it through its Proc.
 GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
                            const std::vector<std::string>& env = {});
-// The exit status, or none when the process has not ended within `timeout`.
-std::optional<int> WaitExit(GuiProcess& p, std::chrono::milliseconds timeout);
-void KillGuiProcess(GuiProcess& p);
 std::string ReadStderr(const GuiProcess& p);
 
 struct WindowInfo {
@@ -78,9 +76,11 @@ Capture CaptureWhen(const Xvfb& x, const WindowInfo& w, Pred ready,
                     std::chrono::milliseconds timeout);
 bool SavePng(const Capture& c, const std::string& path);
 
-// Moves the pointer to (px, py) in the window (xdotool).
+// The input helpers run xdotool (through RunToEnd: an argument vector, no shell) and fail the test
+// when it fails.
+// Moves the pointer to (px, py) in the window.
 void MovePointer(const Xvfb& x, const WindowInfo& w, int px, int py);
-// Moves the pointer to (px, py) in the window and clicks the left button (xdotool).
+// Moves the pointer to (px, py) in the window and clicks the left button.
 void ClickAt(const Xvfb& x, const WindowInfo& w, int px, int py);
 // Types keys into the window that has the keyboard focus, one after another, in xdotool's
 // names: "Tab", "shift+Tab", "Return", "ctrl+q".
@@ -100,7 +100,7 @@ struct Session {
     App = StartGuiProcess(argv, X, env);
   }
   ~Session() {
-    KillGuiProcess(App);
+    Stop(App.Proc, SIGKILL);
     StopXvfb(X);
   }
   Session(const Session&) = delete;

@@ -33,14 +33,17 @@ struct ToolRun {
 ToolRun RavoRates(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                   const std::vector<std::string>& prefix = {}) {
   const std::string dir = MakeTempDir("ravo-rates-");
-  // A shell only to part the two streams; the arguments reach the tool as they are.
-  std::vector<std::string> argv{"env", "XDG_CONFIG_HOME=" + dir, "RAVO_TEST_ERR=" + dir + "/err"};
-  argv.insert(argv.end(), env.begin(), env.end());
-  argv.insert(argv.end(), {"sh", "-c", "exec \"$@\" 2>\"$RAVO_TEST_ERR\"", "sh"});
-  argv.insert(argv.end(), prefix.begin(), prefix.end());
-  argv.push_back(RAVO_RATES_BIN);
-  argv.insert(argv.end(), args.begin(), args.end());
-  ToolRun run{RunCommand(argv, dir + "/out"), ReadFile(dir + "/out"), ReadFile(dir + "/err")};
+  Launch launch;
+  launch.Argv = prefix;
+  launch.Env = {"XDG_CONFIG_HOME=" + dir};
+  launch.Out = Sink::File;
+  launch.OutFile = dir + "/out";
+  launch.Err = Sink::File;
+  launch.ErrFile = dir + "/err";
+  launch.Argv.push_back(RAVO_RATES_BIN);
+  launch.Argv.insert(launch.Argv.end(), args.begin(), args.end());
+  launch.Env.insert(launch.Env.end(), env.begin(), env.end());
+  ToolRun run{RunToEnd(launch).value_or(-1), ReadFile(dir + "/out"), ReadFile(dir + "/err")};
   RemoveTree(dir);
   return run;
 }

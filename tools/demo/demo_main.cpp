@@ -9,6 +9,8 @@
 //   missing  the page lacks the GBP row
 //   down     the office stops listening (connections are refused)
 // by `curl 'http://127.0.0.1:CONTROL/mode?office=tadek&set=slow'` or `--mode tadek=slow`.
+// `curl 'http://127.0.0.1:CONTROL/in-flight?office=kwadrat'` tells how many requests the office
+// is answering at the moment (a slow one holds each for 3 s).
 //
 // Usage: ravo-demo-offices [--state-dir DIR] [--base-port N] [--mode OFFICE=MODE]... [--steady]
 // --steady keeps the rates fixed (for tests and screenshots).
@@ -17,10 +19,8 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -38,6 +38,7 @@
 #include "base/failure.h"
 #include "pages.h"
 #include "support/certificates.h"
+#include "support/process.h"
 
 namespace {
 
@@ -86,11 +87,12 @@ struct Office {
   bool Tls = false;
   int Port = 0;  // the public port
   std::atomic<Mode> M{Mode::Ok};
+  std::atomic<int> InFlight{0};  // requests being answered
   // Backend: plain HTTP on loopback (behind nghttpx for TLS offices, public for SuperSam).
   std::unique_ptr<httplib::Server> Server;
   int BackendPort = 0;
   std::thread ServerThread;
-  pid_t Front = -1;  // nghttpx
+  ravo::testing::Process Front;  // nghttpx
 };
 
 std::atomic<bool> gSteady{false};
@@ -125,6 +127,11 @@ void StartBackend(Office& o) {
   o.Server->set_tcp_nodelay(true);      // no 40 ms delayed-ACK stall on kept-alive connections
   Office* office = &o;
   o.Server->Get(".*", [office](const httplib::Request&, httplib::Response& res) {
+    ++office->InFlight;
+    struct Done {
+      Office* O;
+      ~Done() { --O->InFlight; }
+    } done{office};
     const Mode m = office->M.load();
     if (m == Mode::Slow) std::this_thread::sleep_for(std::chrono::seconds(3));
     if (m == Mode::Fail) {
@@ -153,35 +160,30 @@ void StopBackend(Office& o) {
 }
 
 void StartFront(Office& o, const std::string& dir) {
-  o.Front = fork();
-  if (o.Front == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
-    const std::string front = "--frontend=127.0.0.1," + std::to_string(o.Port);
-    const std::string backH1 = "--backend=127.0.0.1," + std::to_string(o.BackendPort);
-    const std::string key = dir + "/server.key", crt = dir + "/server.pem";
-    execlp("nghttpx", "nghttpx", "--conf=/dev/null", front.c_str(), backH1.c_str(), "--workers=1",
-           "--no-ocsp", "--errorlog-file=/dev/null", key.c_str(), crt.c_str(),
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  ravo::testing::Launch nghttpx;  // its output discarded
+  nghttpx.Argv = {"nghttpx",
+                  "--conf=/dev/null",
+                  "--frontend=127.0.0.1," + std::to_string(o.Port),
+                  "--backend=127.0.0.1," + std::to_string(o.BackendPort),
+                  "--workers=1",
+                  "--no-ocsp",
+                  "--errorlog-file=/dev/null",
+                  dir + "/server.key",
+                  dir + "/server.pem"};
+  nghttpx.ParentDeathSignal = SIGTERM;
+  o.Front = ravo::testing::Start(nghttpx);
 }
 
 void StopFront(Office& o) {
-  if (o.Front <= 0) return;
-  kill(o.Front, SIGTERM);
-  waitpid(o.Front, nullptr, 0);
-  o.Front = -1;
+  ravo::testing::Stop(o.Front);
 }
-
 // Brings the office's public listener in line with its mode.
 void Apply(Office& o, const std::string& dir) {
   const bool down = o.M.load() == Mode::Down;
   if (o.Tls) {
     if (down)
       StopFront(o);
-    else if (o.Front <= 0)
+    else if (o.Front.Pid <= 0)
       StartFront(o, dir);
   } else {
     if (down)
@@ -286,6 +288,15 @@ int main(int argc, char** argv) {
     res.status = 400;
     res.set_content("usage: /mode?office=tadek|kwadrat|supersam&set=ok|slow|fail|missing|down\n",
                     "text/plain");
+  });
+  control.Get("/in-flight", [&](const httplib::Request& req, httplib::Response& res) {
+    for (const Office& o : offices) {
+      if (o.Key != req.get_param_value("office")) continue;
+      res.set_content(std::to_string(o.InFlight.load()) + "\n", "text/plain");
+      return;
+    }
+    res.status = 400;
+    res.set_content("usage: /in-flight?office=tadek|kwadrat|supersam\n", "text/plain");
   });
   const int controlPort = base == 0 ? control.bind_to_any_port("127.0.0.1")
                                     : (control.bind_to_port("127.0.0.1", base + 3) ? base + 3 : -1);

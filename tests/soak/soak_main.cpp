@@ -1,0 +1,234 @@
+// ravo-soak: the real program on a private Xvfb, fetching from the demo offices on loopback, for
+// minutes on end. The demo offices switch at random between ok, slow, fail, missing and down
+// while offices, languages and currencies are clicked at random several times a second. It
+// checks throughout and at the end that the program
+//   - never crashes: it stays alive and writes nothing on standard error (it writes fatal
+//     messages only; under ThreadSanitizer a report also lands there and halts it);
+//   - never hangs: every ten seconds a click on another language must put that language's flag
+//     on the screen within the answer limit;
+//   - ends every fetch with rates or a failure line on the screen, and with the outcome the
+//     office's mode calls for when the mode held still during the fetch;
+//   - unselects the selected office when it is clicked again;
+//   - keeps its peak memory flat and its threads and TCP connections bounded.
+// It prints a summary and exits 0 only when every check held. Not part of the test suite:
+// scripts/soak.sh builds it with the program and runs it.
+//
+// Options: kUsage below, or ravo-soak --help.
+#include <signal.h>
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "soak/soak.h"
+#include "support/process.h"
+
+namespace ravo::soak {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+volatile sig_atomic_t gInterrupted = 0;
+
+constexpr const char* kUsage =
+    "usage: ravo-soak [--minutes N] [--seed N] [--tsan] [--app FILE] [--demo FILE] [--out DIR]\n"
+    "  --minutes N  how long to click (default 10)\n"
+    "  --seed N     the seed of the random choices, to repeat a run's sequence of actions\n"
+    "  --tsan       the program and the demo offices of the ThreadSanitizer build\n"
+    "  --app FILE, --demo FILE  other builds of the program and of the demo offices\n"
+    "  --out DIR    where the log, the samples, the program's standard error and the captures\n"
+    "               of findings go (default build/soak, build/soak-tsan)\n";
+
+// A whole number from an option's value, or none.
+std::optional<uint64_t> Number(const std::string& text) {
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != text.npos) {
+    return std::nullopt;
+  }
+  return std::stoull(text);
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options o;
+  o.Seed = std::random_device{}();
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    if (a == "--tsan") {
+      o.Tsan = true;
+      continue;
+    }
+    if (i + 1 >= argc) return std::nullopt;
+    const std::string v = argv[++i];
+    if (a == "--minutes") {
+      const std::optional<uint64_t> n = Number(v);
+      if (!n || *n == 0 || *n > 10000) {
+        std::fprintf(stderr, "ravo-soak: --minutes wants a whole number of minutes\n");
+        return std::nullopt;
+      }
+      o.Minutes = static_cast<int>(*n);
+    } else if (a == "--seed") {
+      const std::optional<uint64_t> n = Number(v);
+      if (!n) {
+        std::fprintf(stderr, "ravo-soak: --seed wants a number\n");
+        return std::nullopt;
+      }
+      o.Seed = *n;
+    } else if (a == "--app") {
+      o.App = v;
+    } else if (a == "--demo") {
+      o.Demo = v;
+    } else if (a == "--out") {
+      o.Out = v;
+    } else {
+      return std::nullopt;
+    }
+  }
+  const std::string build = std::string(RAVO_SOURCE_DIR) + "/build/";
+  if (o.App.empty()) o.App = o.Tsan ? build + "tsan/src/ravo/main/ravo" : RAVO_BINARY;
+  if (o.Demo.empty()) o.Demo = o.Tsan ? build + "tsan/tools/ravo-demo-offices" : DEMO_BINARY;
+  if (o.Out.empty()) o.Out = build + (o.Tsan ? "soak-tsan" : "soak");
+  return o;
+}
+
+// ThreadSanitizer needs the address-space layout that it expects; newer kernels randomise mmap
+// too widely, so its builds run under `setarch ARCH -R`.
+std::vector<std::string> Runner(const Soak& s) {
+  if (!s.Opt.Tsan) return {};
+  utsname u{};
+  uname(&u);
+  return {"setarch", u.machine, "-R"};
+}
+
+std::string TsanOptions(bool halt) {
+  return std::string("TSAN_OPTIONS=halt_on_error=") + (halt ? "1" : "0") +
+         ":second_deadlock_stack=1:suppressions=" + RAVO_SOURCE_DIR + "/tests/tsan.supp";
+}
+
+// Xvfb, the demo offices and the program, its window found and the screen mapped. False, with
+// the reason on standard error, when any of them does not come up.
+bool StartAll(Soak& s) {
+  s.X = testing::StartXvfb(1280, 1100);
+  if (s.X.Display.empty()) {
+    std::fprintf(stderr, "soak: Xvfb did not start\n");
+    return false;
+  }
+  // The demo offices with rates that move. Under ThreadSanitizer their own reports are noted in
+  // the summary but do not stop them: they are the fixture, not the program under test.
+  testing::Launch demo;
+  demo.Argv = Runner(s);
+  demo.Argv.push_back(s.Opt.Demo);
+  if (s.Opt.Tsan) demo.Env = {TsanOptions(false)};
+  demo.Err = testing::Sink::File;
+  demo.ErrFile = s.Out + "/demo.stderr";
+  s.Demo = std::make_unique<testing::DemoOffices>(demo);
+  if (!s.Demo->Ready()) {
+    std::fprintf(stderr, "soak: the demo offices did not start; their standard error is in %s\n",
+                 demo.ErrFile.c_str());
+    return false;
+  }
+
+  testing::Launch app;
+  app.Argv = Runner(s);
+  app.Argv.push_back(s.Opt.App);
+  app.Env = {"DISPLAY=" + s.X.Display};
+  app.Env.insert(app.Env.end(), s.Demo->Env.begin(), s.Demo->Env.end());
+  if (s.Opt.Tsan) app.Env.push_back(TsanOptions(true));
+  app.Unset = {"GDK_SCALE"};  // one px per dp, as the screen map is laid out
+  app.Out = testing::Sink::Inherit;
+  app.Err = testing::Sink::File;
+  app.ErrFile = s.Out + "/app.stderr";
+  s.App = testing::Start(app);
+  const std::optional<testing::WindowInfo> w =
+      s.App.Pid > 0 ? testing::FindWindow(s.X, "Ravo", std::chrono::milliseconds(s.Lim.Answer * 6))
+                    : std::nullopt;
+  if (!w || w->Width != 1000 || w->Height != 1000) {
+    std::fprintf(stderr, "soak: %s; its standard error:\n%s",
+                 w ? "the Ravo window is not 1000 × 1000 px" : "no Ravo window",
+                 testing::ReadFile(app.ErrFile).c_str());
+    return false;
+  }
+  s.Win = *w;
+  s.Map = MapScreen();
+  return true;
+}
+
+}  // namespace
+
+long Now(const Soak& s) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(base::Clock::now() - s.Begin)
+      .count();
+}
+
+void Log(Soak& s, const std::string& text) {
+  const long now = Now(s);
+  char at[32];
+  std::snprintf(at, sizeof at, "%ld.%ld s", now / 1000, now % 1000 / 100);
+  char stamp[40];
+  std::snprintf(stamp, sizeof stamp, "%10s", at);
+  s.Events << stamp << ' ' << text << '\n' << std::flush;
+}
+
+void Finding(Soak& s, const std::string& text) {
+  const long now = Now(s);
+  s.Findings.push_back(std::to_string(now / 1000) + "." + std::to_string(now % 1000 / 100) +
+                       " s: " + text);
+  Log(s, "FINDING: " + text);
+  if (s.Findings.size() <= 20 && s.Shot.Width > 0) {
+    testing::SavePng(s.Shot, s.Out + "/finding-" + std::to_string(s.Findings.size()) + ".png");
+  }
+}
+
+bool Interrupted() {
+  return gInterrupted != 0;
+}
+
+}  // namespace ravo::soak
+
+int main(int argc, char** argv) {
+  using namespace ravo::soak;
+  const std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  Soak s;
+  s.Opt = *options;
+  s.Random.seed(s.Opt.Seed);
+  if (s.Opt.Tsan) s.Lim = {30000, 10000, 40000};
+  s.EarlyMs = s.Opt.Minutes > 1 ? 60000 : 30000;
+
+  std::error_code e;
+  std::filesystem::remove_all(s.Opt.Out, e);
+  std::filesystem::create_directories(s.Opt.Out, e);
+  s.Out = std::filesystem::canonical(s.Opt.Out, e).string();
+  if (e) {
+    std::fprintf(stderr, "ravo-soak: cannot make %s: %s\n", s.Opt.Out.c_str(), e.message().c_str());
+    return 1;
+  }
+  s.Events.open(s.Out + "/events.log");
+  s.SamplesFile.open(s.Out + "/samples.tsv");
+  s.SamplesFile << "ms\tthreads\ttcp\tVmHWM_kB\tVmRSS_kB\n";
+  signal(SIGINT, [](int) { gInterrupted = 1; });
+  signal(SIGTERM, [](int) { gInterrupted = 1; });
+
+  const bool started = StartAll(s);
+  int status = 1;
+  if (started) {
+    std::printf("soak: %d min on display %s, %s build, seed %llu; log in %s\n", s.Opt.Minutes,
+                s.X.Display.c_str(), s.Opt.Tsan ? "tsan" : RAVO_BUILD_NAME,
+                static_cast<unsigned long long>(s.Opt.Seed), s.Out.c_str());
+    std::fflush(stdout);
+    Drive(s);
+    status = Interrupted() ? 130 : Report(s);
+  }
+  ravo::testing::Stop(s.App, SIGKILL);
+  s.Demo.reset();
+  ravo::testing::StopXvfb(s.X);
+  return status;
+}
