@@ -4,7 +4,7 @@
 
 #include "base/clock.h"
 #include "ravo/utilities/colors.h"
-#include "ravo/utilities/offices.h"
+#include "ravo/utilities/office_table.h"
 
 namespace ravo::main {
 
@@ -45,7 +45,7 @@ void ActOnClicks(AppState& state, const FrameHooks& hooks) {
   setField(state.UsdButton, state.Currency, "USD");
   setField(state.GbpButton, state.Currency, "GBP");
   for (const utilities::OfficeFacts& office : utilities::kOffices) {
-    if (toolkit::PollClick(state.*office.Button)) OfficeClick(state, office.Key, hooks);
+    if (toolkit::PollClick(office.Button(state))) OfficeClick(state, office.Key, hooks);
   }
 }
 

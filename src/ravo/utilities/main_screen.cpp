@@ -1,7 +1,6 @@
 #include "ravo/utilities/main_screen.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -78,41 +77,26 @@ LayoutSize CentredLabel(LayoutContext& ctx, const toolkit::UiTheme& theme, float
   return toolkit::LayoutLabel(ctx, l);
 }
 
-// How each office's button looks, in the order of the office table: three near-blacks, and
-// the outline of the selected one.
-struct OfficeLook {
-  toolkit::Color Background;
-  toolkit::Color Outline;
-};
-constexpr OfficeLook kOfficeLooks[] = {{{0, 0, 0, 255}, AppColors.Accent1},
-                                       {{5, 5, 5, 255}, AppColors.Accent2},
-                                       {{10, 10, 10, 255}, AppColors.Accent3}};
-static_assert(std::size(kOfficeLooks) == std::tuple_size_v<decltype(kOffices)>);
-
 LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state,
-                     size_t index) {
+                     const OfficeFacts& office) {
   if (state.IsLoading.load()) return DrawProgressBar(ctx, state);
-  const OfficeFacts& office = kOffices[index];
   toolkit::ButtonStyle b =
-      toolkit::TextButton(theme, state.*office.Button, std::string(office.Label));
+      toolkit::TextButton(theme, office.Button(state), std::string(office.Label));
   b.TextSizeSp = 16;
   b.TextColor = AppColors.Text;
   b.Padding = toolkit::UniformInset(2);
-  b.Background = kOfficeLooks[index].Background;
+  b.Background = office.Look.Background;
   const Widget button = [&b](LayoutContext& c) { return toolkit::LayoutButton(c, b); };
   const bool selected = state.SelectedCantor == office.Key;
   return toolkit::Pad(ctx, {0, 10, 0, 0}, [&](LayoutContext& c) {
     if (!selected) return button(c);
-    return toolkit::Border(c, {kOfficeLooks[index].Outline, 4, 2}, button);
+    return toolkit::Border(c, {office.Look.Outline, 4, 2}, button);
   });
 }
 
-// The nine rows, top to bottom.
-std::array<Widget, 9> Rows(const toolkit::UiTheme& theme, AppState& state, const LanguageTable& t) {
-  auto office = [&](size_t i) -> Widget {
-    return [&, i](LayoutContext& c) { return OfficeRow(c, theme, state, i); };
-  };
-  return {
+// The rows, top to bottom: five, one per office, and the rate panel.
+std::vector<Widget> Rows(const toolkit::UiTheme& theme, AppState& state, const LanguageTable& t) {
+  std::vector<Widget> rows = {
       [&](LayoutContext& c) {
         return toolkit::Pad(c, {10, 10, 0, 0},
                             [&](LayoutContext& r) { return LanguageRow(r, theme, state); });
@@ -134,11 +118,13 @@ std::array<Widget, 9> Rows(const toolkit::UiTheme& theme, AppState& state, const
       [&](LayoutContext& c) {
         return CentredLabel(c, theme, 22, "\n", toolkit::weight::kNormal, AppColors.Text);
       },
-      office(0),
-      office(1),
-      office(2),
-      [&](LayoutContext& c) { return LayoutVaultLinks(c, theme, state); },
   };
+  rows.reserve(rows.size() + kOffices.size() + 1);
+  for (const OfficeFacts& office : kOffices) {
+    rows.push_back([&, o = &office](LayoutContext& c) { return OfficeRow(c, theme, state, *o); });
+  }
+  rows.push_back([&](LayoutContext& c) { return LayoutVaultLinks(c, theme, state); });
+  return rows;
 }
 
 // The subtitle, a sentence, is the one row whose text may break into lines at any width; every
@@ -173,7 +159,7 @@ LayoutSize MinimumScreenSize(const toolkit::UiTheme& theme, const toolkit::Metri
   LayoutSize size;
   for (const auto& [code, table] : translations) {
     state.Language = code;
-    const std::array<Widget, 9> rows = Rows(theme, state, table);
+    const std::vector<Widget> rows = Rows(theme, state, table);
     for (size_t i = 0; i < rows.size(); ++i) {
       if (i == kSubtitleRow) continue;
       size.Width = std::max(size.Width, measure(rows[i], {0, 0, kUnbounded, kUnbounded}).Width);
@@ -181,7 +167,7 @@ LayoutSize MinimumScreenSize(const toolkit::UiTheme& theme, const toolkit::Metri
   }
   for (const auto& [code, table] : translations) {
     state.Language = code;
-    const std::array<Widget, 9> rows = Rows(theme, state, table);
+    const std::vector<Widget> rows = Rows(theme, state, table);
     const Widget screen = [&](LayoutContext& c) { return toolkit::Stack(c, kColumn, rows); };
     size.Height =
         std::max(size.Height, measure(screen, {size.Width, 0, size.Width, kUnbounded}).Height);
