@@ -7,7 +7,9 @@
 
 #include "base/clock.h"
 #include "ravo/utilities/colors.h"
+#include "ravo/utilities/currencies.h"
 #include "ravo/utilities/language_buttons.h"
+#include "ravo/utilities/languages.h"
 #include "ravo/utilities/offices.h"
 #include "ravo/utilities/progress_bar.h"
 #include "ravo/utilities/rate_panel.h"
@@ -25,47 +27,43 @@ using toolkit::LayoutSize;
 using toolkit::Widget;
 
 LayoutSize LanguageRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state) {
-  using Layout = LayoutSize (*)(LayoutContext&, const toolkit::UiTheme&, AppState&);
-  // The buttons are at least 50 dp wide, even where that is more than the row has left.
-  auto button = [&](Layout layout) -> Widget {
-    return [&theme, &state, layout](LayoutContext& c) {
+  // The buttons are at least 50 dp wide, even where that is more than the row has left, and
+  // 10 dp apart.
+  std::vector<Widget> items;
+  items.reserve(2 * kLanguages.size());
+  for (const LanguageFacts& language : kLanguages) {
+    if (!items.empty()) items.push_back([](LayoutContext& c) { return toolkit::Gap(c, 10, 0); });
+    items.push_back([&theme, &state, l = &language](LayoutContext& c) {
       c.C.MinW = toolkit::Dp(c.M, 50);
-      return layout(c, theme, state);
-    };
-  };
-  auto gap = [](LayoutContext& c) { return toolkit::Gap(c, 10, 0); };
+      return LanguageButtonLayout(c, theme, state, *l);
+    });
+  }
   return toolkit::Stack(
       ctx, {toolkit::Axis::Horizontal, toolkit::Spacing::Sides, toolkit::CrossAlign::Middle},
-      {button(EnButtonLayout), gap, button(PlButtonLayout), gap, button(DeButtonLayout)});
+      items);
 }
 
 LayoutSize CurrencyRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state) {
-  struct Currency {
-    const char* Text;
-    const char* Code;
-    toolkit::ClickState* Click;
-    toolkit::Color Selected;
-  };
-  const Currency currencies[] = {{"EUR €", "EUR", &state.EurButton, AppColors.Accent1},
-                                 {"USD $", "USD", &state.UsdButton, AppColors.Accent2},
-                                 {"GBP £", "GBP", &state.GbpButton, AppColors.Accent3}};
-  toolkit::ButtonStyle styles[3];
-  for (int i = 0; i < 3; ++i) {
-    const Currency& c = currencies[i];
-    styles[i] = toolkit::TextButton(theme, *c.Click, c.Text);
-    styles[i].TextSizeSp = 16;
-    styles[i].Background = AppColors.Dark;
-    if (state.Currency == c.Code) {
-      styles[i].Background = c.Selected;
-      styles[i].TextColor = AppColors.Dark;
+  std::vector<toolkit::ButtonStyle> styles;
+  styles.reserve(kCurrencies.size());
+  for (const CurrencyFacts& currency : kCurrencies) {
+    toolkit::ButtonStyle& s = styles.emplace_back(
+        toolkit::TextButton(theme, currency.Button(state), std::string(currency.Label)));
+    s.TextSizeSp = 16;
+    s.Background = AppColors.Dark;
+    if (state.Currency == currency.Code) {
+      s.Background = currency.Chosen;
+      s.TextColor = AppColors.Dark;
     }
   }
-  auto button = [](const toolkit::ButtonStyle& s) -> Widget {
-    return [&s](LayoutContext& c) { return toolkit::LayoutButton(c, s); };
-  };
+  std::vector<Widget> buttons;
+  buttons.reserve(styles.size());
+  for (const toolkit::ButtonStyle& s : styles) {
+    buttons.push_back([&s](LayoutContext& c) { return toolkit::LayoutButton(c, s); });
+  }
   return toolkit::Stack(
       ctx, {toolkit::Axis::Horizontal, toolkit::Spacing::Between, toolkit::CrossAlign::Baseline},
-      {button(styles[0]), button(styles[1]), button(styles[2])});
+      buttons);
 }
 
 LayoutSize CentredLabel(LayoutContext& ctx, const toolkit::UiTheme& theme, float sizeSp,
