@@ -29,11 +29,12 @@ const utilities::PageRules& PageOf(std::string_view key) {
 // first.
 Rates FetchRates(const utilities::PageRules& page, const base::Deadline& deadline,
                  std::string_view url, std::string_view currency) {
-  base::Result<void> request = CheckUrl(url);
+  // Parsed once, here, for the whole request.
+  base::Result<ParsedUrl> request = ParseUrl(url);
   if (!request.Ok()) return Failed(std::move(*request.Error));
 
   const base::Clock::time_point until = std::min(deadline.At, base::Clock::now() + kExchangeLimit);
-  base::Result<HttpResponse> response = HttpGet(url, deadline, until);
+  base::Result<HttpResponse> response = HttpGet(std::move(request.Value), deadline, until);
   if (!response.Ok()) {
     const std::string_view format =
         response.Value.HeadersArrived ? page.Formats.Parse : page.Formats.Fetch;
