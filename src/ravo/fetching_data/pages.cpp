@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -27,7 +28,7 @@ using utilities::PageRules;
 // task is still walking a page. A text that does not compile is a fault of the table: the
 // failure names it, and every walk that needs it fails with it.
 base::Result<const html::Selector*> Compiled(std::string_view text) {
-  static std::mutex mu;
+  static std::mutex& mu = *new std::mutex;
   static auto& compiled =
       *new std::map<std::string, base::Result<const html::Selector*>, std::less<>>;
   std::lock_guard lock(mu);
@@ -38,8 +39,10 @@ base::Result<const html::Selector*> Compiled(std::string_view text) {
     if (selector.Ok()) {
       entry.Value = new html::Selector(std::move(selector.Value));
     } else {
-      entry.Error = base::WrapFailure(
-          "the selector \"" + std::string(text) + "\" does not compile: %w", *selector.Error);
+      // Not a format: the selector's own text may hold a "%w".
+      entry.Error = base::Failure{
+          "the selector \"" + std::string(text) + "\" does not compile: " + selector.Error->Text,
+          std::make_shared<const base::Failure>(std::move(*selector.Error))};
     }
     found = compiled.emplace(std::string(text), std::move(entry)).first;
   }
