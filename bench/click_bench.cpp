@@ -8,7 +8,6 @@
 
 #include "base/clock.h"
 #include "pages.h"
-#include "ravo/fetching_data/fetchers.h"
 #include "ravo/fetching_data/http_client.h"
 #include "ravo/fetching_data/pages.h"
 #include "ravo/main/fetch_tasks.h"
@@ -40,6 +39,11 @@ struct Office {
   }
 };
 
+// The rules by which the program reads the Kwadrat office's page.
+const ravo::utilities::PageRules& KwadratRules() {
+  return ravo::utilities::OfficeByKey("kwadrat")->Page;
+}
+
 Office& TheOffice() {
   static Office* o = new Office;  // lives for the whole run
   return *o;
@@ -57,8 +61,8 @@ BENCHMARK(BmNetwork)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BmReadPage(benchmark::State& state) {
   for (auto _ : state) {
-    auto r = ravo::fetching_data::ReadRatePage(ravo::fetching_data::Office::Kwadrat,
-                                               TheOffice().Page, base::Clock::now() + 10s, "EUR");
+    auto r = ravo::fetching_data::ReadRatePage(KwadratRules(), TheOffice().Page,
+                                               base::Clock::now() + 10s, "EUR");
     benchmark::DoNotOptimize(r.Value.BuyRate.data());
   }
 }
@@ -66,7 +70,7 @@ BENCHMARK(BmReadPage)->Unit(benchmark::kMicrosecond);
 
 void BmFetchTask(benchmark::State& state) {
   ravo::utilities::AppState s;
-  const ravo::main::OfficeTask task{TheOffice().Url, 60s, ravo::fetching_data::FetchRatesC2};
+  const ravo::main::OfficeTask task{TheOffice().Url, 60s, &KwadratRules()};
   for (auto _ : state)
     ravo::main::RunFetchTask(
         s, [] {}, task, "EUR");
@@ -79,7 +83,7 @@ void BmFrameWithRates(benchmark::State& state) {
   const toolkit::UiTheme theme = ravo::main::NewAppTheme(std::move(faces.Value));
   ravo::utilities::AppState s;
   ravo::main::RunFetchTask(
-      s, [] {}, {TheOffice().Url, 60s, ravo::fetching_data::FetchRatesC2}, "EUR");
+      s, [] {}, {TheOffice().Url, 60s, &KwadratRules()}, "EUR");
   s.SelectedCantor = "kwadrat";
   toolkit::Ops ops;
   toolkit::Image img;

@@ -20,11 +20,7 @@
 
 #include "rate_pages.h"
 
-namespace {
-
-using ravo::fetching_data::Office;
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
   // The stop signals wait for the thread below, which stops the server outside a handler.
@@ -46,9 +42,8 @@ int main(int argc, char** argv) {
   }
 
   const std::map<std::string, std::string> pages = {
-      {"/kwadrat-120k.htm", ravo::bench::MakeRatePage(Office::Kwadrat, size_t{120} * 1000, 40)},
-      {"/kwadrat-5m.htm",
-       ravo::bench::MakeRatePage(Office::Kwadrat, size_t{5} * 1000 * 1000, 2000)},
+      {"/kwadrat-120k.htm", ravo::bench::MakeRatePage("kwadrat", size_t{120} * 1000, 40)},
+      {"/kwadrat-5m.htm", ravo::bench::MakeRatePage("kwadrat", size_t{5} * 1000 * 1000, 2000)},
   };
   if (!saveDir.empty()) {
     for (const auto& [path, page] : pages) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "base/clock.h"
 #include "html/document.h"
@@ -12,13 +13,12 @@
 
 namespace {
 
-using ravo::fetching_data::Office;
-
-void ReadPage(benchmark::State& state, Office office, size_t bytes, int rows) {
+void ReadPage(benchmark::State& state, std::string_view office, size_t bytes, int rows) {
   const std::string page = ravo::bench::MakeRatePage(office, bytes, rows);
+  const ravo::utilities::PageRules& rules = ravo::utilities::OfficeByKey(office)->Page;
   for (auto _ : state) {
     const auto result = ravo::fetching_data::ReadRatePage(
-        office, page, base::Clock::now() + std::chrono::seconds(60), "GBP");
+        rules, page, base::Clock::now() + std::chrono::seconds(60), "GBP");
     if (!result.Ok()) {
       state.SkipWithError(result.Error->Text.c_str());
     }
@@ -29,7 +29,7 @@ void ReadPage(benchmark::State& state, Office office, size_t bytes, int rows) {
 }
 
 void ParseOnly(benchmark::State& state, size_t bytes) {
-  const std::string page = ravo::bench::MakeRatePage(Office::Tadek, bytes, 40);
+  const std::string page = ravo::bench::MakeRatePage("tadek", bytes, 40);
   for (auto _ : state) {
     auto parsed = html::Parse(page, base::Clock::now() + std::chrono::seconds(60));
     benchmark::DoNotOptimize(parsed.Value.get());
@@ -40,16 +40,12 @@ void ParseOnly(benchmark::State& state, size_t bytes) {
 constexpr size_t kSmall = size_t{100} * 1000;
 constexpr size_t kLarge = size_t{5} * 1000 * 1000;
 
-BENCHMARK_CAPTURE(ReadPage, tadek_100KB, Office::Tadek, kSmall, 40)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReadPage, kwadrat_100KB, Office::Kwadrat, kSmall, 40)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReadPage, supersam_100KB, Office::Supersam, kSmall, 40)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReadPage, tadek_5MB, Office::Tadek, kLarge, 2000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReadPage, kwadrat_5MB, Office::Kwadrat, kLarge, 2000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReadPage, supersam_5MB, Office::Supersam, kLarge, 2000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadPage, tadek_100KB, "tadek", kSmall, 40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadPage, kwadrat_100KB, "kwadrat", kSmall, 40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadPage, supersam_100KB, "supersam", kSmall, 40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadPage, tadek_5MB, "tadek", kLarge, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadPage, kwadrat_5MB, "kwadrat", kLarge, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadPage, supersam_5MB, "supersam", kLarge, 2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ParseOnly, parse_100KB, kSmall)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ParseOnly, parse_5MB, kLarge)->Unit(benchmark::kMillisecond);
 

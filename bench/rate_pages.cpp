@@ -2,8 +2,6 @@
 
 namespace ravo::bench {
 
-using fetching_data::Office;
-
 namespace {
 
 std::string Filler(int block) {
@@ -19,62 +17,60 @@ std::string Filler(int block) {
   return out;
 }
 
-std::string RateTable(Office office, int rows) {
+// How each office writes its rate table: its start, a row in four pieces around the code, the
+// buy and the sell rate, and its end.
+struct TableShape {
+  std::string_view Office;
+  const char* Start;
+  const char* Row[4];
+  const char* End;
+};
+
+constexpr TableShape kShapes[] = {
+    {"tadek",
+     "<table class=\"kursy_walut main\"><tr><th></th><th>Kod</th><th>Nazwa</th><th>Kupno</th>"
+     "<th>Sprzedaż</th></tr>",
+     {"<tr><td><img src=\"f.png\"></td><td> ", " </td><td>waluta</td><td>", "</td><td>",
+      "</td></tr>"},
+     "</table>"},
+    {"kwadrat",
+     "<table "
+     "id=\"AutoNumber2\"><tr><td>Waluta</td><td>Kod</td><td>Kupno</td><td>Sprzedaż</td></tr>",
+     {"<tr><td><img src=\"f.gif\"></td><td><font><b>1 ", "</b></font></td><td><b>",
+      "</b></td><td><b>", "</b></td></tr>"},
+     "</table>"},
+    {"supersam",
+     "<div><table class=\"mceItemTable cellPadding=4 width=90%\"><tr><td>Waluta</td>"
+     "<td>Jedn.</td><td>Kupno</td><td>Sprzedaż</td></tr>",
+     {"<tr><td><span style=\"FONT-SIZE: medium\">", " (waluta)</span></td><td>1</td><td>",
+      "</td><td>", "</td></tr>"},
+     "</table></div>"},
+};
+
+std::string RateTable(std::string_view office, int rows) {
   static const char* const kCodes[] = {"USD", "EUR", "GBP", "CHF", "CZK", "NOK", "SEK", "DKK"};
-  std::string out;
-  switch (office) {
-    case Office::Tadek:
-      out =
-          "<table class=\"kursy_walut main\"><tr><th></th><th>Kod</th><th>Nazwa</th><th>Kupno</th>"
-          "<th>Sprzedaż</th></tr>";
-      break;
-    case Office::Kwadrat:
-      out =
-          "<table "
-          "id=\"AutoNumber2\"><tr><td>Waluta</td><td>Kod</td><td>Kupno</td><td>Sprzedaż</td></tr>";
-      break;
-    case Office::Supersam:
-      out =
-          "<div><table class=\"mceItemTable cellPadding=4 width=90%\"><tr><td>Waluta</td>"
-          "<td>Jedn.</td><td>Kupno</td><td>Sprzedaż</td></tr>";
-      break;
+  const TableShape* shape = &kShapes[0];
+  for (const TableShape& s : kShapes) {
+    if (s.Office == office) shape = &s;
   }
+  std::string out = shape->Start;
   for (int i = 0; i < rows; ++i) {
     // The wanted code (GBP) comes last, so every walk visits every row.
     const std::string code = i == rows - 1 ? "GBP" : kCodes[i % 8] + std::to_string(i);
     const std::string buy = std::to_string(400 + i) + ".10";
     const std::string sell = std::to_string(410 + i) + ".90";
     // Appended piece by piece: the generator runs once, but stays free of needless temporaries.
-    const char* const* pieces = nullptr;
-    static const char* const kTadek[] = {"<tr><td><img src=\"f.png\"></td><td> ",
-                                         " </td><td>waluta</td><td>", "</td><td>", "</td></tr>"};
-    static const char* const kKwadrat[] = {"<tr><td><img src=\"f.gif\"></td><td><font><b>1 ",
-                                           "</b></font></td><td><b>", "</b></td><td><b>",
-                                           "</b></td></tr>"};
-    static const char* const kSupersam[] = {"<tr><td><span style=\"FONT-SIZE: medium\">",
-                                            " (waluta)</span></td><td>1</td><td>", "</td><td>",
-                                            "</td></tr>"};
-    switch (office) {
-      case Office::Tadek:
-        pieces = kTadek;
-        break;
-      case Office::Kwadrat:
-        pieces = kKwadrat;
-        break;
-      case Office::Supersam:
-        pieces = kSupersam;
-        break;
-    }
+    const char* const* pieces = shape->Row;
     out.append(pieces[0]).append(code).append(pieces[1]).append(buy).append(pieces[2]);
     out.append(sell).append(pieces[3]);
   }
-  out += office == Office::Supersam ? "</table></div>" : "</table>";
+  out += shape->End;
   return out;
 }
 
 }  // namespace
 
-std::string MakeRatePage(Office office, size_t bytes, int rows) {
+std::string MakeRatePage(std::string_view office, size_t bytes, int rows) {
   std::string page =
       "<!DOCTYPE html><html lang=\"pl\"><head><meta charset=\"utf-8\"><title>Kantor</title>"
       "<style>body{font-family:sans-serif}.news{margin:1em}</style>"

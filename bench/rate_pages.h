@@ -6,12 +6,12 @@
 
 #include <cstddef>
 #include <string>
-
-#include "ravo/fetching_data/pages.h"
+#include <string_view>
 
 namespace ravo::bench {
 
-// A page of at least `bytes` bytes in the office's layout, with a rate table of `rows` rows.
-std::string MakeRatePage(fetching_data::Office office, size_t bytes, int rows);
+// A page of at least `bytes` bytes in the layout of the office with the key `office` ("tadek",
+// "kwadrat" or "supersam"), with a rate table of `rows` rows.
+std::string MakeRatePage(std::string_view office, size_t bytes, int rows);
 
 }  // namespace ravo::bench

@@ -193,6 +193,18 @@ TEST(BrokenAnswers, RefuseTheInvalidDomainOnEveryHopWithoutALookup) {
   for (const std::string& name : names) EXPECT_FALSE(UnderInvalid(name)) << name;
 }
 
+// A redirect to a scheme that the client does not speak names no host to refuse: libcurl fails
+// it with its own reason, whatever the host.
+TEST(BrokenAnswers, ARedirectToAnotherSchemeFailsWithLibcurlsReason) {
+  auto server = StartAnswering(
+      [&](const std::string&, const std::string&) { return Redirect("foo://kantor.invalid/"); });
+  const auto got = FetchEur(Supersam(), UrlOf(*server));
+  StopRawServer(*server);
+  EXPECT_EQ(ErrorText(got),
+            "error fetching rates: Get \"foo://kantor.invalid/\": Protocol \"foo\" not supported "
+            "or disabled in libcurl");
+}
+
 TEST(RedactedUrl, HidesThePasswordOfTheUserinfoOnly) {
   const struct {
     const char* Url;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/clock.h"
@@ -14,10 +15,10 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ravo::fetching_data::Office;
 using ravo::testing::Read;
 
-constexpr Office kOffices[] = {Office::Tadek, Office::Kwadrat, Office::Supersam};
+// The offices' keys, in the order of kPages.
+constexpr std::string_view kOfficeKeys[] = {"tadek", "kwadrat", "supersam"};
 
 using ravo::testing::Repeat;
 
@@ -34,9 +35,9 @@ const std::string kPages[] = {
 TEST(BadInput, EveryPrefixOfAPageReadsWithoutHarm) {
   for (size_t office = 0; office < 3; ++office) {
     const std::string& page = kPages[office];
-    EXPECT_EQ(Read(kOffices[office], page, "EUR").find("4.2"), 0u);
+    EXPECT_EQ(Read(kOfficeKeys[office], page, "EUR").find("4.2"), 0u);
     for (size_t cut = 0; cut < page.size(); ++cut) {
-      const std::string outcome = Read(kOffices[office], page.substr(0, cut), "EUR");
+      const std::string outcome = Read(kOfficeKeys[office], page.substr(0, cut), "EUR");
       EXPECT_TRUE(outcome.find("not found") != std::string::npos || outcome.find("4.2") == 0)
           << outcome;
     }
@@ -67,7 +68,7 @@ TEST(BadInput, RandomBytesAndMarkup) {
       edited.append(piece).append(page, at + drop);
       page = std::move(edited);
     }
-    for (Office office : kOffices) {
+    for (std::string_view office : kOfficeKeys) {
       const std::string outcome = Read(office, page, "EUR");
       EXPECT_FALSE(outcome.empty());
       EXPECT_EQ(outcome.find("failure with rates"), std::string::npos);
@@ -79,11 +80,11 @@ TEST(BadInput, NulBytes) {
   const std::string& clean = kPages[0];
   const size_t code = clean.find("EUR");
   std::string page = clean.substr(0, code) + std::string("\0\0", 2) + clean.substr(code);
-  EXPECT_EQ(Read(Office::Tadek, page, "EUR"), "4.28/4.36");  // NUL characters leave the body
+  EXPECT_EQ(Read("tadek", page, "EUR"), "4.28/4.36");  // NUL characters leave the body
   const size_t buy = clean.find("4.28");
   page = clean.substr(0, buy) + std::string("\0", 1) + clean.substr(buy);
-  EXPECT_EQ(Read(Office::Tadek, page, "EUR"), "4.28/4.36");
-  EXPECT_EQ(Read(Office::Kwadrat, std::string(1000, '\0'), "EUR"), "currency EUR not found");
+  EXPECT_EQ(Read("tadek", page, "EUR"), "4.28/4.36");
+  EXPECT_EQ(Read("kwadrat", std::string(1000, '\0'), "EUR"), "currency EUR not found");
 }
 
 // A page in a single-byte encoding: the codes and digits still match, and the other bytes reach
@@ -93,7 +94,7 @@ TEST(BadInput, BytesThatAreNotUtf8PassThrough) {
       "<table class=kursy_walut><tr><td>Z\xb3oty</td><td>EUR</td><td>Euro \x80</td>"
       "<td>4,28 z\xb3</td><td>\xa0"
       "4,36\xa0</td></tr></table>";
-  EXPECT_EQ(Read(Office::Tadek, page, "EUR"),
+  EXPECT_EQ(Read("tadek", page, "EUR"),
             "4,28 z\xb3/\xa0"
             "4,36\xa0");
   const std::string kwadrat =
@@ -101,8 +102,8 @@ TEST(BadInput, BytesThatAreNotUtf8PassThrough) {
       "EUR</b></td></tr>"
       "<tr><td></td><td><b>\xe9 eur</b></td><td><b>4.25\xe9</b></td><td><b>\xc3</b></td></tr>"
       "</table>";
-  EXPECT_EQ(Read(Office::Kwadrat, kwadrat, "EUR"), "4.25\xe9/\xc3");
-  EXPECT_EQ(Read(Office::Kwadrat, kwadrat,
+  EXPECT_EQ(Read("kwadrat", kwadrat, "EUR"), "4.25\xe9/\xc3");
+  EXPECT_EQ(Read("kwadrat", kwadrat,
                  "\xff"
                  "eur"),
             "currency \xff"
@@ -114,10 +115,10 @@ TEST(BadInput, BytesThatAreNotUtf8PassThrough) {
 TEST(BadInput, DeepNestingStopsAtTheDeadline) {
   for (size_t depth : {size_t{100000}, size_t{1000000}}) {
     const std::string page = Repeat("<div>", depth);
-    for (Office office : {Office::Tadek, Office::Supersam}) {
+    for (std::string_view office : {"tadek", "supersam"}) {
       const auto start = base::Clock::now();
       const std::string outcome = Read(office, page, "EUR", 300ms);
-      EXPECT_EQ(outcome, office == Office::Tadek
+      EXPECT_EQ(outcome, office == "tadek"
                              ? "Error with parsing: time limit reached while parsing the page"
                              : "error parsing HTML: time limit reached while parsing the page");
       EXPECT_LT(base::Clock::now() - start, 20s);  // only rules out a hang
@@ -129,14 +130,14 @@ TEST(BadInput, DeepNestingStopsAtTheDeadline) {
 // rate table after it is found.
 TEST(BadInput, DeepButFastPageFinishes) {
   const std::string page = "<svg>" + Repeat("<g>", 1000000) + kPages[0];
-  EXPECT_EQ(Read(Office::Tadek, page, "EUR", 120s), "4.28/4.36");
+  EXPECT_EQ(Read("tadek", page, "EUR", 120s), "4.28/4.36");
 }
 
 // Tables nested in each other's cells: every row's cell 1 holds the rest of the page, so reading
 // all rows would take time with the square of the page's length. The walk stops at the deadline.
 TEST(BadInput, WalkOfNestedTablesStopsAtTheDeadline) {
   const std::string page = Repeat("<table class=kursy_walut><tr><td>x</td><td>", 100000);
-  const std::string outcome = Read(Office::Tadek, page, "EUR", 1500ms);
+  const std::string outcome = Read("tadek", page, "EUR", 1500ms);
   EXPECT_EQ(outcome.rfind("Error with parsing: time limit reached while ", 0), 0u) << outcome;
 }
 
@@ -147,9 +148,9 @@ TEST(BadInput, PagesPastTheMemoryLimitFailAndLargePagesAreRead) {
   for (size_t office = 0; office < 3; ++office) {
     const std::string& page = kPages[office];
     const std::string parse = office == 0 ? "Error with parsing: " : "error parsing HTML: ";
-    EXPECT_EQ(Read(kOffices[office], page + Repeat("<p>x", 1000000), "EUR"),
+    EXPECT_EQ(Read(kOfficeKeys[office], page + Repeat("<p>x", 1000000), "EUR"),
               parse + "memory limit of 192 MiB reached while parsing the page");
-    EXPECT_EQ(Read(kOffices[office], page + Repeat("<p>x", 250000), "EUR").find("4.2"), 0u);
+    EXPECT_EQ(Read(kOfficeKeys[office], page + Repeat("<p>x", 250000), "EUR").find("4.2"), 0u);
 
     // Rows of another currency before the EUR row, to 5 MB.
     const size_t row = page.rfind("<tr>");
@@ -158,7 +159,7 @@ TEST(BadInput, PagesPastTheMemoryLimitFailAndLargePagesAreRead) {
     other.replace(other.find("EUR"), 3, "USD");
     const std::string large =
         page.substr(0, row) + Repeat(other, 5000000 / other.size()) + page.substr(row);
-    EXPECT_EQ(Read(kOffices[office], large, "EUR").find("4.2"), 0u) << office;
+    EXPECT_EQ(Read(kOfficeKeys[office], large, "EUR").find("4.2"), 0u) << office;
   }
 }
 
@@ -172,8 +173,8 @@ TEST(BadInput, NestedSymbolElementsStopAtTheMemoryLimit) {
   const std::string supersam =
       "<div><table class=\"mceItemTable cellPadding=4 width=90%\"><tr><td>h</td></tr><tr><td>" +
       Repeat("<span style=\"FONT-SIZE: medium\">x", 200000) + "</table></div>";
-  for (const auto& [office, page] :
-       {std::pair{Office::Kwadrat, &kwadrat}, std::pair{Office::Supersam, &supersam}}) {
+  for (const auto& [office, page] : {std::pair{std::string_view("kwadrat"), &kwadrat},
+                                     std::pair{std::string_view("supersam"), &supersam}}) {
     const auto start = base::Clock::now();
     EXPECT_EQ(Read(office, *page, "EUR"),
               "error parsing HTML: memory limit of 192 MiB reached while reading the page");

@@ -10,7 +10,6 @@
 
 namespace {
 
-using ravo::fetching_data::Office;
 using ravo::testing::Read;
 
 std::string TadekPage(int i) {
@@ -30,12 +29,12 @@ TEST(Concurrency, TwoWalksAtOnce) {
   std::vector<std::string> second(kRounds);
   std::thread a([&] {
     for (int i = 0; i < kRounds; ++i) {
-      first[i] = Read(Office::Tadek, TadekPage(i), "EUR");
+      first[i] = Read("tadek", TadekPage(i), "EUR");
     }
   });
   std::thread b([&] {
     for (int i = 0; i < kRounds; ++i) {
-      second[i] = Read(Office::Supersam, SupersamPage(i), "usd");
+      second[i] = Read("supersam", SupersamPage(i), "usd");
     }
   });
   a.join();

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "base/clock.h"
 #include "fetching/read.h"
 #include "html/document.h"
+#include "html/selector.h"
 
 namespace {
 
-using ravo::fetching_data::Office;
+using ravo::testing::PageOf;
 using ravo::testing::Read;
+using ravo::testing::ReadBy;
 
 struct Case {
   std::string_view Name;
@@ -42,14 +46,14 @@ const std::string kTadekExample =
     "</body></html>";
 
 TEST(Tadek, WorkedExample) {
-  EXPECT_EQ(Read(Office::Tadek, kTadekExample, "EUR"), "428.40/436.90");
-  EXPECT_EQ(Read(Office::Tadek, kTadekExample, "USD"), "398.50/406.10");
-  EXPECT_EQ(Read(Office::Tadek, kTadekExample, "GBP"), "GBP not found, try diffrent symbol.");
+  EXPECT_EQ(Read("tadek", kTadekExample, "EUR"), "428.40/436.90");
+  EXPECT_EQ(Read("tadek", kTadekExample, "USD"), "398.50/406.10");
+  EXPECT_EQ(Read("tadek", kTadekExample, "GBP"), "GBP not found, try diffrent symbol.");
 }
 
 class TadekCases : public testing::TestWithParam<Case> {};
 TEST_P(TadekCases, Reads) {
-  EXPECT_EQ(Read(Office::Tadek, GetParam().Page, GetParam().Currency), GetParam().Expected);
+  EXPECT_EQ(Read("tadek", GetParam().Page, GetParam().Currency), GetParam().Expected);
 }
 
 const std::string kEur = TadekRow("EUR", "4.28", "4.36");
@@ -146,16 +150,16 @@ const std::string kKwadratExample =
                  KwadratRow("<b>1 eur</b>", "<b>4.2500</b>", "<b>4.3200</b>"));
 
 TEST(Kwadrat, WorkedExample) {
-  EXPECT_EQ(Read(Office::Kwadrat, kKwadratExample, "EUR"), "4.2500/4.3200");
-  EXPECT_EQ(Read(Office::Kwadrat, kKwadratExample, "eur"), "4.2500/4.3200");
-  EXPECT_EQ(Read(Office::Kwadrat, kKwadratExample, " EUR\u00a0"), "4.2500/4.3200");
-  EXPECT_EQ(Read(Office::Kwadrat, kKwadratExample, "GBP"), "currency GBP not found");
-  EXPECT_EQ(Read(Office::Kwadrat, kKwadratExample, " gbp "), "currency  gbp  not found");
+  EXPECT_EQ(Read("kwadrat", kKwadratExample, "EUR"), "4.2500/4.3200");
+  EXPECT_EQ(Read("kwadrat", kKwadratExample, "eur"), "4.2500/4.3200");
+  EXPECT_EQ(Read("kwadrat", kKwadratExample, " EUR\u00a0"), "4.2500/4.3200");
+  EXPECT_EQ(Read("kwadrat", kKwadratExample, "GBP"), "currency GBP not found");
+  EXPECT_EQ(Read("kwadrat", kKwadratExample, " gbp "), "currency  gbp  not found");
 }
 
 class KwadratCases : public testing::TestWithParam<Case> {};
 TEST_P(KwadratCases, Reads) {
-  EXPECT_EQ(Read(Office::Kwadrat, GetParam().Page, GetParam().Currency), GetParam().Expected);
+  EXPECT_EQ(Read("kwadrat", GetParam().Page, GetParam().Currency), GetParam().Expected);
 }
 
 const std::string kBoldEur = KwadratRow("<b>1 EUR</b>", "<b>4.25</b>", "<b>4.32</b>");
@@ -269,14 +273,14 @@ const std::string kSupersamExample =
                   SupersamRow(Span("EUR (euro)"), "4.2600", "4.3100"));
 
 TEST(Supersam, WorkedExample) {
-  EXPECT_EQ(Read(Office::Supersam, kSupersamExample, "eur"), "4.2600/4.3100");
-  EXPECT_EQ(Read(Office::Supersam, kSupersamExample, "USD"), "3.9800/4.0400");
-  EXPECT_EQ(Read(Office::Supersam, kSupersamExample, "GBP"), "currency GBP not found");
+  EXPECT_EQ(Read("supersam", kSupersamExample, "eur"), "4.2600/4.3100");
+  EXPECT_EQ(Read("supersam", kSupersamExample, "USD"), "3.9800/4.0400");
+  EXPECT_EQ(Read("supersam", kSupersamExample, "GBP"), "currency GBP not found");
 }
 
 class SupersamCases : public testing::TestWithParam<Case> {};
 TEST_P(SupersamCases, Reads) {
-  EXPECT_EQ(Read(Office::Supersam, GetParam().Page, GetParam().Currency), GetParam().Expected);
+  EXPECT_EQ(Read("supersam", GetParam().Page, GetParam().Currency), GetParam().Expected);
 }
 
 const std::string kSpanEur = SupersamRow(Span("EUR"), "4.26", "4.31");
@@ -373,25 +377,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
 
 TEST(Formats, AreTheOfficesTexts) {
-  using ravo::fetching_data::FormatsOf;
-  EXPECT_EQ(FormatsOf(Office::Tadek).Fetch, "Error with fetching: %w");
-  EXPECT_EQ(FormatsOf(Office::Tadek).Parse, "Error with parsing: %w");
-  EXPECT_EQ(FormatsOf(Office::Kwadrat).Fetch, "error fetching rates: %w");
-  EXPECT_EQ(FormatsOf(Office::Kwadrat).Parse, "error parsing HTML: %w");
-  EXPECT_EQ(FormatsOf(Office::Supersam).NotFound, "currency %s not found");
+  EXPECT_EQ(PageOf("tadek").Formats.Fetch, "Error with fetching: %w");
+  EXPECT_EQ(PageOf("tadek").Formats.Parse, "Error with parsing: %w");
+  EXPECT_EQ(PageOf("kwadrat").Formats.Fetch, "error fetching rates: %w");
+  EXPECT_EQ(PageOf("kwadrat").Formats.Parse, "error parsing HTML: %w");
+  EXPECT_EQ(PageOf("supersam").Formats.NotFound, "currency %s not found");
+}
+
+// The selectors are the office table's own texts: each of them compiles.
+TEST(Selectors, EveryOfficesSelectorsCompile) {
+  for (const ravo::utilities::OfficeFacts& office : ravo::utilities::kOffices) {
+    const ravo::utilities::PageRules& page = office.Page;
+    for (std::string_view text :
+         {page.RowSelector, page.Code.Inside, page.Buy.Inside, page.Sell.Inside}) {
+      if (text.empty() && text.data() != page.RowSelector.data()) continue;  // the cell's text
+      const auto compiled = html::CompileSelector(text);
+      EXPECT_TRUE(compiled.Ok()) << office.Key << ": \"" << text << "\": " << compiled.Error->Text;
+    }
+  }
+}
+
+// One that did not would fail every walk by its rules, with the office's parse text naming it,
+// rather than select nothing and report the currency as missing.
+TEST(Selectors, OneThatDoesNotCompileFailsTheWalkNamingIt) {
+  ravo::utilities::PageRules rows = PageOf("kwadrat");
+  rows.RowSelector = "table#AutoNumber2 tbody tr >";
+  ravo::utilities::PageRules code = PageOf("kwadrat");
+  code.Code.Inside = "b[";
+  for (const auto& [rules, text] :
+       {std::pair{&rows, "table#AutoNumber2 tbody tr >"}, std::pair{&code, "b["}}) {
+    const std::string outcome = ReadBy(*rules, kKwadratExample, "EUR");
+    const std::string named =
+        "error parsing HTML: the selector \"" + std::string(text) + "\" does not compile: ";
+    EXPECT_EQ(outcome.rfind(named, 0), 0u) << outcome;
+    EXPECT_GT(outcome.size(), named.size()) << "and says why";
+  }
 }
 
 // WalkRateTable on a document parsed once serves several currencies.
 TEST(Walk, ReusesOneDocument) {
   auto parsed = html::Parse(kTadekExample, base::Clock::now() + std::chrono::seconds(30));
   ASSERT_TRUE(parsed.Ok());
-  const auto eur = ravo::fetching_data::WalkRateTable(Office::Tadek, *parsed.Value, "EUR");
-  const auto usd = ravo::fetching_data::WalkRateTable(Office::Tadek, *parsed.Value, "USD");
+  const auto eur = ravo::fetching_data::WalkRateTable(PageOf("tadek"), *parsed.Value, "EUR");
+  const auto usd = ravo::fetching_data::WalkRateTable(PageOf("tadek"), *parsed.Value, "USD");
   ASSERT_TRUE(eur.Ok());
   ASSERT_TRUE(usd.Ok());
   EXPECT_EQ(eur.Value.BuyRate, "428.40");
   EXPECT_EQ(usd.Value.SellRate, "406.10");
-  const auto other = ravo::fetching_data::WalkRateTable(Office::Kwadrat, *parsed.Value, "EUR");
+  const auto other = ravo::fetching_data::WalkRateTable(PageOf("kwadrat"), *parsed.Value, "EUR");
   ASSERT_FALSE(other.Ok());
   EXPECT_TRUE(other.Value.BuyRate.empty() && other.Value.SellRate.empty());
 }

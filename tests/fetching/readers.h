@@ -7,14 +7,20 @@
 #include <string_view>
 
 #include "ravo/fetching_data/fetchers.h"
-#include "ravo/utilities/offices.h"
+#include "ravo/utilities/office_table.h"
 #include "support/sample_pages.h"
 
 namespace ravo::testing {
 
+// A reader, as the program names it.
+using Reader = base::Result<utilities::ExchangeRates> (*)(const base::Deadline& deadline,
+                                                          std::string_view url,
+                                                          std::string_view currency);
+
 struct ReaderCase {
-  const utilities::OfficeFacts& Office;  // its reader and the deadline the program gives it
-  const char* Path;                      // where the test servers put its page
+  const utilities::OfficeFacts& Office;  // the deadline the program gives it, and its key
+  Reader Read;
+  const char* Path;  // where the test servers put its page
   const char* Page;
   const char* FetchPrefix;
   const char* ParsePrefix;
@@ -24,12 +30,15 @@ struct ReaderCase {
 };
 
 inline const ReaderCase kReaders[] = {
-    {utilities::kOffices[0], "/tadek", kTadekPage, "Error with fetching: ", "Error with parsing: ",
-     "EUR not found, try diffrent symbol.", "428.40", "436.90"},
-    {utilities::kOffices[1], "/tabela.htm", kKwadratPage, "error fetching rates: ",
-     "error parsing HTML: ", "currency EUR not found", "4.2500", "4.3200"},
-    {utilities::kOffices[2], "/", kSupersamPage, "error fetching rates: ", "error parsing HTML: ",
-     "currency EUR not found", "4.2600", "4.3100"},
+    {*utilities::OfficeByKey("tadek"), fetching_data::FetchRatesC1, "/tadek", kTadekPage,
+     "Error with fetching: ", "Error with parsing: ", "EUR not found, try diffrent symbol.",
+     "428.40", "436.90"},
+    {*utilities::OfficeByKey("kwadrat"), fetching_data::FetchRatesC2, "/tabela.htm", kKwadratPage,
+     "error fetching rates: ", "error parsing HTML: ", "currency EUR not found", "4.2500",
+     "4.3200"},
+    {*utilities::OfficeByKey("supersam"), fetching_data::FetchRatesC3, "/", kSupersamPage,
+     "error fetching rates: ", "error parsing HTML: ", "currency EUR not found", "4.2600",
+     "4.3100"},
 };
 
 inline const ReaderCase& Tadek() {
@@ -45,7 +54,7 @@ inline const ReaderCase& Supersam() {
 // Calls the reader for EUR with the deadline the application would give it.
 inline base::Result<utilities::ExchangeRates> FetchEur(const ReaderCase& r,
                                                        const std::string& url) {
-  return r.Office.Read(base::NewDeadline(r.Office.Deadline), url, "EUR");
+  return r.Read(base::NewDeadline(r.Office.Deadline), url, "EUR");
 }
 
 inline std::string ErrorText(const base::Result<utilities::ExchangeRates>& r) {

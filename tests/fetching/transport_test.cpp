@@ -351,7 +351,7 @@ TEST_F(ReaderCalls, FailToFetchWithTheRequestAndItsUrlNamed) {
 TEST_F(ReaderCalls, ReturnAUrlThatDoesNotParseUnwrapped) {
   for (const ReaderCase& r : kReaders) {
     for (const char* url : {"", "rates page", "http://[::1/"}) {
-      const auto got = r.Office.Read(base::NewDeadline(seconds(10)), url, "EUR");
+      const auto got = r.Read(base::NewDeadline(seconds(10)), url, "EUR");
       ASSERT_FALSE(got.Ok());
       EXPECT_EQ(got.Error->Text.rfind(std::string("parse \"") + url + "\": ", 0), 0u)
           << got.Error->Text;

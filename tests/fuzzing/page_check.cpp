@@ -33,14 +33,13 @@ const std::vector<html::Selector>& CompiledQueries() {
 // Walks each office's rate table for EUR and for `odd`, checking each outcome.
 std::string CheckWalks(const html::Document& document, std::string_view odd,
                        base::Clock::time_point deadline) {
-  using fetching_data::Office;
-  const Office offices[] = {Office::Tadek, Office::Kwadrat, Office::Supersam};
-  for (size_t i = 0; i < 3; ++i) {
+  for (const ReaderCase& reader : kReaders) {
     for (std::string_view currency : {std::string_view("EUR"), odd}) {
-      const auto outcome = fetching_data::WalkRateTable(offices[i], document, currency, deadline);
-      const std::string broken = CheckOutcome(kReaders[i], currency, outcome);
+      const auto outcome =
+          fetching_data::WalkRateTable(reader.Office.Page, document, currency, deadline);
+      const std::string broken = CheckOutcome(reader, currency, outcome);
       if (!broken.empty()) {
-        return std::string(kReaders[i].Office.Key) + " [" + std::string(currency) + "]: " + broken;
+        return std::string(reader.Office.Key) + " [" + std::string(currency) + "]: " + broken;
       }
     }
   }

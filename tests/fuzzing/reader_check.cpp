@@ -20,18 +20,15 @@ bool Stopped(const base::Result<utilities::ExchangeRates>& outcome) {
 }  // namespace
 
 std::string CheckReaders(std::string_view body, BodyServer& server) {
-  using fetching_data::Office;
   SetBody(server, body);
   const char* const codes[] = {"EUR", "USD", "GBP"};
   const std::string_view currency = codes[body.size() % 3];
-  const Office offices[] = {Office::Tadek, Office::Kwadrat, Office::Supersam};
-  for (size_t i = 0; i < 3; ++i) {
-    const ReaderCase& reader = kReaders[i];
-    const auto fetched = reader.Office.Read(base::NewDeadline(reader.Office.Deadline),
-                                            BodyServerUrl(server, reader.Path), currency);
+  for (const ReaderCase& reader : kReaders) {
+    const auto fetched = reader.Read(base::NewDeadline(reader.Office.Deadline),
+                                     BodyServerUrl(server, reader.Path), currency);
     std::string broken = CheckOutcome(reader, currency, fetched);
     const auto direct = fetching_data::ReadRatePage(
-        offices[i], body, base::Clock::now() + std::chrono::seconds(10), currency);
+        reader.Office.Page, body, base::Clock::now() + std::chrono::seconds(10), currency);
     if (broken.empty() && !Stopped(fetched) && !Stopped(direct) &&
         Describe(fetched) != Describe(direct)) {
       broken = "over HTTP [" + Describe(fetched) + "], read directly [" + Describe(direct) + "]";

@@ -9,8 +9,8 @@
 
 #include "base/clock.h"
 #include "pages.h"
-#include "ravo/fetching_data/fetchers.h"
 #include "ravo/main/fetch_tasks.h"
+#include "ravo/utilities/offices.h"
 #include "support/http_server.h"
 #include "support/raw_server.h"
 
@@ -19,6 +19,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using utilities::AppState;
+
+// The rules by which the program reads the page of the office with this key.
+const utilities::PageRules* PageOf(std::string_view key) {
+  return &utilities::OfficeByKey(key)->Page;
+}
 
 // A SuperSam-style office on loopback; each path answers after its own delay.
 struct Office {
@@ -58,7 +63,7 @@ TEST(FetchTask, SuccessStoresTheRatesClearsTheFlagAndAsksForOneFrame) {
   std::atomic<int> frames = 0;
   s.IsLoading = true;
   RunFetchTask(
-      s, [&] { ++frames; }, {office.Url(), 10s, fetching_data::FetchRatesC3}, "EUR");
+      s, [&] { ++frames; }, {office.Url(), 10s, PageOf("supersam")}, "EUR");
   EXPECT_FALSE(s.IsLoading.load());
   EXPECT_EQ(frames, 1);
   ASSERT_NE(s.Vault->LastEntry, nullptr);
@@ -74,7 +79,7 @@ TEST(FetchTask, AnUnreachableOfficeStoresTheReadersFailure) {
   s.IsLoading = true;
   int frames = 0;
   RunFetchTask(
-      s, [&] { ++frames; }, {url, 10s, fetching_data::FetchRatesC3}, "EUR");
+      s, [&] { ++frames; }, {url, 10s, PageOf("supersam")}, "EUR");
   EXPECT_FALSE(s.IsLoading.load());
   EXPECT_EQ(frames, 1);
   ASSERT_NE(s.Vault->LastEntry, nullptr);
@@ -91,7 +96,7 @@ TEST(FetchTask, KeepsTheCurrencyItStartedWithAndTheLastToFinishWins) {
   std::atomic<int> frames = 0;
   auto start = [&](const char* path, std::string currency) {
     s.IsLoading = true;
-    std::thread([&s, &frames, task = OfficeTask{office.Url(path), 10s, fetching_data::FetchRatesC3},
+    std::thread([&s, &frames, task = OfficeTask{office.Url(path), 10s, PageOf("supersam")},
                  currency] {
       RunFetchTask(
           s, [&] { ++frames; }, task, currency);
@@ -120,7 +125,7 @@ TEST(FetchTask, AStalledKwadratPageEndsAfterAboutTenSecondsNotSixty) {
   s.IsLoading = true;
   const auto began = base::Clock::now();
   RunFetchTask(
-      s, [] {}, {url, 60s, fetching_data::FetchRatesC2}, "EUR");
+      s, [] {}, {url, 60s, PageOf("kwadrat")}, "EUR");
   const auto took = base::Clock::now() - began;
   ravo::testing::StopRawServer(*silent);
   EXPECT_GE(took, 9s);
@@ -134,9 +139,10 @@ TEST(FetchTask, OfficeKeysMapToTheirAddressesDeadlinesAndReaders) {
   EXPECT_EQ(TaskOf("tadek")->Timeout, 10s);
   EXPECT_EQ(TaskOf("kwadrat")->Timeout, 60s);
   EXPECT_EQ(TaskOf("supersam")->Timeout, 10s);
-  EXPECT_EQ(TaskOf("tadek")->Read, &fetching_data::FetchRatesC1);
-  EXPECT_EQ(TaskOf("kwadrat")->Read, &fetching_data::FetchRatesC2);
-  EXPECT_EQ(TaskOf("supersam")->Read, &fetching_data::FetchRatesC3);
+  EXPECT_EQ(TaskOf("tadek")->Page, PageOf("tadek"));
+  EXPECT_EQ(TaskOf("kwadrat")->Page, PageOf("kwadrat"));
+  EXPECT_EQ(TaskOf("supersam")->Page, PageOf("supersam"));
+  EXPECT_EQ(TaskOf("kwadrat")->Url, utilities::Offices().KwadratUrl);
   EXPECT_EQ(TaskOf("kwadrat")->Url.substr(0, 8), "https://");
   EXPECT_FALSE(TaskOf("Tadek"));
 }

@@ -57,5 +57,22 @@ TEST(OfficeUrls, OnlyHostsWithAnOptionalPortAreValid) {
   for (const Case& c : cases) EXPECT_EQ(ValidHostPort(c.Host), c.Valid) << '"' << c.Host << '"';
 }
 
+// libcurl's URL parser, asked whether "http://HOST/" has exactly this host and port, would take
+// names that no name server holds and port 0, and would rewrite numeric forms of an address and
+// ports with leading zeros. The settings keep the stricter rule of names and the text as written.
+TEST(OfficeUrls, HostRulesStricterThanAUrlParser) {
+  const std::string longLabel = std::string(64, 'a') + ".com";
+  std::string longName;
+  for (int i = 0; i < 5; ++i) longName += std::string(60, 'b') + ".";
+  const struct {
+    std::string Host;
+    bool Valid;
+  } cases[] = {
+      {"a_b", false}, {"\xc3\xa4.de", false}, {longLabel, false}, {longName, false},
+      {".a", false},  {"[::1]:0", false},     {"127.1", true},    {"a:00080", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ValidHostPort(c.Host), c.Valid) << '"' << c.Host << '"';
+}
+
 }  // namespace
 }  // namespace ravo::utilities

@@ -1,10 +1,11 @@
 // The bash completion of ravo-rates, sourced into a real bash: what it offers at each word, and
-// that its offices are the program's.
+// that its offices and currencies are the program's.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "ravo/utilities/currencies.h"
 #include "ravo/utilities/offices.h"
 #include "support/process.h"
 
@@ -59,10 +60,15 @@ TEST(Completion, OffersOfficesCurrenciesAndOptions) {
   }
 }
 
-TEST(Completion, OffersTheProgramsOfficesAndRegistersForTheCommand) {
+TEST(Completion, OffersTheProgramsOfficesAndCurrenciesAndRegistersForTheCommand) {
   std::string offices;
   for (const utilities::OfficeFacts& o : utilities::kOffices) offices += std::string(o.Key) + "\n";
   EXPECT_EQ(Offers({"ravo-rates", ""}), offices + "all\n");
+  std::string currencies;
+  for (const utilities::CurrencyFacts& c : utilities::kCurrencies) {
+    currencies += std::string(c.Code) + "\n";
+  }
+  EXPECT_EQ(Offers({"ravo-rates", "all", ""}), currencies);
 
   const std::string dir = MakeTempDir("ravo-completion-");
   RunCommand({"bash", "--norc", "--noprofile", "-c", "source \"$0\" && complete -p ravo-rates",

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "ravo/fetching_data/fetchers.h"
 #include "ravo/fetching_data/http_client.h"
 #include "ravo/utilities/rate_format.h"
 #include "terminal_text.h"
@@ -96,7 +97,7 @@ Reading ReadOffice(const utilities::OfficeFacts& office, std::string url, std::s
   r.Url = std::move(url);
   r.Currency = std::move(currency);
   const base::Deadline deadline = base::NewDeadline(office.Deadline);
-  r.Rates = office.Read(deadline, r.Url, r.Currency);
+  r.Rates = fetching_data::FetchRates(office.Page, deadline, r.Url, r.Currency);
   base::ReleaseDeadline(deadline);
   r.FetchedAt = std::chrono::system_clock::now();
   return r;

@@ -20,7 +20,7 @@ struct Reading {
   std::chrono::system_clock::time_point FetchedAt;  // when the reader returned
 };
 
-// Reads one office's page for `currency` with the office's deadline.
+// Reads one office's page for `currency` by its page rules, with its deadline.
 Reading ReadOffice(const utilities::OfficeFacts& office, std::string url, std::string currency);
 
 // For a terminal, with the rates per unit as the window shows them (three decimals, a quotation

@@ -16,39 +16,46 @@ Rates Failed(base::Failure failure) {
   return Rates{{}, std::move(failure)};
 }
 
-// The frame every reader runs: build the request, send it, read the body, then let the office's
-// page reader find the currency. The exchange and the parse share one time bound: the caller's
-// deadline or the client's own limit from the moment the request is sent, whichever is first.
-Rates FetchRates(Office office, const base::Deadline& deadline, std::string_view url,
-                 std::string_view currency) {
-  base::Result<void> request = CheckUrl(url);
-  if (!request.Ok()) return Failed(std::move(*request.Error));
-
-  const base::Clock::time_point until = std::min(deadline.At, base::Clock::now() + kExchangeLimit);
-  base::Result<HttpResponse> response = HttpGet(url, deadline, until);
-  const ReaderFormats& formats = FormatsOf(office);
-  if (!response.Ok()) {
-    const std::string_view format = response.Value.HeadersArrived ? formats.Parse : formats.Fetch;
-    return Failed(base::WrapFailure(format, std::move(*response.Error)));
-  }
-  return ReadRatePage(office, std::move(response.Value.Body), until, currency);
+// The rules of the office with this key, from the table.
+const utilities::PageRules& PageOf(std::string_view key) {
+  return utilities::OfficeByKey(key)->Page;
 }
 
 }  // namespace
 
+// The frame every office's page goes through: build the request, send it, read the body, then
+// find the currency by the office's rules. The exchange and the parse share one time bound: the
+// caller's deadline or the client's own limit from the moment the request is sent, whichever is
+// first.
+Rates FetchRates(const utilities::PageRules& page, const base::Deadline& deadline,
+                 std::string_view url, std::string_view currency) {
+  // Parsed once, here, for the whole request.
+  base::Result<ParsedUrl> request = ParseUrl(url);
+  if (!request.Ok()) return Failed(std::move(*request.Error));
+
+  const base::Clock::time_point until = std::min(deadline.At, base::Clock::now() + kExchangeLimit);
+  base::Result<HttpResponse> response = HttpGet(std::move(request.Value), deadline, until);
+  if (!response.Ok()) {
+    const std::string_view format =
+        response.Value.HeadersArrived ? page.Formats.Parse : page.Formats.Fetch;
+    return Failed(base::WrapFailure(format, std::move(*response.Error)));
+  }
+  return ReadRatePage(page, std::move(response.Value.Body), until, currency);
+}
+
 Rates FetchRatesC1(const base::Deadline& deadline, std::string_view url,
                    std::string_view currency) {
-  return FetchRates(Office::Tadek, deadline, url, currency);
+  return FetchRates(PageOf("tadek"), deadline, url, currency);
 }
 
 Rates FetchRatesC2(const base::Deadline& deadline, std::string_view url,
                    std::string_view currency) {
-  return FetchRates(Office::Kwadrat, deadline, url, currency);
+  return FetchRates(PageOf("kwadrat"), deadline, url, currency);
 }
 
 Rates FetchRatesC3(const base::Deadline& deadline, std::string_view url,
                    std::string_view currency) {
-  return FetchRates(Office::Supersam, deadline, url, currency);
+  return FetchRates(PageOf("supersam"), deadline, url, currency);
 }
 
 }  // namespace ravo::fetching_data

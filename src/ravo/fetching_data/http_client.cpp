@@ -43,8 +43,11 @@ constexpr int kReleaseCheckMs = 50;
 // One GET, from the caller's hand-over to the outcome. Between the two the client thread alone
 // touches it; the hand-over and the outcome pass through the client's mutex and `Mu`.
 struct Transfer {
-  std::string Url;     // the current request's: the caller's, then each redirect target's
-  std::string Origin;  // the current request's scheme, host and port
+  std::string Url;  // the current request's: the caller's, then each redirect target's
+  // Its parse, which libcurl is handed; none when it does not parse, and libcurl is handed the
+  // text to fail on with its own reason.
+  std::unique_ptr<CURLU, FreeUrlParts> Parts;
+  std::string Origin;              // the current request's scheme, host and port
   base::Clock::time_point Until;   // the end of the whole exchange, redirects included
   int Requests = 1;                // requests made so far in the chain
   int Connection = -1;             // socket of the current request's connection, when known
@@ -96,20 +99,33 @@ bool HasBody(long code) {
 constexpr std::string_view kReservedRefusal =
     "Could not resolve host: the reserved .invalid domain never resolves";
 
-// Names under the reserved .invalid domain never resolve (RFC 6761), so they are refused here
-// without asking a resolver, on the first request and on every redirect: the program's
-// placeholder office hosts are such names.
-bool ReservedInvalidHost(std::string_view url) {
-  CURLU* u = curl_url();
-  std::string host;
+// `url` parsed as libcurl would parse it for a request, or none (with the reason in `why`)
+// when it does not parse.
+std::unique_ptr<CURLU, FreeUrlParts> Parse(std::string_view url, CURLUcode* why = nullptr) {
+  std::unique_ptr<CURLU, FreeUrlParts> parts(curl_url());
+  const CURLUcode rc = curl_url_set(parts.get(), CURLUPART_URL, std::string(url).c_str(), 0);
+  if (why) *why = rc;
+  if (rc != CURLUE_OK) parts.reset();
+  return parts;
+}
+
+// A part of a parsed URL, or the empty text when it has none.
+std::string PartOf(CURLU* parts, CURLUPart part, unsigned flags = 0) {
+  std::string text;
   char* value = nullptr;
-  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK &&
-      curl_url_get(u, CURLUPART_HOST, &value, 0) == CURLUE_OK) {
-    host = value;
+  if (curl_url_get(parts, part, &value, flags) == CURLUE_OK) {
+    text = value;
     curl_free(value);
   }
-  curl_url_cleanup(u);
-  host = base::AsciiLowered(std::move(host));
+  return text;
+}
+
+// Names under the reserved .invalid domain never resolve (RFC 6761), so they are refused here
+// without asking a resolver, on the first request and on every redirect: the program's
+// placeholder office hosts are such names. A URL that does not parse names no host.
+bool ReservedInvalidHost(CURLU* parts) {
+  if (!parts) return false;
+  std::string host = base::AsciiLowered(PartOf(parts, CURLUPART_HOST));
   if (!host.empty() && host.back() == '.') host.pop_back();
   constexpr std::string_view kInvalid = ".invalid";
   return host == "invalid" || (host.size() > kInvalid.size() && host.ends_with(kInvalid));
@@ -204,22 +220,32 @@ void HandBack(Transfer* t, base::Result<HttpResponse> outcome) {
   t->Done.notify_one();
 }
 
-// The scheme, host and port of a URL, which name the connections that may serve it.
-std::string OriginOf(std::string_view url) {
+// The scheme, host and port of a URL, which name the connections that may serve it; none for a
+// URL that does not parse.
+std::string OriginOf(CURLU* parts) {
   std::string origin;
-  CURLU* u = curl_url();
-  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
-    for (auto [part, flags] : {std::pair{CURLUPART_SCHEME, 0u}, std::pair{CURLUPART_HOST, 0u},
-                               std::pair{CURLUPART_PORT, unsigned(CURLU_DEFAULT_PORT)}}) {
-      char* value = nullptr;
-      if (curl_url_get(u, part, &value, flags) == CURLUE_OK) {
-        origin.append(value).append("|");
-        curl_free(value);
-      }
+  if (!parts) return origin;
+  for (auto [part, flags] : {std::pair{CURLUPART_SCHEME, 0u}, std::pair{CURLUPART_HOST, 0u},
+                             std::pair{CURLUPART_PORT, unsigned(CURLU_DEFAULT_PORT)}}) {
+    char* value = nullptr;
+    if (curl_url_get(parts, part, &value, flags) == CURLUE_OK) {
+      origin.append(value).append("|");
+      curl_free(value);
     }
   }
-  curl_url_cleanup(u);
   return origin;
+}
+
+// Points the transfer at its current request's URL. libcurl is handed the parse, and then takes
+// the text from it (no text is set, so none of an earlier request stays behind); a URL that does
+// not parse goes to libcurl as text, to fail there with libcurl's own reason.
+void AimAt(Transfer* t, std::string url, std::unique_ptr<CURLU, FreeUrlParts> parts) {
+  t->Url = std::move(url);
+  t->Origin = OriginOf(parts.get());
+  curl_easy_setopt(t->Easy, CURLOPT_CURLU, parts.get());
+  curl_easy_setopt(t->Easy, CURLOPT_URL,
+                   parts ? static_cast<const char*>(nullptr) : t->Url.c_str());
+  t->Parts = std::move(parts);  // the previous request's parse goes only now that libcurl lets go
 }
 
 // The request on the transfer's connection has ended: the connection may now wait idle.
@@ -289,21 +315,20 @@ void ResponseDone(ClientState& c, Transfer* t) {
     return Finish(c, t, CURLE_TOO_MANY_REDIRECTS,
                   "stopped after " + std::to_string(kMaxRequests) + " redirects");
   }
-  const std::string next = target;  // libcurl's text belongs to the handle that is reset below
-  if (ReservedInvalidHost(next)) {
-    t->Url = next;
+  std::string next = target;  // libcurl's text belongs to the handle that is reset below
+  std::unique_ptr<CURLU, FreeUrlParts> parts = Parse(next);
+  if (ReservedInvalidHost(parts.get())) {
+    t->Url = std::move(next);
     return Finish(c, t, CURLE_COULDNT_RESOLVE_HOST, kReservedRefusal);
   }
   curl_multi_remove_handle(c.Multi, t->Easy);
   ReleaseConnection(c, t);
   ++t->Requests;
-  t->Url = next;
-  t->Origin = OriginOf(next);
+  AimAt(t, std::move(next), std::move(parts));
   t->Body.clear();
   t->HeadersEnded = t->FinalHeaders = t->SawLocation = false;
   t->Length.reset();
   t->ErrorText[0] = '\0';
-  curl_easy_setopt(t->Easy, CURLOPT_URL, t->Url.c_str());
   SendRequest(c, t);
 }
 
@@ -439,7 +464,6 @@ int RequestGoesOut(void* user, char*, char* localIp, int, int localPort) {
 CURL* NewEasy(Transfer* t) {
   CURL* e = curl_easy_init();
   if (!e) return nullptr;
-  curl_easy_setopt(e, CURLOPT_URL, t->Url.c_str());
   curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(e, CURLOPT_PRIVATE, t);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->ErrorText);
@@ -519,36 +543,43 @@ std::string QuoteUrl(std::string_view url) {
   return out;
 }
 
-base::Result<void> CheckUrl(std::string_view url) {
-  CURLU* u = curl_url();
-  const CURLUcode rc = curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0);
-  curl_url_cleanup(u);
-  if (rc == CURLUE_OK) return {};
-  std::string text = "parse ";
-  text.append(QuoteUrl(url)).append(": ").append(curl_url_strerror(rc));
-  return {base::NewFailure(std::move(text))};
+void FreeUrlParts::operator()(Curl_URL* parts) const {
+  curl_url_cleanup(parts);
 }
 
-base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& deadline,
+base::Result<ParsedUrl> ParseUrl(std::string_view url) {
+  CURLUcode rc = CURLUE_OK;
+  ParsedUrl parsed{std::string(url), Parse(url, &rc)};
+  if (parsed.Parts) return {std::move(parsed), std::nullopt};
+  std::string text = "parse ";
+  text.append(QuoteUrl(url)).append(": ").append(curl_url_strerror(rc));
+  return {{}, base::NewFailure(std::move(text))};
+}
+
+base::Result<void> CheckUrl(std::string_view url) {
+  base::Result<ParsedUrl> parsed = ParseUrl(url);
+  return {std::move(parsed.Error)};
+}
+
+base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline,
                                    base::Clock::time_point until) {
   ClientState& c = httpClient();
-  if (deadline.Released->load()) return FailedAtOnce(url, "deadline released");
-  if (until <= base::Clock::now()) return FailedAtOnce(url, "deadline exceeded");
-  if (ReservedInvalidHost(url)) return FailedAtOnce(url, kReservedRefusal);
+  if (deadline.Released->load()) return FailedAtOnce(url.Text, "deadline released");
+  if (until <= base::Clock::now()) return FailedAtOnce(url.Text, "deadline exceeded");
+  if (ReservedInvalidHost(url.Parts.get())) return FailedAtOnce(url.Text, kReservedRefusal);
 
   Transfer t;
-  t.Url = std::string(url);
-  t.Origin = OriginOf(url);
   t.Until = until;
   t.Released = deadline.Released;
   t.Pool = &c.Pool;
   t.Easy = NewEasy(&t);
-  if (!t.Easy) return FailedAtOnce(url, "cannot start a transfer");
+  if (!t.Easy) return FailedAtOnce(url.Text, "cannot start a transfer");
+  AimAt(&t, std::move(url.Text), std::move(url.Parts));
   {
     std::lock_guard lock(c.Mu);
     if (c.Stopping) {
       curl_easy_cleanup(t.Easy);
-      return FailedAtOnce(url, "HTTP client stopped");
+      return FailedAtOnce(t.Url, "HTTP client stopped");
     }
     c.Incoming.push_back(&t);
     curl_multi_wakeup(c.Multi);
@@ -556,6 +587,12 @@ base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& d
   std::unique_lock lock(t.Mu);
   t.Done.wait(lock, [&] { return t.Finished; });
   return std::move(t.Outcome);
+}
+
+base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& deadline,
+                                   base::Clock::time_point until) {
+  // A URL that does not parse still goes to libcurl, which fails it with its own reason.
+  return HttpGet(ParsedUrl{std::string(url), Parse(url)}, deadline, until);
 }
 
 }  // namespace ravo::fetching_data

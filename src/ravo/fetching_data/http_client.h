@@ -6,11 +6,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/deadline.h"
 #include "base/failure.h"
+
+struct Curl_URL;  // libcurl's parsed URL (CURLU)
 
 namespace ravo::fetching_data {
 
@@ -30,8 +33,23 @@ struct HttpResponse {
   bool HeadersArrived = false;  // the final response's header block came in whole
 };
 
-// Checks that `url` parses as a URL. The failure's text is `parse "URL": reason`, the URL's
-// password hidden.
+struct FreeUrlParts {
+  void operator()(Curl_URL* parts) const;
+};
+
+// A URL parsed once for all that its request needs of it: the check, the refusal of a reserved
+// host, the origin that names its connections, and libcurl, which is handed the parse rather
+// than the text. Made by ParseUrl and given up to HttpGet.
+struct ParsedUrl {
+  std::string Text;  // as the caller gave it
+  std::unique_ptr<Curl_URL, FreeUrlParts> Parts;
+};
+
+// Parses `url` for a request. The failure's text is `parse "URL": reason`, the URL's password
+// hidden.
+base::Result<ParsedUrl> ParseUrl(std::string_view url);
+
+// Checks that `url` parses as a URL, as ParseUrl does.
 base::Result<void> CheckUrl(std::string_view url);
 
 // Sends one GET for `url` and reads the whole body of the final response. Fails without the
@@ -42,6 +60,9 @@ base::Result<void> CheckUrl(std::string_view url);
 // limit running out, a body longer than kMaxBodyBytes). The exchange is abandoned at `until` or
 // when `deadline` is released, whichever comes first. Safe to call from any number of threads.
 base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& deadline,
+                                   base::Clock::time_point until);
+// The same for a URL that ParseUrl parsed: it is not parsed again.
+base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline,
                                    base::Clock::time_point until);
 
 // Quotes a URL for a failure text: its password hidden (RedactedUrl), double quotes around it,

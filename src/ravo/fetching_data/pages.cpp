@@ -1,5 +1,9 @@
 #include "ravo/fetching_data/pages.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,44 +20,54 @@ namespace ravo::fetching_data {
 
 namespace {
 
-constexpr ReaderFormats kTadekFormats{"Error with fetching: %w", "Error with parsing: %w",
-                                      "%s not found, try diffrent symbol."};
-constexpr ReaderFormats kKwadratFormats{"error fetching rates: %w", "error parsing HTML: %w",
-                                        "currency %s not found"};
-constexpr ReaderFormats kSupersamFormats{"error fetching rates: %w", "error parsing HTML: %w",
-                                         "currency %s not found"};
+using utilities::CellText;
+using utilities::PageRules;
 
-// Compiled once, on first use, and read-only afterwards, so readers on several threads share
-// them. Never destroyed: the process may exit while a fetch task is still walking a page. The
-// texts are the program's own constants, which the tests compile.
-const html::Selector& Compiled(std::string_view text) {
-  return *new html::Selector(html::CompileSelector(text).Value);
-}
-
-const html::Selector& RowSelector(Office office) {
-  static const html::Selector& tadek = Compiled("table.kursy_walut tbody tr");
-  static const html::Selector& kwadrat = Compiled("table#AutoNumber2 tbody tr");
-  static const html::Selector& supersam =
-      Compiled("table.mceItemTable:first-child[class*='cellPadding=4'][class*='width=90%'] tr");
-  switch (office) {
-    case Office::Tadek:
-      return tadek;
-    case Office::Kwadrat:
-      return kwadrat;
-    case Office::Supersam:
-      break;
+// The office table's selectors, each compiled once, on first use, and read-only afterwards, so
+// readers on several threads share them. Never destroyed: the process may exit while a fetch
+// task is still walking a page. A text that does not compile is a fault of the table: the
+// failure names it, and every walk that needs it fails with it.
+base::Result<const html::Selector*> Compiled(std::string_view text) {
+  static std::mutex& mu = *new std::mutex;
+  static auto& compiled =
+      *new std::map<std::string, base::Result<const html::Selector*>, std::less<>>;
+  std::lock_guard lock(mu);
+  auto found = compiled.find(text);
+  if (found == compiled.end()) {
+    base::Result<html::Selector> selector = html::CompileSelector(text);
+    base::Result<const html::Selector*> entry;
+    if (selector.Ok()) {
+      entry.Value = new html::Selector(std::move(selector.Value));
+    } else {
+      // Not a format: the selector's own text may hold a "%w".
+      entry.Error = base::Failure{
+          "the selector \"" + std::string(text) + "\" does not compile: " + selector.Error->Text,
+          std::make_shared<const base::Failure>(std::move(*selector.Error))};
+    }
+    found = compiled.emplace(std::string(text), std::move(entry)).first;
   }
-  return supersam;
+  return found->second;
 }
 
-const html::Selector& BoldSelector() {
-  static const html::Selector& bold = Compiled("b");
-  return bold;
-}
+// A page's rules with their selectors compiled: null where a text is read from the cell itself.
+struct Selectors {
+  const html::Selector* Rows = nullptr;
+  const html::Selector* Code = nullptr;
+  const html::Selector* Buy = nullptr;
+  const html::Selector* Sell = nullptr;
+};
 
-const html::Selector& SymbolSpanSelector() {
-  static const html::Selector& span = Compiled("span[style='FONT-SIZE: medium']");
-  return span;
+base::Result<Selectors> CompileRules(const PageRules& page) {
+  Selectors out;
+  for (auto [text, slot] :
+       {std::pair{page.RowSelector, &out.Rows}, std::pair{page.Code.Inside, &out.Code},
+        std::pair{page.Buy.Inside, &out.Buy}, std::pair{page.Sell.Inside, &out.Sell}}) {
+    if (text.empty() && slot != &out.Rows) continue;
+    base::Result<const html::Selector*> selector = Compiled(text);
+    if (!selector.Ok()) return {{}, std::move(selector.Error)};
+    *slot = selector.Value;
+  }
+  return {out, std::nullopt};
 }
 
 // Why a walk stopped before its end.
@@ -105,83 +119,54 @@ std::string TextOf(std::span<const html::Element> elements, Budget& budget) {
   return Trimmed(std::move(*text));
 }
 
-// The text of a cell (none when the cell is missing), trimmed.
-std::string TrimmedText(html::Element cell, Budget& budget) {
+// A text of a row: its cell's own text, or the text of the elements that `inside` selects in
+// it; trimmed. None when the cell is missing.
+std::string TextOf(const std::vector<html::Element>& cells, const CellText& where,
+                   const html::Selector* inside, Budget& budget) {
+  const html::Element cell = where.Cell < cells.size() ? cells[where.Cell] : nullptr;
+  if (inside != nullptr) return TextOf(Query(cell, *inside, budget), budget);
   return cell == nullptr ? std::string() : TextOf({&cell, 1}, budget);
 }
 
-// The text of the bold elements inside a cell (none when the cell is missing), trimmed.
-std::string BoldText(html::Element cell, Budget& budget) {
-  return TextOf(Query(cell, BoldSelector(), budget), budget);
+// A row's code: the rules' words of its code text, cut short and upper-cased as they say.
+std::string CodeOf(const std::vector<html::Element>& cells, const PageRules& page,
+                   const Selectors& selectors, Budget& budget) {
+  std::string text = TextOf(cells, page.Code, selectors.Code, budget);
+  std::string_view code = text;
+  if (page.Words == utilities::CodeWords::First) code = html::FirstWord(code);
+  if (page.Words == utilities::CodeWords::Last) code = html::LastWord(code);
+  if (page.CodeEndsBefore != '\0') code = code.substr(0, code.find(page.CodeEndsBefore));
+  if (page.CodeUpperCased) return html::ToUpper(code);
+  if (code.size() == text.size()) return text;
+  return std::string(code);
 }
 
-// Cell k of a row's first cells, or null.
-html::Element CellOf(const std::vector<html::Element>& cells, size_t k) {
-  return k < cells.size() ? cells[k] : nullptr;
-}
-
-// Every row, the last match winning; the currency is compared as passed.
-Walk WalkTadek(const std::vector<html::Element>& rows, std::string_view target,
-               base::Clock::time_point deadline, Budget& budget) {
+// Visits the selected rows in document order, the heading skipped, and lets each row whose code
+// equals the target set the buy and sell texts: the first such row, or every one in turn.
+Walk WalkRows(const std::vector<html::Element>& rows, const PageRules& page,
+              const Selectors& selectors, std::string_view target, base::Clock::time_point deadline,
+              Budget& budget) {
+  // Only the first cells are looked at: up to the last one that the rules read.
+  const size_t cellsRead = std::max({page.Code.Cell, page.Buy.Cell, page.Sell.Cell}) + 1;
   Walk walk;
-  for (html::Element row : rows) {
+  for (size_t i = page.FirstRowIsHeading ? 1 : 0; i < rows.size() && budget.Stopped == Stop::None;
+       ++i) {
     if (base::Clock::now() >= deadline) {
       return {{}, {}, Stop::TimeUp};
     }
-    const std::vector<html::Element> cells = html::Cells(row, 5);
-    if (TrimmedText(CellOf(cells, 1), budget) != target) {
-      if (budget.Stopped != Stop::None) break;
+    const std::vector<html::Element> cells = html::Cells(rows[i], cellsRead);
+    if (CodeOf(cells, page, selectors, budget) != target) {
       continue;
     }
-    walk.Buy = TrimmedText(CellOf(cells, 3), budget);
-    walk.Sell = TrimmedText(CellOf(cells, 4), budget);
-    if (budget.Stopped != Stop::None) break;
+    walk.Buy = TextOf(cells, page.Buy, selectors.Buy, budget);
+    walk.Sell = TextOf(cells, page.Sell, selectors.Sell, budget);
+    if (page.FirstMatchDecides) break;
   }
   return walk;
 }
 
-// The symbol of a row: the last word of the bold text of cell 1, upper-cased.
-std::string KwadratSymbol(html::Element cell, Budget& budget) {
-  return html::ToUpper(html::LastWord(BoldText(cell, budget)));
-}
-
-// The symbol of a row: the first word of the marked span text of cell 0, cut at "(".
-std::string SupersamSymbol(html::Element cell, Budget& budget) {
-  const std::string text = TextOf(Query(cell, SymbolSpanSelector(), budget), budget);
-  const std::string_view word = html::FirstWord(text);
-  return std::string(word.substr(0, word.find('(')));
-}
-
-// Rows after the first one until the first whose symbol equals the target.
-Walk WalkFirstMatch(Office office, const std::vector<html::Element>& rows, std::string_view target,
-                    base::Clock::time_point deadline, Budget& budget) {
-  Walk walk;
-  for (size_t i = 1; i < rows.size() && budget.Stopped == Stop::None; ++i) {
-    if (base::Clock::now() >= deadline) {
-      return {{}, {}, Stop::TimeUp};
-    }
-    const std::vector<html::Element> cells = html::Cells(rows[i], 4);
-    if (office == Office::Kwadrat) {
-      if (KwadratSymbol(CellOf(cells, 1), budget) != target) {
-        continue;
-      }
-      walk.Buy = BoldText(CellOf(cells, 2), budget);
-      walk.Sell = BoldText(CellOf(cells, 3), budget);
-    } else {
-      if (SupersamSymbol(CellOf(cells, 0), budget) != target) {
-        continue;
-      }
-      walk.Buy = TrimmedText(CellOf(cells, 2), budget);
-      walk.Sell = TrimmedText(CellOf(cells, 3), budget);
-    }
-    break;
-  }
-  return walk;
-}
-
-base::Failure NotFound(Office office, std::string_view currency) {
-  const std::string_view format = FormatsOf(office).NotFound;
-  std::string text(format);
+base::Failure NotFound(const PageRules& page, std::string_view currency) {
+  std::string text(page.Formats.NotFound);
   const size_t at = text.find("%s");
   if (at != std::string::npos) {
     text.replace(at, 2, currency);
@@ -191,30 +176,20 @@ base::Failure NotFound(Office office, std::string_view currency) {
 
 }  // namespace
 
-const ReaderFormats& FormatsOf(Office office) {
-  switch (office) {
-    case Office::Tadek:
-      return kTadekFormats;
-    case Office::Kwadrat:
-      return kKwadratFormats;
-    case Office::Supersam:
-      break;
-  }
-  return kSupersamFormats;
-}
-
-base::Result<utilities::ExchangeRates> WalkRateTable(Office office, const html::Document& document,
+base::Result<utilities::ExchangeRates> WalkRateTable(const PageRules& page,
+                                                     const html::Document& document,
                                                      std::string_view currency,
                                                      base::Clock::time_point deadline) {
-  Budget budget{html::MemoryLeft(document)};
-  const std::vector<html::Element> rows = Query(html::Root(document), RowSelector(office), budget);
-  Walk walk;
-  if (office == Office::Tadek) {
-    walk = WalkTadek(rows, currency, deadline, budget);
-  } else {
-    const std::string target = html::ToUpper(html::Trim(currency));
-    walk = WalkFirstMatch(office, rows, target, deadline, budget);
+  const base::Result<Selectors> selectors = CompileRules(page);
+  if (!selectors.Ok()) {
+    return {{}, base::WrapFailure(page.Formats.Parse, *selectors.Error)};
   }
+  Budget budget{html::MemoryLeft(document)};
+  const std::vector<html::Element> rows =
+      Query(html::Root(document), *selectors.Value.Rows, budget);
+  const std::string target =
+      page.TargetTrimmedUpperCased ? html::ToUpper(html::Trim(currency)) : std::string(currency);
+  Walk walk = WalkRows(rows, page, selectors.Value, target, deadline, budget);
   if (walk.Stopped == Stop::None) {
     walk.Stopped = budget.Stopped;
   }
@@ -223,29 +198,29 @@ base::Result<utilities::ExchangeRates> WalkRateTable(Office office, const html::
                                 ? std::string("time limit")
                                 : html::MemoryLimitText(document.MemoryLimit);
     return {{},
-            base::WrapFailure(FormatsOf(office).Parse,
+            base::WrapFailure(page.Formats.Parse,
                               base::NewFailure(why + " reached while reading the page"))};
   }
   if (walk.Buy.empty() || walk.Sell.empty()) {
-    return {{}, NotFound(office, currency)};
+    return {{}, NotFound(page, currency)};
   }
   return {{std::move(walk.Buy), std::move(walk.Sell)}, std::nullopt};
 }
 
-base::Result<utilities::ExchangeRates> ReadRatePage(Office office, std::string&& body,
+base::Result<utilities::ExchangeRates> ReadRatePage(const PageRules& page, std::string&& body,
                                                     base::Clock::time_point deadline,
                                                     std::string_view currency) {
   base::Result<std::unique_ptr<html::Document>> parsed = html::Parse(std::move(body), deadline);
   if (!parsed.Ok()) {
-    return {{}, base::WrapFailure(FormatsOf(office).Parse, *parsed.Error)};
+    return {{}, base::WrapFailure(page.Formats.Parse, *parsed.Error)};
   }
-  return WalkRateTable(office, *parsed.Value, currency, deadline);
+  return WalkRateTable(page, *parsed.Value, currency, deadline);
 }
 
-base::Result<utilities::ExchangeRates> ReadRatePage(Office office, std::string_view body,
+base::Result<utilities::ExchangeRates> ReadRatePage(const PageRules& page, std::string_view body,
                                                     base::Clock::time_point deadline,
                                                     std::string_view currency) {
-  return ReadRatePage(office, std::string(body), deadline, currency);
+  return ReadRatePage(page, std::string(body), deadline, currency);
 }
 
 }  // namespace ravo::fetching_data

@@ -11,6 +11,7 @@
 #include <malloc.h>
 #endif
 
+#include "ravo/fetching_data/fetchers.h"
 #include "ravo/utilities/offices.h"
 
 namespace ravo::main {
@@ -35,13 +36,14 @@ void KeepLargeBlocksMapped() {
 std::optional<OfficeTask> TaskOf(std::string_view key) {
   const utilities::OfficeFacts* office = utilities::OfficeByKey(key);
   if (!office) return std::nullopt;
-  return OfficeTask{utilities::Offices().*office->Url, office->Deadline, office->Read};
+  return OfficeTask{utilities::Offices().*office->Url, office->Deadline, &office->Page};
 }
 
 void RunFetchTask(utilities::AppState& state, const std::function<void()>& requestFrame,
                   const OfficeTask& task, const std::string& currency) {
   const base::Deadline deadline = base::NewDeadline(task.Timeout);
-  base::Result<utilities::ExchangeRates> result = task.Read(deadline, task.Url, currency);
+  base::Result<utilities::ExchangeRates> result =
+      fetching_data::FetchRates(*task.Page, deadline, task.Url, currency);
 #if defined(__GLIBC__)
   // The page's tree went back to the system with its arena and its large blocks with their
   // mappings (KeepLargeBlocksMapped); the walk's many small blocks came from malloc, partly in

@@ -4,7 +4,9 @@
 
 #include "base/clock.h"
 #include "ravo/utilities/colors.h"
-#include "ravo/utilities/offices.h"
+#include "ravo/utilities/currencies.h"
+#include "ravo/utilities/languages.h"
+#include "ravo/utilities/office_table.h"
 
 namespace ravo::main {
 
@@ -33,19 +35,19 @@ void OfficeClick(AppState& state, std::string_view key, const FrameHooks& hooks)
 }
 
 void ActOnClicks(AppState& state, const FrameHooks& hooks) {
-  auto setField = [&](toolkit::ClickState& button, std::string& field, const char* value) {
+  auto choose = [&](toolkit::ClickState& button, std::string& field, std::string_view value) {
     if (!toolkit::PollClick(button)) return;
-    field = value;
+    field = std::string(value);
     if (hooks.RequestFrame) hooks.RequestFrame();
   };
-  setField(state.EnButton, state.Language, "EN");
-  setField(state.PlButton, state.Language, "PL");
-  setField(state.DeButton, state.Language, "DE");
-  setField(state.EurButton, state.Currency, "EUR");
-  setField(state.UsdButton, state.Currency, "USD");
-  setField(state.GbpButton, state.Currency, "GBP");
+  for (const utilities::LanguageFacts& language : utilities::kLanguages) {
+    choose(language.Button(state), state.Language, language.Code);
+  }
+  for (const utilities::CurrencyFacts& currency : utilities::kCurrencies) {
+    choose(currency.Button(state), state.Currency, currency.Code);
+  }
   for (const utilities::OfficeFacts& office : utilities::kOffices) {
-    if (toolkit::PollClick(state.*office.Button)) OfficeClick(state, office.Key, hooks);
+    if (toolkit::PollClick(office.Button(state))) OfficeClick(state, office.Key, hooks);
   }
 }
 

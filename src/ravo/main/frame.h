@@ -25,7 +25,8 @@ void PaintBackground(toolkit::LayoutContext& ctx);
 // move at once; or deselects it when it is already selected.
 void OfficeClick(utilities::AppState& state, std::string_view key, const FrameHooks& hooks);
 
-// Polls the nine click trackers in order and acts on each click.
+// Polls the click trackers of the languages, the currencies and the offices, in the tables'
+// order, and acts on each click.
 void ActOnClicks(utilities::AppState& state, const FrameHooks& hooks);
 
 // Everything between building the context and submitting: timing, background, keeping frames

@@ -35,4 +35,11 @@ struct AppState {
   float GradientOffset = 0;  // advanced every frame; nothing draws with it
 };
 
+// The click tracker `Field` of the state as a plain function: what the tables of the offices,
+// languages and currencies hold for their buttons, so that their headers need not see the state.
+template <toolkit::ClickState AppState::*Field>
+toolkit::ClickState& ClickTracker(AppState& state) {
+  return state.*Field;
+}
+
 }  // namespace ravo::utilities

@@ -1,14 +1,15 @@
 #include "ravo/utilities/main_screen.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <variant>
 #include <vector>
 
 #include "base/clock.h"
 #include "ravo/utilities/colors.h"
+#include "ravo/utilities/currencies.h"
 #include "ravo/utilities/language_buttons.h"
+#include "ravo/utilities/languages.h"
 #include "ravo/utilities/offices.h"
 #include "ravo/utilities/progress_bar.h"
 #include "ravo/utilities/rate_panel.h"
@@ -26,47 +27,43 @@ using toolkit::LayoutSize;
 using toolkit::Widget;
 
 LayoutSize LanguageRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state) {
-  using Layout = LayoutSize (*)(LayoutContext&, const toolkit::UiTheme&, AppState&);
-  // The buttons are at least 50 dp wide, even where that is more than the row has left.
-  auto button = [&](Layout layout) -> Widget {
-    return [&theme, &state, layout](LayoutContext& c) {
+  // The buttons are at least 50 dp wide, even where that is more than the row has left, and
+  // 10 dp apart.
+  std::vector<Widget> items;
+  items.reserve(2 * kLanguages.size());
+  for (const LanguageFacts& language : kLanguages) {
+    if (!items.empty()) items.push_back([](LayoutContext& c) { return toolkit::Gap(c, 10, 0); });
+    items.push_back([&theme, &state, l = &language](LayoutContext& c) {
       c.C.MinW = toolkit::Dp(c.M, 50);
-      return layout(c, theme, state);
-    };
-  };
-  auto gap = [](LayoutContext& c) { return toolkit::Gap(c, 10, 0); };
+      return LanguageButtonLayout(c, theme, state, *l);
+    });
+  }
   return toolkit::Stack(
       ctx, {toolkit::Axis::Horizontal, toolkit::Spacing::Sides, toolkit::CrossAlign::Middle},
-      {button(EnButtonLayout), gap, button(PlButtonLayout), gap, button(DeButtonLayout)});
+      items);
 }
 
 LayoutSize CurrencyRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state) {
-  struct Currency {
-    const char* Text;
-    const char* Code;
-    toolkit::ClickState* Click;
-    toolkit::Color Selected;
-  };
-  const Currency currencies[] = {{"EUR €", "EUR", &state.EurButton, AppColors.Accent1},
-                                 {"USD $", "USD", &state.UsdButton, AppColors.Accent2},
-                                 {"GBP £", "GBP", &state.GbpButton, AppColors.Accent3}};
-  toolkit::ButtonStyle styles[3];
-  for (int i = 0; i < 3; ++i) {
-    const Currency& c = currencies[i];
-    styles[i] = toolkit::TextButton(theme, *c.Click, c.Text);
-    styles[i].TextSizeSp = 16;
-    styles[i].Background = AppColors.Dark;
-    if (state.Currency == c.Code) {
-      styles[i].Background = c.Selected;
-      styles[i].TextColor = AppColors.Dark;
+  std::vector<toolkit::ButtonStyle> styles;
+  styles.reserve(kCurrencies.size());
+  for (const CurrencyFacts& currency : kCurrencies) {
+    toolkit::ButtonStyle& s = styles.emplace_back(
+        toolkit::TextButton(theme, currency.Button(state), std::string(currency.Label)));
+    s.TextSizeSp = 16;
+    s.Background = AppColors.Dark;
+    if (state.Currency == currency.Code) {
+      s.Background = currency.Chosen;
+      s.TextColor = AppColors.Dark;
     }
   }
-  auto button = [](const toolkit::ButtonStyle& s) -> Widget {
-    return [&s](LayoutContext& c) { return toolkit::LayoutButton(c, s); };
-  };
+  std::vector<Widget> buttons;
+  buttons.reserve(styles.size());
+  for (const toolkit::ButtonStyle& s : styles) {
+    buttons.push_back([&s](LayoutContext& c) { return toolkit::LayoutButton(c, s); });
+  }
   return toolkit::Stack(
       ctx, {toolkit::Axis::Horizontal, toolkit::Spacing::Between, toolkit::CrossAlign::Baseline},
-      {button(styles[0]), button(styles[1]), button(styles[2])});
+      buttons);
 }
 
 LayoutSize CentredLabel(LayoutContext& ctx, const toolkit::UiTheme& theme, float sizeSp,
@@ -78,41 +75,26 @@ LayoutSize CentredLabel(LayoutContext& ctx, const toolkit::UiTheme& theme, float
   return toolkit::LayoutLabel(ctx, l);
 }
 
-// How each office's button looks, in the order of the office table: three near-blacks, and
-// the outline of the selected one.
-struct OfficeLook {
-  toolkit::Color Background;
-  toolkit::Color Outline;
-};
-constexpr OfficeLook kOfficeLooks[] = {{{0, 0, 0, 255}, AppColors.Accent1},
-                                       {{5, 5, 5, 255}, AppColors.Accent2},
-                                       {{10, 10, 10, 255}, AppColors.Accent3}};
-static_assert(std::size(kOfficeLooks) == std::tuple_size_v<decltype(kOffices)>);
-
 LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state,
-                     size_t index) {
+                     const OfficeFacts& office) {
   if (state.IsLoading.load()) return DrawProgressBar(ctx, state);
-  const OfficeFacts& office = kOffices[index];
   toolkit::ButtonStyle b =
-      toolkit::TextButton(theme, state.*office.Button, std::string(office.Label));
+      toolkit::TextButton(theme, office.Button(state), std::string(office.Label));
   b.TextSizeSp = 16;
   b.TextColor = AppColors.Text;
   b.Padding = toolkit::UniformInset(2);
-  b.Background = kOfficeLooks[index].Background;
+  b.Background = office.Look.Background;
   const Widget button = [&b](LayoutContext& c) { return toolkit::LayoutButton(c, b); };
   const bool selected = state.SelectedCantor == office.Key;
   return toolkit::Pad(ctx, {0, 10, 0, 0}, [&](LayoutContext& c) {
     if (!selected) return button(c);
-    return toolkit::Border(c, {kOfficeLooks[index].Outline, 4, 2}, button);
+    return toolkit::Border(c, {office.Look.Outline, 4, 2}, button);
   });
 }
 
-// The nine rows, top to bottom.
-std::array<Widget, 9> Rows(const toolkit::UiTheme& theme, AppState& state, const LanguageTable& t) {
-  auto office = [&](size_t i) -> Widget {
-    return [&, i](LayoutContext& c) { return OfficeRow(c, theme, state, i); };
-  };
-  return {
+// The rows, top to bottom: five, one per office, and the rate panel.
+std::vector<Widget> Rows(const toolkit::UiTheme& theme, AppState& state, const LanguageTable& t) {
+  std::vector<Widget> rows = {
       [&](LayoutContext& c) {
         return toolkit::Pad(c, {10, 10, 0, 0},
                             [&](LayoutContext& r) { return LanguageRow(r, theme, state); });
@@ -134,11 +116,13 @@ std::array<Widget, 9> Rows(const toolkit::UiTheme& theme, AppState& state, const
       [&](LayoutContext& c) {
         return CentredLabel(c, theme, 22, "\n", toolkit::weight::kNormal, AppColors.Text);
       },
-      office(0),
-      office(1),
-      office(2),
-      [&](LayoutContext& c) { return LayoutVaultLinks(c, theme, state); },
   };
+  rows.reserve(rows.size() + kOffices.size() + 1);
+  for (const OfficeFacts& office : kOffices) {
+    rows.push_back([&, o = &office](LayoutContext& c) { return OfficeRow(c, theme, state, *o); });
+  }
+  rows.push_back([&](LayoutContext& c) { return LayoutVaultLinks(c, theme, state); });
+  return rows;
 }
 
 // The subtitle, a sentence, is the one row whose text may break into lines at any width; every
@@ -173,7 +157,7 @@ LayoutSize MinimumScreenSize(const toolkit::UiTheme& theme, const toolkit::Metri
   LayoutSize size;
   for (const auto& [code, table] : translations) {
     state.Language = code;
-    const std::array<Widget, 9> rows = Rows(theme, state, table);
+    const std::vector<Widget> rows = Rows(theme, state, table);
     for (size_t i = 0; i < rows.size(); ++i) {
       if (i == kSubtitleRow) continue;
       size.Width = std::max(size.Width, measure(rows[i], {0, 0, kUnbounded, kUnbounded}).Width);
@@ -181,7 +165,7 @@ LayoutSize MinimumScreenSize(const toolkit::UiTheme& theme, const toolkit::Metri
   }
   for (const auto& [code, table] : translations) {
     state.Language = code;
-    const std::array<Widget, 9> rows = Rows(theme, state, table);
+    const std::vector<Widget> rows = Rows(theme, state, table);
     const Widget screen = [&](LayoutContext& c) { return toolkit::Stack(c, kColumn, rows); };
     size.Height =
         std::max(size.Height, measure(screen, {size.Width, 0, size.Width, kUnbounded}).Height);

@@ -3,34 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ravo/fetching_data/fetchers.h"
 #include "ravo/utilities/settings_file.h"
 
 namespace ravo::utilities {
-
-using namespace std::chrono_literals;
-
-// The default hosts are placeholders under the reserved .invalid domain: they can never reach
-// somebody else's server. The HTTP client's own limit per exchange (kExchangeLimit) ends every
-// fetch first, Kwadrat's with its 60 s deadline too.
-const std::array<OfficeFacts, 3> kOffices = {{
-    {"tadek", "Kantor Tadek (Stalowa Wola / Rzeszów)", &AppState::TadekButton, "RAVO_TADEK_HOST",
-     "kantor-tadek.invalid", "https", "", &OfficeUrls::TadekUrl, 10s, fetching_data::FetchRatesC1,
-     true},
-    {"kwadrat", "Kantor Kwadrat (Rzeszów)", &AppState::KwadratButton, "RAVO_KWADRAT_HOST",
-     "kantor-kwadrat.invalid", "https", "/tabela.htm", &OfficeUrls::KwadratUrl, 60s,
-     fetching_data::FetchRatesC2, false},
-    {"supersam", "Kantor SuperSam (Rzeszów)", &AppState::SupersamButton, "RAVO_SUPERSAM_HOST",
-     "kantor-supersam.invalid", "http", "/", &OfficeUrls::SupersamUrl, 10s,
-     fetching_data::FetchRatesC3, false},
-}};
-
-const OfficeFacts* OfficeByKey(std::string_view key) {
-  for (const OfficeFacts& o : kOffices) {
-    if (o.Key == key) return &o;
-  }
-  return nullptr;
-}
 
 namespace {
 

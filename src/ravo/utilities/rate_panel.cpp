@@ -21,9 +21,10 @@ PanelText PanelTextOf(const CantorEntry& entry, std::string_view language) {
   };
   if (!entry.Error.empty()) return fail(entry.Error);
 
-  // Any entry but Kwadrat's and SuperSam's, compared byte for byte, is Tadek's: per 100 units.
-  const OfficeUrls& urls = Offices();
-  const bool per100 = entry.URL != urls.KwadratUrl && entry.URL != urls.SupersamUrl;
+  // The entry's office by its address, compared byte for byte. An address that is no office's
+  // is read as Tadek's: per 100 units.
+  const OfficeFacts* office = OfficeByUrl(Offices(), entry.URL);
+  const bool per100 = office == nullptr || office->QuotedPer100;
   const base::Result<PerUnitRates> rates = PerUnitRatesOf(entry.Rate, per100);
   if (!rates.Ok()) return fail(rates.Error->Text);
   out.BuyLine = TextOf(t, "buyLabel") + ": " + rates.Value.Buy + " PLN";

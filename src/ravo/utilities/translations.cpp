@@ -1,36 +1,22 @@
 #include "ravo/utilities/translations.h"
 
+#include "ravo/utilities/languages.h"
+
 namespace ravo::utilities {
 
-const std::map<std::string, LanguageTable, std::less<>> translations = {
-    {"EN",
-     {
-         {"title", "Ravo"},
-         {"languageLabel", "Language"},
-         {"subtitle", "Exchange rates from local currency exchange offices"},
-         {"buyLabel", "Buy"},
-         {"sellLabel", "Sell"},
-         {"errorPrefix", "Error"},
-     }},
-    {"PL",
-     {
-         {"title", "Ravo"},
-         {"languageLabel", "Język"},
-         {"subtitle", "Kursy wymiany walut od lokalnych kantorów"},
-         {"buyLabel", "Kupno"},
-         {"sellLabel", "Sprzedaż"},
-         {"errorPrefix", "Błąd"},
-     }},
-    {"DE",
-     {
-         {"title", "Ravo"},
-         {"languageLabel", "Sprache"},
-         {"subtitle", "Die Wechselkurse der örtlichen Wechselstuben an"},
-         {"buyLabel", "Kaufen"},
-         {"sellLabel", "Verkaufen"},
-         {"errorPrefix", "Fehler"},
-     }},
-};
+// Built from the language table before main runs: every language's texts under their keys.
+const std::map<std::string, LanguageTable, std::less<>> translations = [] {
+  std::map<std::string, LanguageTable, std::less<>> all;
+  for (const LanguageFacts& language : kLanguages) {
+    const LanguageTexts& t = language.Texts;
+    all[std::string(language.Code)] = {
+        {"title", std::string(t.Title)},         {"languageLabel", std::string(t.LanguageLabel)},
+        {"subtitle", std::string(t.Subtitle)},   {"buyLabel", std::string(t.BuyLabel)},
+        {"sellLabel", std::string(t.SellLabel)}, {"errorPrefix", std::string(t.ErrorPrefix)},
+    };
+  }
+  return all;
+}();
 
 const LanguageTable& LanguageOf(std::string_view code) {
   static const LanguageTable empty;

@@ -1,5 +1,6 @@
-// The screen's texts in the three interface languages. Look-ups never fail: an unknown
-// language gives an empty table, a missing key the empty text.
+// The screen's texts in the interface languages, as the language table (languages.h) holds
+// them. Look-ups never fail: an unknown language gives an empty table, a missing key the empty
+// text.
 #pragma once
 
 #include <map>

@@ -1,0 +1,28 @@
+// The currencies that can be chosen, one row each: the code, the button and its colour while
+// chosen. The frame loop's clicks and the currency buttons both come from this table.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "toolkit/color.h"
+
+namespace toolkit {
+struct ClickState;
+}
+
+namespace ravo::utilities {
+
+struct AppState;
+
+struct CurrencyFacts {
+  std::string_view Code;                        // what Currency holds while it is chosen
+  std::string_view Label;                       // its button's text
+  toolkit::ClickState& (*Button)(AppState& s);  // its button's click tracker in the state
+  toolkit::Color Chosen;                        // its button's background while it is chosen
+};
+
+// EUR, USD and GBP: the order of the currency buttons and of the click polling.
+extern const std::span<const CurrencyFacts> kCurrencies;
+
+}  // namespace ravo::utilities

@@ -1,0 +1,42 @@
+// The interface languages, one row each: the code, the button and its flag, and the screen's
+// texts in that language. The frame loop's clicks, the language buttons and the translations
+// all come from this table.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace toolkit {
+struct ClickState;
+struct Ops;
+}  // namespace toolkit
+
+namespace ravo::utilities {
+
+struct AppState;
+
+// The screen's texts in one language, under the keys of the translations (translations.h).
+struct LanguageTexts {
+  std::string_view Title;          // "title"
+  std::string_view LanguageLabel;  // "languageLabel"
+  std::string_view Subtitle;       // "subtitle"
+  std::string_view BuyLabel;       // "buyLabel"
+  std::string_view SellLabel;      // "sellLabel"
+  std::string_view ErrorPrefix;    // "errorPrefix"
+};
+
+struct LanguageFacts {
+  std::string_view Code;                        // what Language holds; also its button's text
+  toolkit::ClickState& (*Button)(AppState& s);  // its button's click tracker in the state
+  // Paints its flag over its button, of w × h px at the origin, while it is the language.
+  void (*PaintFlag)(toolkit::Ops& ops, int w, int h);
+  LanguageTexts Texts;
+};
+
+// EN, PL and DE: the order of the language buttons and of the click polling.
+extern const std::span<const LanguageFacts> kLanguages;
+
+// The language with this code (byte for byte), or none.
+const LanguageFacts* LanguageByCode(std::string_view code);
+
+}  // namespace ravo::utilities
