@@ -2,12 +2,12 @@
 // and the program says so in one fatal line and exits with status 1, whether it sits idle or
 // draws frame after frame while a fetch runs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <regex>
 #include <string>
 
+#include "support/process.h"
 #include "support/raw_server.h"
 #include "support/screen.h"
 #include "support/wait.h"
@@ -45,10 +45,8 @@ TEST(LostDisplay, TheEndOfTheXServerIsOneFatalLineAndStatusOne) {
       ASSERT_TRUE(WaitFor([&] { return silent->Accepted.load() > 0; }, 10s)) << "the fetch";
     }
 
-    kill(s.X.Pid, c.Signal);
-    waitpid(s.X.Pid, nullptr, 0);
-    s.X.Pid = -1;
-    EXPECT_EQ(WaitExit(s.App, 20s), 1);
+    Stop(s.X.Server, c.Signal);
+    EXPECT_EQ(Wait(s.App.Proc, 20s), 1);
     const std::string out = ReadStderr(s.App);
     const std::regex line("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} " +
                           std::string("lost the connection to the display \"") + s.X.Display +

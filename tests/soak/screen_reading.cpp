@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ravo/utilities/colors.h"
+#include "support/pixels.h"
 #include "support/screen.h"
 #include "toolkit/raster.h"
 
@@ -39,7 +40,7 @@ std::pair<int, int> RowsOf(const toolkit::Image& img, Color c) {
   int first = INT_MAX, last = -1;
   for (int y = 0; y < img.Height; ++y) {
     for (int x = 0; x < img.Width; ++x) {
-      if (toolkit::PixelAt(img, x, y) == c) {
+      if (testing::PixelAt(img, x, y) == c) {
         first = std::min(first, y), last = y;
         break;
       }
