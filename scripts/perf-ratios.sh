@@ -129,12 +129,15 @@ small=http://127.0.0.1:$port/kwadrat-120k.htm
 large=http://127.0.0.1:$port/kwadrat-5m.htm
 
 # --- Checks before timing: every program reads what it should -----------------------------------
+# ravo-rates writes each rate per unit with the office's own quotation beside it; the check
+# compares the quotations, which are the page's texts.
 expect_small=$'buy 439.10\nsell 449.90'
 expect_large=$'buy 2399.10\nsell 2409.90'
+quoted() { sed -n 's/^\(buy\|sell\) .* as quoted \([^ ]*\)$/\1 \2/p'; }
 got=$("$rates" kwadrat GBP --url "$small") || fail "ravo-rates cannot read $small: $got"
-[ "$got" = "$expect_small" ] || fail "ravo-rates read the 120 KB page as: $got"
+[ "$(quoted <<<"$got")" = "$expect_small" ] || fail "ravo-rates read the 120 KB page as: $got"
 got=$("$rates" kwadrat GBP --url "$large") || fail "ravo-rates cannot read $large: $got"
-[ "$got" = "$expect_large" ] || fail "ravo-rates read the 5 MB page as: $got"
+[ "$(quoted <<<"$got")" = "$expect_large" ] || fail "ravo-rates read the 5 MB page as: $got"
 got=$(node "$node_dir/parse5_rates.mjs" "$large" GBP) || fail "the node reader failed: $got"
 [ "$got" = "$expect_large" ] || fail "the node reader read the 5 MB page as: $got"
 curl -sSf "$small" -o "$tmp/fetched" || fail "curl cannot fetch $small"
