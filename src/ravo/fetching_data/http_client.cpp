@@ -386,6 +386,7 @@ ClientState& httpClient() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     auto* c = new ClientState;
     c->Multi = curl_multi_init();
+    if (c->Multi == nullptr) return c;  // no thread: every request fails at once (HttpGet)
     curl_multi_setopt(c->Multi, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
     c->Worker = std::thread(RunClient, std::ref(*c));
     std::atexit([] { StopClient(httpClient()); });
@@ -521,6 +522,9 @@ std::string QuoteUrl(std::string_view url) {
 
 base::Result<void> CheckUrl(std::string_view url) {
   CURLU* u = curl_url();
+  // Without libcurl's URL parser (libcurl could not be loaded) the request cannot be checked
+  // here: sending it fails, and says why.
+  if (u == nullptr) return {};
   const CURLUcode rc = curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0);
   curl_url_cleanup(u);
   if (rc == CURLUE_OK) return {};
@@ -532,6 +536,8 @@ base::Result<void> CheckUrl(std::string_view url) {
 base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& deadline,
                                    base::Clock::time_point until) {
   ClientState& c = httpClient();
+  // libcurl could not start (or be loaded): its text for that says why.
+  if (c.Multi == nullptr) return FailedAtOnce(url, curl_easy_strerror(CURLE_FAILED_INIT));
   if (deadline.Released->load()) return FailedAtOnce(url, "deadline released");
   if (until <= base::Clock::now()) return FailedAtOnce(url, "deadline exceeded");
   if (ReservedInvalidHost(url)) return FailedAtOnce(url, kReservedRefusal);
