@@ -76,7 +76,7 @@ std::string TitleOf(Display* d, Window w) {
 
 }  // namespace
 
-Xvfb StartXvfb(int w, int h) {
+Xvfb StartXvfb(int w, int h, int depth) {
   int fds[2];
   if (pipe(fds) != 0) ADD_FAILURE() << "pipe failed";
   Xvfb x;
@@ -87,10 +87,11 @@ Xvfb StartXvfb(int w, int h) {
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 1);
     dup2(devnull, 2);
-    std::vector<std::string> args = {
-        "Xvfb",      "-displayfd", std::to_string(fds[1]),
-        "-screen",   "0",          std::to_string(w) + "x" + std::to_string(h) + "x24",
-        "-nolisten", "tcp",        "-noreset"};
+    const std::string screen =
+        std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth);
+    std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                     "-screen",   "0",          screen,
+                                     "-nolisten", "tcp",        "-noreset"};
     execvp("Xvfb", CStrings(args).data());
     _exit(127);
   }
