@@ -19,6 +19,11 @@
 #include "toolkit/placement.h"
 #include "toolkit/x_resources.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace toolkit {
 
 // The window surface's pixels, when they have the layout of cairo's images (32 bits in native
@@ -42,8 +47,9 @@ struct Window {
   base::Clock::time_point LastFrameSent;
   base::Clock::duration RefreshInterval = std::chrono::microseconds(16667);
   std::vector<InputEvent> Input;
-  int WantW = 0, WantH = 0;     // the drawing area's size as the options ask, in px
-  bool FrameOnSurface = false;  // the frame in flight is drawn on the window surface
+  int WantW = 0, WantH = 0;            // the drawing area's size as the options ask, in px
+  bool FrameOnSurface = false;         // the frame in flight is drawn on the window surface
+  unsigned char* Populated = nullptr;  // the window surface whose memory is mapped in whole
 
   // Hand-over between the threads.
   std::mutex Mu;
@@ -174,6 +180,23 @@ std::optional<SurfacePixels> DrawablePixels(SDL_Window* sdl) {
   return SurfacePixels{static_cast<unsigned char*>(s->pixels), s->w, s->h, s->pitch};
 }
 
+// Maps a new window surface's memory in with one call. A frame writes every pixel, and on its
+// first frame the kernel would otherwise take one fault for each 4 KiB of a surface of several
+// MiB, each of them costing more than the drawing of its pixels.
+void Populate(const SurfacePixels& s) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(s.Data);
+  const uintptr_t end = begin + static_cast<uintptr_t>(s.Pitch) * static_cast<uintptr_t>(s.Height);
+  const uintptr_t first = (begin + page - 1) / page * page;
+  const uintptr_t last = end / page * page;
+  // Whole pages only; a kernel without MADV_POPULATE_WRITE refuses, and the faults come as before.
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)s;
+#endif
+}
+
 // Hands the next frame to the frame-loop thread. Until it comes back (Present) the entry thread
 // leaves the window surface alone: it neither shows it nor asks SDL for it.
 void SendFrame(Window& w) {
@@ -182,6 +205,10 @@ void SendFrame(Window& w) {
   const std::optional<SurfacePixels> surface = DrawablePixels(w.Sdl);
   if (surface) width = surface->Width, height = surface->Height;
   w.FrameOnSurface = surface.has_value();
+  if (surface && surface->Data != w.Populated) {
+    Populate(*surface);
+    w.Populated = surface->Data;
+  }
   {
     std::lock_guard lock(w.Mu);
     w.Surface = surface;
