@@ -182,6 +182,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
       t->TooLarge = true;
       return 0;
     }
+    // A page of announced length is read into memory of that size, not grown and copied as it
+    // comes (it may still end short or run long: the cap is what bounds it).
+    if (t->FinalHeaders && HasBody(code) && t->Length) t->Body.reserve(std::stoul(*t->Length));
   }
   return size * count;
 }
