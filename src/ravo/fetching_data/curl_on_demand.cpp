@@ -119,6 +119,12 @@ Code SetOption(Code (*set)(Handle*, Option, ...), Handle* handle, Option option,
 
 }  // namespace
 
+// libcurl's variadic functions name an enum as their last fixed parameter, which va_start reads
+// as the int that a caller passes for it, as libcurl itself does; clang warns about that.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 extern "C" {
 
 CURLcode curl_global_init(long flags) {
