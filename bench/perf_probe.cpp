@@ -5,10 +5,11 @@
 //     Starts a window program on the X display named by DISPLAY and watches the screen: the first
 //     frame counts as shown when the top-level window titled --title (default "Ravo") has the
 //     colour --color (default 100,100,0, the top of Ravo's background) at --pixel (default 2,0).
-//     Prints "first_frame_ms=T rss_at_frame_kb=R faults_at_frame=F vmrss_kb=S vmhwm_kb=H", T from
-//     just before the fork to the frame seen on the screen, R and F (the page faults that
-//     needed no disk, of all its threads) read from /proc when the frame is seen, S and H (VmRSS
-//     and VmHWM) --settle ms (default 500) after it; then kills the program.
+//     Prints "first_frame_ms=T rss_at_frame_kb=R faults_at_frame=F cpu_at_frame_ms=C vmrss_kb=S
+//     vmhwm_kb=H", T from just before the fork to the frame seen on the screen, R, F (the page
+//     faults that needed no disk) and C (the CPU time of its threads) read from /proc when the
+//     frame is seen, S and H (VmRSS and VmHWM) --settle ms (default 500) after it; then kills
+//     the program.
 //     --smaps FILE keeps a copy of the program's /proc/PID/smaps from that moment.
 //   perf_probe run [--stdout FILE] -- PROGRAM [ARGS...]
 //     Runs a program to its end with its output in FILE (default /dev/null) and prints
@@ -18,6 +19,7 @@
 // showed its frame (window) or exited with status 0 (run), else 1 with the reason on stderr.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -149,6 +151,24 @@ long MinorFaults(pid_t pid) {
   return -1;
 }
 
+// The time all the process's threads have run on a CPU so far, in ms (the first field of each
+// /proc/PID/task/TID/schedstat, in ns), or -1. Less moved by the machine's load than the wall
+// time, though not untouched by it.
+double CpuMs(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return -1;
+  long long ns = 0;
+  while (const dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
+    long long onCpu = 0;
+    if (in >> onCpu) ns += onCpu;
+  }
+  closedir(dir);
+  return static_cast<double>(ns) / 1e6;
+}
+
 int IgnoreXErrors(Display*, XErrorEvent*) {
   return 0;  // a window that vanished or is not viewable yet is no failure here
 }
@@ -238,6 +258,7 @@ int RunWindow(const Options& o) {
   const double ms = MsSince(start);
   const long rssAtFrame = StatusKb(pid, "VmRSS");
   const long faultsAtFrame = MinorFaults(pid);
+  const double cpuAtFrame = CpuMs(pid);
   std::this_thread::sleep_for(o.Settle);
   const long rss = StatusKb(pid, "VmRSS");
   const long hwm = StatusKb(pid, "VmHWM");
@@ -246,8 +267,9 @@ int RunWindow(const Options& o) {
   waitpid(pid, nullptr, 0);
   XCloseDisplay(d);
   std::printf(
-      "first_frame_ms=%.1f rss_at_frame_kb=%ld faults_at_frame=%ld vmrss_kb=%ld vmhwm_kb=%ld\n", ms,
-      rssAtFrame, faultsAtFrame, rss, hwm);
+      "first_frame_ms=%.1f rss_at_frame_kb=%ld faults_at_frame=%ld cpu_at_frame_ms=%.1f "
+      "vmrss_kb=%ld vmhwm_kb=%ld\n",
+      ms, rssAtFrame, faultsAtFrame, cpuAtFrame, rss, hwm);
   return 0;
 }
 

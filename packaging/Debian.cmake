@@ -1,6 +1,7 @@
 # The Debian package, made by CPack (scripts/package-deb.sh): ravo and ravo-rates with
 # everything `cmake --install` puts beside them. The dependencies are computed from the
-# binaries by dpkg-shlibdeps; the fonts stay compiled into the executable.
+# binaries by dpkg-shlibdeps, and libcurl is named (below); the fonts stay compiled into the
+# executable.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ravo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -22,6 +23,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# ravo loads libcurl only at its first fetch (dlopen), where dpkg-shlibdeps does not see it;
+# ravo-rates links it, but the window program needs it as much. 7.85 brought the option that
+# names the allowed protocols.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
 # The programs fetch https pages and check the servers' certificates against the system's roots.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ca-certificates)
 set(CPACK_STRIP_FILES ON)

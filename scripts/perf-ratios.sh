@@ -11,8 +11,8 @@
 #            watches the window's pixel (2,0) for the top colour of Ravo's background, which the
 #            bare window fills with, on the same X connection for both.
 #   memory   VmHWM (peak resident memory) 0.5 s after that first frame, for both programs of the
-#            same runs. VmRSS then and at the frame, and the page faults up to the frame, are
-#            kept in the raw results; the medians of VmRSS and the faults are printed too.
+#            same runs. VmRSS then and at the frame, and the page faults and CPU time up to the
+#            frame, are kept in the raw results; their medians are printed too.
 #   rates    ravo-rates reading a 120 KB Kwadrat page against curl fetching the same address:
 #            whole processes, over plain HTTP/1.1 from a loopback server of the script's own
 #            (bench/page_server.cpp), which holds the page in memory. Plain HTTP because curl and
@@ -129,12 +129,15 @@ small=http://127.0.0.1:$port/kwadrat-120k.htm
 large=http://127.0.0.1:$port/kwadrat-5m.htm
 
 # --- Checks before timing: every program reads what it should -----------------------------------
+# ravo-rates writes each rate per unit with the office's own quotation beside it; the check
+# compares the quotations, which are the page's texts.
 expect_small=$'buy 439.10\nsell 449.90'
 expect_large=$'buy 2399.10\nsell 2409.90'
+quoted() { sed -n 's/^\(buy\|sell\) .* as quoted \([^ ]*\)$/\1 \2/p'; }
 got=$("$rates" kwadrat GBP --url "$small") || fail "ravo-rates cannot read $small: $got"
-[ "$got" = "$expect_small" ] || fail "ravo-rates read the 120 KB page as: $got"
+[ "$(quoted <<<"$got")" = "$expect_small" ] || fail "ravo-rates read the 120 KB page as: $got"
 got=$("$rates" kwadrat GBP --url "$large") || fail "ravo-rates cannot read $large: $got"
-[ "$got" = "$expect_large" ] || fail "ravo-rates read the 5 MB page as: $got"
+[ "$(quoted <<<"$got")" = "$expect_large" ] || fail "ravo-rates read the 5 MB page as: $got"
 got=$(node "$node_dir/parse5_rates.mjs" "$large" GBP) || fail "the node reader failed: $got"
 [ "$got" = "$expect_large" ] || fail "the node reader read the 5 MB page as: $got"
 curl -sSf "$small" -o "$tmp/fetched" || fail "curl cannot fetch $small"
@@ -218,6 +221,8 @@ m[rss_ravo]=$(median ravo vmrss_kb)
 m[rss_bare]=$(median bare vmrss_kb)
 m[faults_ravo]=$(median ravo faults_at_frame)
 m[faults_bare]=$(median bare faults_at_frame)
+m[cpu_ravo]=$(median ravo cpu_at_frame_ms)
+m[cpu_bare]=$(median bare cpu_at_frame_ms)
 m[rates_120k]=$(median rates wall_ms)
 m[curl_120k]=$(median curl wall_ms)
 m[rates_5m]=$(median rates_5m wall_ms)
@@ -286,6 +291,8 @@ steady_row "bench_screen steady frame, bars, ms" screen_steady_bars
 echo
 echo "VmRSS 0.5 s after the first frame: ravo $(kb_mb "${m[rss_ravo]}") MB, bare window $(kb_mb "${m[rss_bare]}") MB"
 echo "page faults up to the first frame: ravo ${m[faults_ravo]}, bare window ${m[faults_bare]}"
+echo "CPU time of all threads up to the first frame (less moved by the load than the wall time):" \
+  "ravo ${m[cpu_ravo]} ms, bare window ${m[cpu_bare]} ms"
 echo "bench_screen CPU time (less moved by the load than the wall time above): first frame" \
   "$(calc "${m[screen_first_cpu]}") ms, steady $(calc "${m[screen_steady_cpu]}" 3) ms," \
   "with bars $(calc "${m[screen_steady_bars_cpu]}" 3) ms"

@@ -27,6 +27,11 @@ constexpr size_t kLargestSmall = size_t{64} * 1024;
 // stopped within milliseconds of its deadline.
 constexpr unsigned kClockEvery = 32;
 constexpr size_t kMaxBlock = size_t{4} * 1024 * 1024;
+// The first block: one transparent huge page of the system's (see MapBlock). A document whose
+// limit leaves no room for it starts with small blocks instead, which double up to the same
+// sizes.
+constexpr size_t kHugePage = size_t{2} * 1024 * 1024;
+constexpr size_t kFirstSmallBlock = size_t{64} * 1024;
 
 size_t ClassOf(size_t size) {
   if (size <= 256) {
@@ -111,6 +116,29 @@ void* MapPages(size_t size) {
 #endif
 }
 
+// A block of the arena. Where the system has transparent huge pages, blocks of whole 2 MiB are
+// placed on 2 MiB boundaries and marked for them: the kernel then backs each 2 MiB with one page
+// at its first touch, where 4 KiB pages would cost one fault each (512 per 2 MiB, each some
+// microseconds, more than gumbo spends writing them). Blocks are mapped whole either way.
+void* MapBlock(size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (size % kHugePage == 0) {
+    // Map a huge page more than asked, then give back what lies outside the aligned block.
+    const size_t span = size + kHugePage;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t block = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+    if (block > start) munmap(mapped, block - start);
+    const uintptr_t end = block + size;
+    if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
+    madvise(reinterpret_cast<void*>(block), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(block);
+  }
+#endif
+  return MapPages(size);
+}
+
 void UnmapPages(void* at, size_t size) {
 #if defined(_WIN32)
   (void)size;
@@ -168,12 +196,15 @@ void ReleaseLarge(ArenaLarge* piece) {
 // `bytes` from the newest block, or from a new one; null as AllocateLarge.
 char* Carve(Arena* arena, size_t bytes, ArenaStop* why) {
   if (static_cast<size_t>(arena->End - arena->Cursor) < bytes) {
+    if (arena->Blocks == nullptr) {
+      arena->NextBlockSize = arena->Limit >= kHugePage ? kHugePage : kFirstSmallBlock;
+    }
     const size_t size = arena->NextBlockSize;
     if (!Charge(arena, size)) {
       *why = ArenaStop::OverLimit;
       return nullptr;
     }
-    auto* block = static_cast<ArenaBlock*>(MapPages(size));
+    auto* block = static_cast<ArenaBlock*>(MapBlock(size));
     if (block == nullptr) {
       arena->Bytes -= size;
       *why = ArenaStop::OutOfMemory;

@@ -2,9 +2,9 @@
 // finished tree is freed at once (no walk over the tree, however deep), and a parse that runs
 // past its deadline, past the arena's limit or out of memory can be abandoned midway: the arena
 // jumps back to the code that started the parse and everything gumbo had allocated goes with the
-// arena. The arena maps its memory from the system page by page and unmaps it when freed, so a
-// large page's tree gives its memory back to the system the moment it is freed, whichever
-// thread parsed it (memory from malloc would stay in that thread's heap).
+// arena. The arena maps its memory straight from the system, on huge pages where it can, and unmaps
+// it when freed, so a large page's tree gives its memory back to the system the moment it is freed,
+// whichever thread parsed it (memory from malloc would stay in that thread's heap).
 #pragma once
 
 #include <csetjmp>
@@ -29,7 +29,7 @@ struct Arena {
   ArenaBlock* Blocks = nullptr;  // singly linked, newest first
   char* Cursor = nullptr;        // free space of the newest block
   char* End = nullptr;
-  size_t NextBlockSize = size_t{64} * 1024;
+  size_t NextBlockSize = 0;  // set by the first block (arena.cpp)
   void* FreeLists[kClasses] = {};
   ArenaLarge* Large = nullptr;  // doubly linked
 

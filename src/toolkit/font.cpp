@@ -6,13 +6,14 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <span>
 #include <string>
 
 namespace toolkit {
 
 // Everything one face needs, released together.
 struct FaceData {
-  std::shared_ptr<const std::vector<uint8_t>> Bytes;
+  std::shared_ptr<const void> Bytes;  // the face's own copy; none for bytes that stay in memory
   FT_Library Library = nullptr;
   FT_Face Ft = nullptr;
   hb_font_t* Hb = nullptr;
@@ -56,7 +57,7 @@ std::string FtErrorText(FT_Error e) {
 // The FreeType part (library, face, bytes) lives as long as cairo's face, which may outlive
 // FaceData in cairo's caches; cairo calls this when it lets its face go.
 struct FtOwner {
-  std::shared_ptr<const std::vector<uint8_t>> Bytes;
+  std::shared_ptr<const void> Bytes;
   FT_Library Library;
   FT_Face Face;
 };
@@ -69,24 +70,24 @@ void ReleaseFt(void* p) {
 const cairo_user_data_key_t kFtOwnerKey{};
 
 void ReleaseBytes(void* p) {
-  delete static_cast<std::shared_ptr<const std::vector<uint8_t>>*>(p);
+  delete static_cast<std::shared_ptr<const void>*>(p);
 }
 
 base::Failure ParseFailure(const std::string& why) {
   return base::NewFailure("Failed to parse font: " + why);
 }
 
-}  // namespace
-
-base::Result<FontFace> ParseFace(std::vector<uint8_t> bytes) {
-  auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-  if (shared->empty()) return {{}, ParseFailure("the font data is empty")};
+// Parses `bytes`, which `owner` keeps in memory (or nothing, when they stay there anyway) until
+// the last of FreeType, HarfBuzz and cairo lets the face go.
+base::Result<FontFace> Parse(std::span<const uint8_t> bytes,
+                             const std::shared_ptr<const void>& owner) {
+  if (bytes.empty()) return {{}, ParseFailure("the font data is empty")};
 
   FT_Library lib = nullptr;
   if (FT_Error e = FT_Init_FreeType(&lib)) return {{}, ParseFailure(FtErrorText(e))};
   FT_Face ft = nullptr;
   if (FT_Error e =
-          FT_New_Memory_Face(lib, shared->data(), static_cast<FT_Long>(shared->size()), 0, &ft)) {
+          FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &ft)) {
     FT_Done_FreeType(lib);
     return {{}, ParseFailure(FtErrorText(e))};
   }
@@ -102,26 +103,26 @@ base::Result<FontFace> ParseFace(std::vector<uint8_t> bytes) {
   if (ft->units_per_EM == 0) return fail("the face gives no units per em");
 
   auto data = std::make_shared<FaceData>();
-  data->Bytes = shared;
+  data->Bytes = owner;
   data->Library = lib;
   data->Ft = ft;
   data->Upem = ft->units_per_EM;
 
   // cairo takes over the FreeType face: it frees it through ReleaseFt when it is done with it.
   cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(ft, 0);
-  auto* owner = new FtOwner{shared, lib, ft};
-  if (cairo_font_face_set_user_data(cf, &kFtOwnerKey, owner, ReleaseFt) != CAIRO_STATUS_SUCCESS) {
+  auto* ftOwner = new FtOwner{owner, lib, ft};
+  if (cairo_font_face_set_user_data(cf, &kFtOwnerKey, ftOwner, ReleaseFt) != CAIRO_STATUS_SUCCESS) {
     cairo_font_face_destroy(cf);
-    delete owner;
+    delete ftOwner;
     return fail("cairo cannot use the face");
   }
   data->Cairo.reset(cf, cairo_font_face_destroy);
 
   // HarfBuzz reads the same bytes through its own OpenType code, so shaping never touches the
   // FreeType face that cairo sizes for drawing.
-  auto* keep = new std::shared_ptr<const std::vector<uint8_t>>(shared);
-  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(shared->data()),
-                                   static_cast<unsigned>(shared->size()), HB_MEMORY_MODE_READONLY,
+  auto* keep = new std::shared_ptr<const void>(owner);
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY,
                                    keep, ReleaseBytes);
   hb_face_t* hbFace = hb_face_create(blob, 0);
   hb_blob_destroy(blob);
@@ -134,6 +135,17 @@ base::Result<FontFace> ParseFace(std::vector<uint8_t> bytes) {
   data->Units = {static_cast<float>(ext.ascender), static_cast<float>(-ext.descender),
                  static_cast<float>(ext.line_gap)};
   return {FontFace{std::move(data)}, {}};
+}
+
+}  // namespace
+
+base::Result<FontFace> ParseFace(std::vector<uint8_t> bytes) {
+  auto owned = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  return Parse(*owned, owned);
+}
+
+base::Result<FontFace> ParseLastingFace(std::span<const uint8_t> bytes) {
+  return Parse(bytes, nullptr);
 }
 
 FaceMetrics MetricsAt(const FontFace& face, float sizePx) {

@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ struct FaceMetrics {
 // Parses one font face (the first in the data) with FreeType. Fails with a text that says what
 // was wrong: not a font, damaged, no outlines, no Unicode character map.
 base::Result<FontFace> ParseFace(std::vector<uint8_t> bytes);
+// The same for bytes that stay in memory, unchanged, for the rest of the process (a font built
+// into the program): the face reads them where they are instead of keeping a copy.
+base::Result<FontFace> ParseLastingFace(std::span<const uint8_t> bytes);
 
 FaceMetrics MetricsAt(const FontFace& face, float sizePx);
 int UnitsPerEm(const FontFace& face);

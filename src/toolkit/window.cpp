@@ -1,12 +1,14 @@
 #include "toolkit/window.h"
 
 #include <SDL.h>
+#include <cairo.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -23,7 +25,19 @@
 #include "toolkit/x_connection.h"
 #include "toolkit/x_resources.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace toolkit {
+
+// The window surface's pixels, when they have the layout of cairo's images (32 bits in native
+// order, red in bits 16-23) and a frame is drawn straight into them.
+struct SurfacePixels {
+  unsigned char* Data = nullptr;
+  int Width = 0, Height = 0, Pitch = 0;
+};
 
 struct Window {
   SDL_Window* Sdl = nullptr;
@@ -45,17 +59,21 @@ struct Window {
   base::Clock::time_point LastFrameSent;
   base::Clock::duration RefreshInterval = std::chrono::microseconds(16667);
   std::vector<InputEvent> Input;
-  int WantW = 0, WantH = 0;  // the drawing area's size as the options ask, in px
+  int WantW = 0, WantH = 0;            // the drawing area's size as the options ask, in px
+  bool FrameOnSurface = false;         // the frame in flight is drawn on the window surface
+  unsigned char* Populated = nullptr;  // the window surface whose memory is mapped in whole
 
   // Hand-over between the threads.
   std::mutex Mu;
   std::condition_variable Ready;
-  std::deque<WindowEvent> Events;  // for the frame-loop thread
-  Image Front;                     // the submitted frame, waiting to be shown
-  int MinW = 0, MinH = 0;          // the smallest drawing area that the program allows, in px
+  std::deque<WindowEvent> Events;        // for the frame-loop thread
+  Image Front;                           // the submitted frame, waiting to be shown
+  std::optional<SurfacePixels> Surface;  // where the frame in flight is drawn, when not in Back
+  int MinW = 0, MinH = 0;                // the smallest drawing area that the program allows, in px
 
   // Frame-loop-thread state.
-  Image Back;
+  Image Back;       // the frame being drawn, when it is not drawn on the window surface
+  Image OnSurface;  // the window surface as an image, while a frame is drawn on it
   InputState In;
 };
 
@@ -162,9 +180,51 @@ void Post(Window& w, WindowEvent e) {
   w.Ready.notify_one();
 }
 
+// The window surface's pixels, when the frame can be drawn straight into them: that spares a
+// second frame-sized image and the copy from it. Entry thread only, and only while no frame is
+// in flight: SDL frees the surface and makes a new one here after the window was resized.
+std::optional<SurfacePixels> DrawablePixels(SDL_Window* sdl) {
+  SDL_Surface* s = SDL_GetWindowSurface(sdl);
+  if (!s || !s->pixels || SDL_MUSTLOCK(s) || s->w <= 0 || s->h <= 0) return std::nullopt;
+  const Uint32 format = s->format->format;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return std::nullopt;
+  if (s->pitch % 4 != 0 || s->pitch / 4 < s->w) return std::nullopt;
+  return SurfacePixels{static_cast<unsigned char*>(s->pixels), s->w, s->h, s->pitch};
+}
+
+// Maps a new window surface's memory in with one call. A frame writes every pixel, and on its
+// first frame the kernel would otherwise take one fault for each 4 KiB of a surface of several
+// MiB, each of them costing more than the drawing of its pixels.
+void Populate(const SurfacePixels& s) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(s.Data);
+  const uintptr_t end = begin + static_cast<uintptr_t>(s.Pitch) * static_cast<uintptr_t>(s.Height);
+  const uintptr_t first = (begin + page - 1) / page * page;
+  const uintptr_t last = end / page * page;
+  // Whole pages only; a kernel without MADV_POPULATE_WRITE refuses, and the faults come as before.
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)s;
+#endif
+}
+
+// Hands the next frame to the frame-loop thread. Until it comes back (Present) the entry thread
+// leaves the window surface alone: it neither shows it nor asks SDL for it.
 void SendFrame(Window& w) {
   int width = 0, height = 0;
   SDL_GetWindowSize(w.Sdl, &width, &height);
+  const std::optional<SurfacePixels> surface = DrawablePixels(w.Sdl);
+  if (surface) width = surface->Width, height = surface->Height;
+  w.FrameOnSurface = surface.has_value();
+  if (surface && surface->Data != w.Populated) {
+    Populate(*surface);
+    w.Populated = surface->Data;
+  }
+  {
+    std::lock_guard lock(w.Mu);
+    w.Surface = surface;
+  }
   FrameEvent f{base::Clock::now(), w.M, width, height, std::move(w.Input)};
   w.Input.clear();
   w.FramePending = false;
@@ -174,6 +234,11 @@ void SendFrame(Window& w) {
 }
 
 void Present(Window& w) {
+  if (w.FrameOnSurface) {
+    // SDL refuses a surface that a resize has made stale: the frame is drawn again at the new size.
+    if (SDL_UpdateWindowSurface(w.Sdl) != 0) w.FramePending = true;
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(w.Sdl);
   int frontW = 0, frontH = 0;
   {
@@ -508,7 +573,22 @@ void SetFocusOrder(Window& w, std::vector<ClickState*> order) {
 
 LayoutContext NewContext(Window& w, Ops& ops, const FrameEvent& e) {
   Reset(ops);
-  Resize(w.Back, e.Width, e.Height);
+  std::optional<SurfacePixels> surface;
+  {
+    std::lock_guard lock(w.Mu);
+    surface = w.Surface;
+    if (surface) w.Front = Image{};  // shown long ago, if a frame was ever drawn apart
+  }
+  if (surface) {
+    w.Back = Image{};
+    w.OnSurface.Surface.reset(
+        cairo_image_surface_create_for_data(surface->Data, CAIRO_FORMAT_ARGB32, surface->Width,
+                                            surface->Height, surface->Pitch),
+        cairo_surface_destroy);
+    w.OnSurface.Width = surface->Width, w.OnSurface.Height = surface->Height;
+  } else {
+    Resize(w.Back, e.Width, e.Height);
+  }
   w.In.WantFrame = false;
   RouteFrameInput(w.In, e.Input);
   return LayoutContext{Exact(e.Width, e.Height), e.M, e.Now, &ops, &w.In};
@@ -516,8 +596,11 @@ LayoutContext NewContext(Window& w, Ops& ops, const FrameEvent& e) {
 
 void Submit(Window& w, const Ops& ops) {
   CollectAreas(w.In, ops);
-  Rasterize(ops, w.Back);
-  {
+  if (w.OnSurface.Surface) {
+    Rasterize(ops, w.OnSurface);
+    w.OnSurface = Image{};  // the pixels are the entry thread's again once the frame is handed back
+  } else {
+    Rasterize(ops, w.Back);
     std::lock_guard lock(w.Mu);
     std::swap(w.Front, w.Back);
   }

@@ -136,9 +136,8 @@ TEST(ParseFace, RejectsWhatIsNotAFont) {
     EXPECT_EQ(r.Error->Text, c.Text);
   }
   // A real font cut short is damaged, not unknown.
-  auto kanit = GetFont("fonts/Kanit-Regular.ttf").Value;
-  kanit.resize(64);
-  const auto r = toolkit::ParseFace(kanit);
+  const auto kanit = GetFont("fonts/Kanit-Regular.ttf").Value;
+  const auto r = toolkit::ParseFace({kanit.begin(), kanit.begin() + 64});
   ASSERT_FALSE(r.Ok());
   EXPECT_NE(r.Error->Text.find("Failed to parse font: "), std::string::npos);
 }

@@ -63,12 +63,12 @@ std::string TitleOf(Display* d, Window w) {
 
 }  // namespace
 
-Xvfb StartXvfb(int w, int h) {
+Xvfb StartXvfb(int w, int h, int depth) {
   // -displayfd: Xvfb picks a free display and writes its number there once it listens.
   Xvfb x;
   Launch launch;
   launch.Argv = {"Xvfb",      "-displayfd", "1",
-                 "-screen",   "0",          std::to_string(w) + "x" + std::to_string(h) + "x24",
+                 "-screen",   "0",          std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth),
                  "-nolisten", "tcp",        "-noreset"};
   launch.Out = Sink::Pipe;
   launch.Err = Sink::Discard;

@@ -21,8 +21,8 @@ struct Xvfb {
   std::string Display;  // ":N"
 };
 
-// Starts Xvfb on a free display with one screen of w × h × 24; stops the test on failure.
-Xvfb StartXvfb(int w = 1280, int h = 1100);
+// Starts Xvfb on a free display with one screen of w × h × depth; stops the test on failure.
+Xvfb StartXvfb(int w = 1280, int h = 1100, int depth = 24);
 void StopXvfb(Xvfb& x);
 
 // What a desktop session puts on the root window before programs start: the X resource

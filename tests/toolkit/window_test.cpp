@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
+#include "support/process.h"
 #include "support/wait.h"
 #include "support/window_kit.h"
 #include "toolkit/window.h"
@@ -99,6 +101,45 @@ TEST(Window, AClickArrivesWithTheNextFrameAndReachesTheButtonUnderIt) {
   EXPECT_EQ(button.Presses[0].Pos.Y, 20);
 }
 
+// Frames are drawn straight into the window surface (or, on a display whose pixels have another
+// layout, into an image copied to it). A resize while a frame is drawn makes SDL replace the
+// surface: the frame drawn for the old size must not land in freed memory, and the window must
+// get a frame of its new size.
+TEST(Window, AFrameDrawnWhileTheWindowIsResizedIsFollowedByOneOfTheNewSize) {
+  const auto w = FindWindow(gX, kTitle, std::chrono::seconds(5));
+  ASSERT_TRUE(w);
+  std::thread([] { toolkit::Invalidate(*gWindow); }).join();
+  const toolkit::FrameEvent stale = NextFrame();
+  ASSERT_EQ(RunCommand({"xdotool", "windowsize", std::to_string(w->Id), "360", "240"}), 0);
+  std::optional<WindowInfo> resized;
+  WaitFor(
+      [&] {
+        resized = FindWindow(gX, kTitle, std::chrono::seconds(5));
+        return resized && resized->Width == 360 && resized->Height == 240;
+      },
+      std::chrono::seconds(5));
+  ASSERT_TRUE(resized && resized->Width == 360) << "the X server did not resize the window";
+  // Give the window's thread time to see the resize before the old frame comes back.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  SubmitFill(stale, {255, 0, 0, 255});
+
+  bool drawnAtNewSize = false;
+  for (int i = 0; i < 20 && !drawnAtNewSize; ++i) {
+    const toolkit::FrameEvent f = NextFrame();
+    drawnAtNewSize = f.Width == 360 && f.Height == 240;
+    SubmitFill(f, drawnAtNewSize ? toolkit::Color{0, 0, 255, 255} : toolkit::Color{255, 0, 0, 255});
+  }
+  ASSERT_TRUE(drawnAtNewSize);
+  // Blue, not red: on a 16-bit display the capture holds the channels' own bits.
+  auto blue = [](toolkit::Color p) { return p.B > 0 && p.R == 0 && p.G == 0; };
+  const Capture c = CaptureWhen(
+      gX, *resized, [&](const Capture& c) { return c.Width == 360 && blue(c.At(359, 239)); },
+      std::chrono::seconds(5));
+  ASSERT_EQ(c.Width, 360);
+  EXPECT_TRUE(blue(c.At(0, 0)));
+  EXPECT_TRUE(blue(c.At(359, 239)));
+}
+
 TEST(Window, AMinimumSizeGrowsTheWindowWithinTheScreenAndNoFurther) {
   // The 1280 × 1100 screen keeps room for a title bar and borders until a window manager tells
   // their size (under Xvfb none does).
@@ -150,9 +191,12 @@ TEST(Window, ClosingTheWindowGivesADestroyEventWithoutFailure) {
 
 }  // namespace
 
+// --depth=16 runs the tests on a display of 16-bit pixels, whose window surface cairo cannot
+// draw on.
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  gX = StartXvfb();
+  const bool shallow = argc > 1 && std::string_view(argv[1]) == "--depth=16";
+  gX = StartXvfb(1280, 1100, shallow ? 16 : 24);
   setenv("DISPLAY", gX.Display.c_str(), 1);
   const base::Result<toolkit::Window*> created = toolkit::NewWindow();
   gWindow = created.Value;

@@ -103,6 +103,12 @@ constexpr std::string_view kReservedRefusal =
 // when it does not parse.
 std::unique_ptr<CURLU, FreeUrlParts> Parse(std::string_view url, CURLUcode* why = nullptr) {
   std::unique_ptr<CURLU, FreeUrlParts> parts(curl_url());
+  // Without libcurl's URL parser (libcurl could not be loaded) nothing is judged here: the
+  // request goes on unparsed and fails when it is sent, saying why.
+  if (!parts) {
+    if (why) *why = CURLUE_OK;
+    return parts;
+  }
   const CURLUcode rc = curl_url_set(parts.get(), CURLUPART_URL, std::string(url).c_str(), 0);
   if (why) *why = rc;
   if (rc != CURLUE_OK) parts.reset();
@@ -198,6 +204,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
       t->TooLarge = true;
       return 0;
     }
+    // A page of announced length is read into memory of that size, not grown and copied as it
+    // comes (it may still end short or run long: the cap is what bounds it).
+    if (t->FinalHeaders && HasBody(code) && t->Length) t->Body.reserve(std::stoul(*t->Length));
   }
   return size * count;
 }
@@ -411,6 +420,7 @@ ClientState& httpClient() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     auto* c = new ClientState;
     c->Multi = curl_multi_init();
+    if (c->Multi == nullptr) return c;  // no thread: every request fails at once (HttpGet)
     curl_multi_setopt(c->Multi, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
     c->Worker = std::thread(RunClient, std::ref(*c));
     std::atexit([] { StopClient(httpClient()); });
@@ -550,7 +560,7 @@ void FreeUrlParts::operator()(Curl_URL* parts) const {
 base::Result<ParsedUrl> ParseUrl(std::string_view url) {
   CURLUcode rc = CURLUE_OK;
   ParsedUrl parsed{std::string(url), Parse(url, &rc)};
-  if (parsed.Parts) return {std::move(parsed), std::nullopt};
+  if (rc == CURLUE_OK) return {std::move(parsed), std::nullopt};
   std::string text = "parse ";
   text.append(QuoteUrl(url)).append(": ").append(curl_url_strerror(rc));
   return {{}, base::NewFailure(std::move(text))};
@@ -564,6 +574,8 @@ base::Result<void> CheckUrl(std::string_view url) {
 base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline,
                                    base::Clock::time_point until) {
   ClientState& c = httpClient();
+  // libcurl could not start (or be loaded): its text for that says why.
+  if (c.Multi == nullptr) return FailedAtOnce(url.Text, curl_easy_strerror(CURLE_FAILED_INIT));
   if (deadline.Released->load()) return FailedAtOnce(url.Text, "deadline released");
   if (until <= base::Clock::now()) return FailedAtOnce(url.Text, "deadline exceeded");
   if (ReservedInvalidHost(url.Parts.get())) return FailedAtOnce(url.Text, kReservedRefusal);

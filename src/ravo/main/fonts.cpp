@@ -11,9 +11,9 @@ namespace {
 // Reads and parses one file. A file the store cannot deliver fails with "Error reading font: "
 // and the store's text; one that does not parse with the parser's text, unchanged.
 base::Result<toolkit::FontFace> LoadFace(std::string_view path) {
-  base::Result<std::vector<uint8_t>> bytes = reading_data::GetFont(path);
+  base::Result<std::span<const uint8_t>> bytes = reading_data::GetFont(path);
   if (!bytes.Ok()) return {{}, base::WrapFailure("Error reading font: %w", *bytes.Error)};
-  return toolkit::ParseFace(std::move(bytes.Value));
+  return toolkit::ParseLastingFace(bytes.Value);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ const StoreFile* Find(std::string_view path) {
 
 }  // namespace
 
-base::Result<std::vector<uint8_t>> GetFont(std::string_view path) {
-  if (const StoreFile* f = Find(path)) return {std::vector<uint8_t>(f->Begin, f->End), {}};
+base::Result<std::span<const uint8_t>> GetFont(std::string_view path) {
+  if (const StoreFile* f = Find(path)) return {std::span<const uint8_t>(f->Begin, f->End), {}};
   base::Failure reason = base::NewFailure("no such file in the embedded font store");
   // The path goes in after wrapping, so a "%w" inside it is printed as it is.
   base::Failure wrapped = base::WrapFailure("': %w", std::move(reason));
