@@ -40,9 +40,8 @@ int main(int, char**) {
   while (SDL_WaitEvent(&ev) == 1) {
     if (ev.type == SDL_QUIT) break;
     if (ev.type == SDL_WINDOWEVENT && (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                       ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+                                       ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
       Fill(window);
-    }
   }
   SDL_DestroyWindow(window);
   SDL_Quit();

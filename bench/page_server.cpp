@@ -74,9 +74,8 @@ int main(int argc, char** argv) {
     int received = 0;
     sigwait(&stops, &received);
     // A signal that comes while the server is still starting waits for it to listen.
-    for (int i = 0; i < 1000 && !server.is_running(); ++i) {
+    for (int i = 0; i < 1000 && !server.is_running(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     server.stop();
   });
   std::printf("port %d\n", port);

@@ -19,9 +19,7 @@ void ReadPage(benchmark::State& state, std::string_view office, size_t bytes, in
   for (auto _ : state) {
     const auto result = ravo::fetching_data::ReadRatePage(
         rules, page, base::Clock::now() + std::chrono::seconds(60), "GBP");
-    if (!result.Ok()) {
-      state.SkipWithError(result.Error->Text.c_str());
-    }
+    if (!result.Ok()) state.SkipWithError(result.Error->Text.c_str());
     benchmark::DoNotOptimize(result.Value.BuyRate.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));

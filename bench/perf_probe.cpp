@@ -86,9 +86,8 @@ Options ParseOptions(int argc, char** argv) {
     } else if (a == "--pixel") {
       if (std::sscanf(v.c_str(), "%d,%d", &o.PixelX, &o.PixelY) != 2) Fail("bad --pixel " + v);
     } else if (a == "--color") {
-      if (std::sscanf(v.c_str(), "%d,%d,%d", &o.Color[0], &o.Color[1], &o.Color[2]) != 3) {
+      if (std::sscanf(v.c_str(), "%d,%d,%d", &o.Color[0], &o.Color[1], &o.Color[2]) != 3)
         Fail("bad --color " + v);
-      }
     } else if (a == "--settle") {
       o.Settle = std::chrono::milliseconds(std::atoi(v.c_str()));
     } else if (a == "--timeout") {
@@ -128,11 +127,9 @@ pid_t Start(const Options& o, const std::string& out) {
 long StatusKb(pid_t pid, const std::string& field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
-  while (std::getline(in, line)) {
-    if (line.compare(0, field.size() + 1, field + ":") == 0) {
+  while (std::getline(in, line))
+    if (line.compare(0, field.size() + 1, field + ":") == 0)
       return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-    }
-  }
   return -1;
 }
 
@@ -145,9 +142,8 @@ long MinorFaults(pid_t pid) {
   if (close == std::string::npos) return -1;
   std::istringstream fields(stat.substr(close + 2));
   std::string field;
-  for (int i = 3; i <= 10 && fields >> field; ++i) {
+  for (int i = 3; i <= 10 && fields >> field; ++i)
     if (i == 10) return std::strtol(field.c_str(), nullptr, 10);
-  }
   return -1;
 }
 
@@ -219,9 +215,8 @@ bool PixelIs(Display* d, Window w, const Options& o) {
                       static_cast<int>((v & img->green_mask) >> 8),
                       static_cast<int>(v & img->blue_mask)};
   XDestroyImage(img);
-  for (int c = 0; c < 3; ++c) {
+  for (int c = 0; c < 3; ++c)
     if (std::abs(got[c] - o.Color[c]) > 3) return false;
-  }
   return true;
 }
 
@@ -242,9 +237,8 @@ int RunWindow(const Options& o) {
   std::optional<Window> window;
   for (;;) {
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
+    if (waitpid(pid, &status, WNOHANG) == pid)
       Fail(o.Program[0] + " ended before its first frame was seen");
-    }
     if (!window) window = FindWindow(d, o.Title);
     if (window && PixelIs(d, *window, o)) break;
     if (Clock::now() - start > o.Timeout) {

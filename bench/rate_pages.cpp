@@ -50,9 +50,8 @@ constexpr TableShape kShapes[] = {
 std::string RateTable(std::string_view office, int rows) {
   static const char* const kCodes[] = {"USD", "EUR", "GBP", "CHF", "CZK", "NOK", "SEK", "DKK"};
   const TableShape* shape = &kShapes[0];
-  for (const TableShape& s : kShapes) {
+  for (const TableShape& s : kShapes)
     if (s.Office == office) shape = &s;
-  }
   std::string out = shape->Start;
   for (int i = 0; i < rows; ++i) {
     // The wanted code (GBP) comes last, so every walk visits every row.
@@ -77,13 +76,9 @@ std::string MakeRatePage(std::string_view office, size_t bytes, int rows) {
       "<script>var rates = {loaded: true}; function show(x) { return x < 3 && x > 1; }</script>"
       "</head><body><div id=\"menu\"><a href=\"/\">Start</a> | <a href=\"/kursy\">Kursy</a></div>";
   int block = 0;
-  while (page.size() < bytes / 2) {
-    page += Filler(block++);
-  }
+  while (page.size() < bytes / 2) page += Filler(block++);
   page += RateTable(office, rows);
-  while (page.size() < bytes) {
-    page += Filler(block++);
-  }
+  while (page.size() < bytes) page += Filler(block++);
   page += "</body></html>";
   return page;
 }

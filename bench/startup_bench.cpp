@@ -26,9 +26,8 @@ void BmStartToFirstFrame(benchmark::State& state) {
       state.SkipWithError("no window");
       break;
     }
-    while (!Near(PixelOf(x, *w, 2, 0), {100, 100, 0, 255}, 3) && base::Clock::now() - start < 10s) {
+    while (!Near(PixelOf(x, *w, 2, 0), {100, 100, 0, 255}, 3) && base::Clock::now() - start < 10s)
       std::this_thread::sleep_for(1ms);
-    }
     state.SetIterationTime(std::chrono::duration<double>(base::Clock::now() - start).count());
     CloseWindow(x, *w);
     Wait(app.Proc, 5s);

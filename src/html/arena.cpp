@@ -34,9 +34,7 @@ constexpr size_t kHugePage = size_t{2} * 1024 * 1024;
 constexpr size_t kFirstSmallBlock = size_t{64} * 1024;
 
 size_t ClassOf(size_t size) {
-  if (size <= 256) {
-    return size == 0 ? 0 : (size - 1) / 16;
-  }
+  if (size <= 256) return size == 0 ? 0 : (size - 1) / 16;
   size_t cls = 16;
   size_t cap = 512;
   while (cap < size) {
@@ -73,21 +71,16 @@ constexpr size_t kLargeMarker = ~size_t{0};
 // jump skips no C++ cleanup; all that gumbo allocated lives in the arena, which its owner frees.
 [[noreturn]] void Stop(Arena* arena, ArenaStop why) {
   std::jmp_buf* escape = arena->Escape;
-  if (escape == nullptr) {
-    std::abort();  // allocation after the parse: never happens
-  }
+  if (escape == nullptr) std::abort();  // allocation after the parse: never happens
   arena->Escape = nullptr;
   std::longjmp(*escape, static_cast<int>(why));  // NOLINT(cert-err52-cpp): see above
 }
 
 void Tick(Arena* arena) {
-  if (--arena->Countdown != 0) {
-    return;
-  }
+  if (--arena->Countdown != 0) return;
   arena->Countdown = kClockEvery;
-  if (arena->Escape != nullptr && base::Clock::now() >= arena->Deadline) {
+  if (arena->Escape != nullptr && base::Clock::now() >= arena->Deadline)
     Stop(arena, ArenaStop::TimeUp);
-  }
 }
 
 // Memory from the system, in whole pages, returned to it on release. Under AddressSanitizer large
@@ -150,9 +143,7 @@ void UnmapPages(void* at, size_t size) {
 
 // Takes `size` bytes (whole pages) from what the arena may still map; false when past its limit.
 bool Charge(Arena* arena, size_t size) {
-  if (size > arena->Limit || arena->Bytes > arena->Limit - size) {
-    return false;
-  }
+  if (size > arena->Limit || arena->Bytes > arena->Limit - size) return false;
   arena->Bytes += size;
   return true;
 }
@@ -178,27 +169,23 @@ void* AllocateLarge(Arena* arena, size_t size, ArenaStop* why) {
   piece->Next = arena->Large;
   piece->Size = mapped;
   piece->Marker = kLargeMarker;
-  if (arena->Large != nullptr) {
-    arena->Large->Prev = piece;
-  }
+  if (arena->Large != nullptr) arena->Large->Prev = piece;
   arena->Large = piece;
   return piece + 1;
 }
 
 void ReleaseLarge(ArenaLarge* piece) {
-  if (kLargeFromMalloc) {
+  if (kLargeFromMalloc)
     std::free(piece);
-  } else {
+  else
     UnmapPages(piece, piece->Size);
-  }
 }
 
 // `bytes` from the newest block, or from a new one; null as AllocateLarge.
 char* Carve(Arena* arena, size_t bytes, ArenaStop* why) {
   if (static_cast<size_t>(arena->End - arena->Cursor) < bytes) {
-    if (arena->Blocks == nullptr) {
+    if (arena->Blocks == nullptr)
       arena->NextBlockSize = arena->Limit >= kHugePage ? kHugePage : kFirstSmallBlock;
-    }
     const size_t size = arena->NextBlockSize;
     if (!Charge(arena, size)) {
       *why = ArenaStop::OverLimit;
@@ -210,9 +197,7 @@ char* Carve(Arena* arena, size_t bytes, ArenaStop* why) {
       *why = ArenaStop::OutOfMemory;
       return nullptr;
     }
-    if (arena->NextBlockSize < kMaxBlock) {
-      arena->NextBlockSize *= 2;
-    }
+    if (arena->NextBlockSize < kMaxBlock) arena->NextBlockSize *= 2;
     block->Next = arena->Blocks;
     block->Size = size;
     arena->Blocks = block;
@@ -226,9 +211,7 @@ char* Carve(Arena* arena, size_t bytes, ArenaStop* why) {
 }
 
 void* Allocate(Arena* arena, size_t size, ArenaStop* why) {
-  if (size > kLargestSmall) {
-    return AllocateLarge(arena, size, why);
-  }
+  if (size > kLargestSmall) return AllocateLarge(arena, size, why);
   const size_t cls = ClassOf(size);
   void* head = arena->FreeLists[cls];
   if (head != nullptr) {
@@ -237,9 +220,7 @@ void* Allocate(Arena* arena, size_t size, ArenaStop* why) {
   }
   static_assert(kHeader % kAlign == 0 && sizeof(ArenaBlock) % kAlign == 0);
   char* at = Carve(arena, kHeader + ClassSize(cls), why);
-  if (at == nullptr) {
-    return nullptr;
-  }
+  if (at == nullptr) return nullptr;
   const size_t header = cls;
   std::memcpy(at, &header, sizeof(header));
   return at + kHeader;
@@ -265,9 +246,7 @@ extern "C" void* ArenaAllocate(void* userdata, size_t size) {
   Tick(arena);
   ArenaStop why = ArenaStop::None;
   void* at = Allocate(arena, size, &why);
-  if (at == nullptr) {
-    Stop(arena, why);
-  }
+  if (at == nullptr) Stop(arena, why);
   return at;
 }
 
@@ -278,22 +257,17 @@ void* ArenaTryAllocate(Arena& arena, size_t size) {
 
 extern "C" void ArenaFree(void* userdata, void* pointer) {
   auto* arena = static_cast<Arena*>(userdata);
-  if (pointer == nullptr) {
-    return;
-  }
+  if (pointer == nullptr) return;
   Tick(arena);
   size_t header = 0;
   std::memcpy(&header, static_cast<char*>(pointer) - kHeader, sizeof(header));
   if (header == kLargeMarker) {
     ArenaLarge* piece = static_cast<ArenaLarge*>(pointer) - 1;
-    if (piece->Prev != nullptr) {
+    if (piece->Prev != nullptr)
       piece->Prev->Next = piece->Next;
-    } else {
+    else
       arena->Large = piece->Next;
-    }
-    if (piece->Next != nullptr) {
-      piece->Next->Prev = piece->Prev;
-    }
+    if (piece->Next != nullptr) piece->Next->Prev = piece->Prev;
     arena->Bytes -= piece->Size;
     ReleaseLarge(piece);
     return;

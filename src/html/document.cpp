@@ -35,24 +35,19 @@ GumboOutput* RunGumbo(Arena* arena, const GumboOptions* options, const char* dat
 bool RebuildName(GumboElement& element, Arena& arena) {
   const std::string_view name =
       NameInStartTag({element.original_tag.data, element.original_tag.length});
-  if (name.find_first_of(std::string_view("\xF4\0", 2)) == std::string_view::npos) {
-    return true;
-  }
+  if (name.find_first_of(std::string_view("\xF4\0", 2)) == std::string_view::npos) return true;
   // Restoring never lengthens the name; each NUL becomes the three bytes of U+FFFD.
   auto* rebuilt = static_cast<char*>(ArenaTryAllocate(arena, 3 * name.size() + 2));
-  if (rebuilt == nullptr) {
-    return false;
-  }
+  if (rebuilt == nullptr) return false;
   std::string restored(name);
   restored.resize(RestoreEscapes(restored.data(), restored.size()));
   size_t length = 0;
   rebuilt[length++] = '<';
   for (char c : restored) {
-    if (c == '\0') {
+    if (c == '\0')
       for (char b : std::string_view("\uFFFD")) rebuilt[length++] = b;
-    } else {
+    else
       rebuilt[length++] = c;
-    }
   }
   rebuilt[length++] = '>';
   element.original_tag = {rebuilt, length};
@@ -66,11 +61,8 @@ bool RebuildName(GumboElement& element, Arena& arena) {
 bool FinishTree(GumboNode* root, bool escaped, Arena& arena) {
   if (escaped) {
     const GumboDocument& doctype = root->v.document;
-    for (const char* text : {doctype.name, doctype.public_identifier, doctype.system_identifier}) {
-      if (text != nullptr) {
-        RestoreEscapes(const_cast<char*>(text));
-      }
-    }
+    for (const char* text : {doctype.name, doctype.public_identifier, doctype.system_identifier})
+      if (text != nullptr) RestoreEscapes(const_cast<char*>(text));
   }
   for (const GumboNode* at = root; at != nullptr; at = NextInside(at, root, Contents::Enter)) {
     // The tree is still the parse's own: nothing has been handed out to read it.
@@ -80,12 +72,9 @@ bool FinishTree(GumboNode* root, bool escaped, Arena& arena) {
         break;
       case GUMBO_NODE_ELEMENT:
       case GUMBO_NODE_TEMPLATE: {
-        if (node->v.element.tag == GUMBO_TAG_UNKNOWN && !RebuildName(node->v.element, arena)) {
+        if (node->v.element.tag == GUMBO_TAG_UNKNOWN && !RebuildName(node->v.element, arena))
           return false;
-        }
-        if (!escaped) {
-          break;
-        }
+        if (!escaped) break;
         const GumboVector& attributes = node->v.element.attributes;
         for (unsigned i = 0; i < attributes.length; ++i) {
           auto* attribute = static_cast<GumboAttribute*>(attributes.data[i]);
@@ -96,9 +85,7 @@ bool FinishTree(GumboNode* root, bool escaped, Arena& arena) {
         break;
       }
       default:
-        if (escaped) {
-          RestoreEscapes(const_cast<char*>(node->v.text.text));
-        }
+        if (escaped) RestoreEscapes(const_cast<char*>(node->v.text.text));
         break;
     }
   }
@@ -126,16 +113,10 @@ base::Result<std::unique_ptr<Document>> Parse(std::string bytes, base::Clock::ti
   // The source counts against the limit like the tree, and the page is given up as soon as its
   // escaped copy exists: only one of the two is held while gumbo runs.
   const Escaping escaping = EscapeForParser(bytes, document->Source, memoryLimit);
-  if (escaping == Escaping::TooLong) {
-    return overLimit();
-  }
-  if (escaping == Escaping::None) {
-    document->Source = std::move(bytes);
-  }
+  if (escaping == Escaping::TooLong) return overLimit();
+  if (escaping == Escaping::None) document->Source = std::move(bytes);
   bytes = std::string();
-  if (document->Source.size() > memoryLimit) {
-    return overLimit();
-  }
+  if (document->Source.size() > memoryLimit) return overLimit();
   const bool escaped = escaping == Escaping::Done;
 
   GumboOptions options = kGumboDefaultOptions;
@@ -162,9 +143,8 @@ base::Result<std::unique_ptr<Document>> Parse(std::string bytes, base::Clock::ti
     }
   }
   if ((escaped || document->Source.find('\0') != std::string::npos) &&
-      !FinishTree(document->Output->document, escaped, document->Memory)) {
+      !FinishTree(document->Output->document, escaped, document->Memory))
     return overLimit();
-  }
   return {std::move(document), std::nullopt};
 }
 

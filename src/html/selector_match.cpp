@@ -24,47 +24,29 @@ bool IsWordSpace(char c) {
 }
 
 bool ContainsWord(std::string_view list, std::string_view word) {
-  if (word.empty()) {
-    return false;
-  }
-  for (char c : word) {
-    if (IsWordSpace(c)) {
-      return false;
-    }
-  }
+  if (word.empty()) return false;
+  for (char c : word)
+    if (IsWordSpace(c)) return false;
   size_t at = 0;
   while (at < list.size()) {
-    while (at < list.size() && IsWordSpace(list[at])) {
-      ++at;
-    }
+    while (at < list.size() && IsWordSpace(list[at])) ++at;
     const size_t begin = at;
-    while (at < list.size() && !IsWordSpace(list[at])) {
-      ++at;
-    }
-    if (list.substr(begin, at - begin) == word) {
-      return true;
-    }
+    while (at < list.size() && !IsWordSpace(list[at])) ++at;
+    if (list.substr(begin, at - begin) == word) return true;
   }
   return false;
 }
 
 // The nearest element that `step` (+1 or -1) reaches among the element's siblings.
 Element SiblingElement(Element e, int step) {
-  for (const GumboNode* node = Sibling(e, step); node != nullptr; node = Sibling(node, step)) {
-    if (IsElement(node)) {
-      return node;
-    }
-  }
+  for (const GumboNode* node = Sibling(e, step); node != nullptr; node = Sibling(node, step))
+    if (IsElement(node)) return node;
   return nullptr;
 }
 
 bool SameType(Element a, Element b) {
-  if (a->v.element.tag != b->v.element.tag) {
-    return false;
-  }
-  if (a->v.element.tag_namespace != b->v.element.tag_namespace) {
-    return false;
-  }
+  if (a->v.element.tag != b->v.element.tag) return false;
+  if (a->v.element.tag_namespace != b->v.element.tag_namespace) return false;
   return a->v.element.tag != GUMBO_TAG_UNKNOWN ||
          base::EqualsIgnoringAsciiCase(ElementName(a), ElementName(b));
 }
@@ -75,11 +57,8 @@ bool SameType(Element a, Element b) {
 int64_t Position(Element e, int step, bool ofType, int64_t enough) {
   int64_t count = 1;
   for (Element s = SiblingElement(e, step); s != nullptr && count <= enough;
-       s = SiblingElement(s, step)) {
-    if (!ofType || SameType(s, e)) {
-      ++count;
-    }
-  }
+       s = SiblingElement(s, step))
+    if (!ofType || SameType(s, e)) ++count;
   return count;
 }
 
@@ -89,17 +68,13 @@ int64_t EnoughFor(int64_t a, int64_t b) {
 }
 
 bool Nth(int64_t a, int64_t b, int64_t p) {
-  if (a == 0) {
-    return p == b;
-  }
+  if (a == 0) return p == b;
   const int64_t diff = p - b;
   return diff % a == 0 && diff / a >= 0;
 }
 
 bool AttributeMatches(const char* raw, AttributeOp op, std::string_view want) {
-  if (raw == nullptr) {
-    return false;
-  }
+  if (raw == nullptr) return false;
   const std::string_view value(raw);
   switch (op) {
     case AttributeOp::Exists:
@@ -124,23 +99,16 @@ bool AttributeMatches(const char* raw, AttributeOp op, std::string_view want) {
 
 // No element and no character data among the children (a template's contents are none).
 bool IsEmpty(Element e) {
-  for (const GumboNode* child = FirstChild(e); child != nullptr; child = Sibling(child, +1)) {
-    if (IsElement(child) || (IsText(child) && child->v.text.text[0] != '\0')) {
-      return false;
-    }
-  }
+  for (const GumboNode* child = FirstChild(e); child != nullptr; child = Sibling(child, +1))
+    if (IsElement(child) || (IsText(child) && child->v.text.text[0] != '\0')) return false;
   return true;
 }
 
 bool LangMatches(Element e, std::string_view range) {
   for (; e != nullptr; e = ParentElement(e)) {
     const char* lang = AttributeValue(e, "lang");
-    if (lang == nullptr) {
-      lang = AttributeValue(e, "xml:lang");
-    }
-    if (lang == nullptr) {
-      continue;
-    }
+    if (lang == nullptr) lang = AttributeValue(e, "xml:lang");
+    if (lang == nullptr) continue;
     const std::string_view value(lang);
     return base::EqualsIgnoringAsciiCase(value, range) ||
            (value.size() > range.size() &&
@@ -153,12 +121,8 @@ bool LangMatches(Element e, std::string_view range) {
 bool Holds(Element e, const SimpleSelector& s) {
   switch (s.Kind) {
     case Test::Type:
-      if (s.Name.empty()) {
-        return true;
-      }
-      if (s.Tag != GUMBO_TAG_UNKNOWN) {
-        return e->v.element.tag == s.Tag;
-      }
+      if (s.Name.empty()) return true;
+      if (s.Tag != GUMBO_TAG_UNKNOWN) return e->v.element.tag == s.Tag;
       return e->v.element.tag == GUMBO_TAG_UNKNOWN &&
              base::EqualsIgnoringAsciiCase(ElementName(e), s.Name);
     case Test::NoNamespace:
@@ -186,9 +150,7 @@ bool Holds(Element e, const SimpleSelector& s) {
   }
   // The structural tests count element siblings; an element without a parent element (the
   // root) is nobody's child and has no position.
-  if (ParentElement(e) == nullptr) {
-    return false;
-  }
+  if (ParentElement(e) == nullptr) return false;
   switch (s.Kind) {
     case Test::NthChild:
       return Nth(s.A, s.B, Position(e, -1, false, EnoughFor(s.A, s.B)));
@@ -208,11 +170,8 @@ bool Holds(Element e, const SimpleSelector& s) {
 }
 
 bool CompoundMatches(Element e, const Compound& compound) {
-  for (const SimpleSelector& s : compound.Tests) {
-    if (Holds(e, s) == s.Negated) {
-      return false;
-    }
-  }
+  for (const SimpleSelector& s : compound.Tests)
+    if (Holds(e, s) == s.Negated) return false;
   return true;
 }
 
@@ -275,12 +234,9 @@ bool Loops(Combinator c) {
 
 // Whether an outcome for a candidate ends the search over further candidates.
 bool Ends(Combinator c, Outcome outcome) {
-  if (c == Combinator::Descendant) {
+  if (c == Combinator::Descendant)
     return outcome == Outcome::Matches || outcome == Outcome::FailsCompletely;
-  }
-  if (c == Combinator::Sibling) {
-    return outcome != Outcome::FailsLocally;
-  }
+  if (c == Combinator::Sibling) return outcome != Outcome::FailsLocally;
   return true;
 }
 
@@ -327,11 +283,10 @@ bool ComplexMatches(Element e, const ComplexSelector& complex, Scratch& scratch)
       } else {
         const Combinator c = parts[top.Part].Before;
         const Element next = Step(top.At, c);
-        if (next == nullptr) {
+        if (next == nullptr)
           outcome = NoCandidate(c);
-        } else if (tryCandidate(next)) {
+        else if (tryCandidate(next))
           continue;
-        }
       }
     } else {
       // The frame above this one finished with `outcome`: decide, or try the next candidate.
@@ -348,35 +303,26 @@ bool ComplexMatches(Element e, const ComplexSelector& complex, Scratch& scratch)
     }
     // The top frame is finished with `outcome`.
     Frame& done = stack.back();
-    if (done.Part > 0 && Loops(parts[done.Part].Before)) {
-      for (size_t i = done.VisitedFrom; i < visited.size(); ++i) {
+    if (done.Part > 0 && Loops(parts[done.Part].Before))
+      for (size_t i = done.VisitedFrom; i < visited.size(); ++i)
         scratch.Loops.emplace(LoopKey{visited[i], done.Part}, outcome);
-      }
-    }
     visited.resize(done.VisitedFrom);
     stack.pop_back();
     fresh = false;
-    if (stack.empty()) {
-      return outcome == Outcome::Matches;
-    }
+    if (stack.empty()) return outcome == Outcome::Matches;
   }
 }
 
 bool MatchesAny(Element e, const Selector& selector, Scratch& scratch) {
-  for (const ComplexSelector& complex : selector.Group) {
-    if (ComplexMatches(e, complex, scratch)) {
-      return true;
-    }
-  }
+  for (const ComplexSelector& complex : selector.Group)
+    if (ComplexMatches(e, complex, scratch)) return true;
   return false;
 }
 
 }  // namespace
 
 bool Matches(Element element, const Selector& selector) {
-  if (!IsElement(element)) {
-    return false;
-  }
+  if (!IsElement(element)) return false;
   Scratch scratch;
   return MatchesAny(element, selector, scratch);
 }
@@ -384,15 +330,11 @@ bool Matches(Element element, const Selector& selector) {
 std::optional<std::vector<Element>> Query(const GumboNode* start, const Selector& selector,
                                           size_t limit) {
   std::vector<Element> found;
-  if (start == nullptr) {
-    return found;
-  }
+  if (start == nullptr) return found;
   // One scratch per complex selector of the group, so each keeps what it learned.
   std::vector<Scratch> scratch(selector.Group.size());
   for (const GumboNode* at = NextInside(start, start); at != nullptr; at = NextInside(at, start)) {
-    if (!IsElement(at)) {
-      continue;
-    }
+    if (!IsElement(at)) continue;
     for (size_t i = 0; i < selector.Group.size(); ++i) {
       if (ComplexMatches(at, selector.Group[i], scratch[i])) {
         found.push_back(at);
@@ -400,12 +342,8 @@ std::optional<std::vector<Element>> Query(const GumboNode* start, const Selector
       }
     }
     size_t bytes = found.capacity() * sizeof(Element);
-    for (const Scratch& s : scratch) {
-      bytes += BytesOf(s);
-    }
-    if (bytes > limit) {
-      return std::nullopt;
-    }
+    for (const Scratch& s : scratch) bytes += BytesOf(s);
+    if (bytes > limit) return std::nullopt;
   }
   return found;
 }

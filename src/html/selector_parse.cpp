@@ -64,9 +64,7 @@ struct Parser {
 
   bool SkipSpace() {
     const size_t from = At;
-    while (IsSpace(Peek())) {
-      ++At;
-    }
+    while (IsSpace(Peek())) ++At;
     return At != from;
   }
 
@@ -75,9 +73,7 @@ struct Parser {
   }
 
   bool IdentStartsAt(size_t ahead) const {
-    if (Peek(ahead) == '-') {
-      ++ahead;
-    }
+    if (Peek(ahead) == '-') ++ahead;
     return IsNameStart(Peek(ahead)) || EscapeAt(ahead);
   }
 
@@ -94,39 +90,30 @@ struct Parser {
       value = value * 16 + static_cast<uint32_t>(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
       ++At;
     }
-    if (Peek() == '\r' && Peek(1) == '\n') {
+    if (Peek() == '\r' && Peek(1) == '\n')
       At += 2;
-    } else if (IsSpace(Peek())) {
+    else if (IsSpace(Peek()))
       ++At;
-    }
-    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
-      value = 0xFFFD;
-    }
+    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) value = 0xFFFD;
     AppendUtf8(out, value);
   }
 
   // name: one or more name characters or escapes.
   bool ReadName(std::string& out) {
     const size_t from = At;
-    for (;;) {
-      if (IsNameChar(Peek())) {
+    for (;;)
+      if (IsNameChar(Peek()))
         out.push_back(Text[At++]);
-      } else if (EscapeAt(0)) {
+      else if (EscapeAt(0))
         ReadEscape(out);
-      } else {
+      else
         break;
-      }
-    }
     return At != from || Fail("expected a name");
   }
 
   bool ReadIdent(std::string& out) {
-    if (!IdentStartsAt(0)) {
-      return Fail("expected an identifier");
-    }
-    if (Peek() == '-') {
-      out.push_back(Text[At++]);
-    }
+    if (!IdentStartsAt(0)) return Fail("expected an identifier");
+    if (Peek() == '-') out.push_back(Text[At++]);
     return ReadName(out);
   }
 
@@ -135,21 +122,15 @@ struct Parser {
     ++At;
     for (;;) {
       const int c = Peek();
-      if (c == kEnd) {
-        return Fail("unterminated string");
-      }
+      if (c == kEnd) return Fail("unterminated string");
       if (c == quote) {
         ++At;
         return true;
       }
-      if (IsNewline(c)) {
-        return Fail("line break in a string");
-      }
+      if (IsNewline(c)) return Fail("line break in a string");
       if (c == '\\') {
         const int next = Peek(1);
-        if (next == kEnd) {
-          return Fail("unterminated string");
-        }
+        if (next == kEnd) return Fail("unterminated string");
         if (IsNewline(next)) {  // an escaped line break continues the string
           At += (next == '\r' && Peek(2) == '\n') ? 3 : 2;
           continue;
@@ -173,36 +154,28 @@ struct Parser {
       ++At;
     } else if (IdentStartsAt(0)) {
       named = true;
-      if (!ReadIdent(name)) {
-        return false;
-      }
+      if (!ReadIdent(name)) return false;
     }
     if (Peek() == '|' && Peek(1) != '=') {
       ++At;
       // No namespaces are declared, so only "*|" (any) and "|" (none) are prefixes.
-      if (named) {
-        return Fail("undeclared namespace prefix");
-      }
+      if (named) return Fail("undeclared namespace prefix");
       const bool none = !star;
       std::string local;
-      if (Peek() == '*') {
+      if (Peek() == '*')
         ++At;
-      } else if (!ReadIdent(local)) {
+      else if (!ReadIdent(local))
         return false;
-      }
       found = true;
       SimpleSelector test;
-      if (none) {
+      if (none)
         test.Kind = Test::NoNamespace;
-      } else {
+      else
         SetType(test, std::move(local));
-      }
       tests.push_back(std::move(test));
       return true;
     }
-    if (!star && !named) {
-      return true;
-    }
+    if (!star && !named) return true;
     found = true;
     SimpleSelector test;
     SetType(test, star ? std::string() : std::move(name));
@@ -213,17 +186,12 @@ struct Parser {
   bool ReadAttribute(SimpleSelector& test) {
     ++At;  // [
     SkipSpace();
-    if (Peek() == '*' && Peek(1) == '|' && Peek(2) != '=') {
+    if (Peek() == '*' && Peek(1) == '|' && Peek(2) != '=')
       At += 2;
-    } else if (Peek() == '|' && Peek(1) != '=') {
+    else if (Peek() == '|' && Peek(1) != '=')
       ++At;
-    }
-    if (!ReadIdent(test.Name)) {
-      return false;
-    }
-    if (Peek() == '|' && Peek(1) != '=') {
-      return Fail("undeclared namespace prefix");
-    }
+    if (!ReadIdent(test.Name)) return false;
+    if (Peek() == '|' && Peek(1) != '=') return Fail("undeclared namespace prefix");
     test.Kind = Test::Attribute;
     test.Name = base::AsciiLowered(std::move(test.Name));
     SkipSpace();
@@ -255,24 +223,18 @@ struct Parser {
         return Fail("expected an attribute operator or ]");
     }
     if (test.Op != AttributeOp::Equals) {
-      if (Peek(1) != '=') {
-        return Fail("expected an attribute operator");
-      }
+      if (Peek(1) != '=') return Fail("expected an attribute operator");
       ++At;
     }
     ++At;
     SkipSpace();
     if (Peek() == '"' || Peek() == '\'') {
-      if (!ReadString(test.Value)) {
-        return false;
-      }
+      if (!ReadString(test.Value)) return false;
     } else if (!ReadIdent(test.Value)) {
       return false;
     }
     SkipSpace();
-    if (Peek() != ']') {
-      return Fail("expected ]");
-    }
+    if (Peek() != ']') return Fail("expected ]");
     ++At;
     return true;
   }
@@ -280,18 +242,12 @@ struct Parser {
   // The argument of the :nth-*() pseudo-classes: odd, even, or an+b with its optional parts.
   bool ReadNth(SimpleSelector& test) {
     const size_t close = Text.find(')', At);
-    if (close == std::string_view::npos) {
-      return Fail("expected )");
-    }
+    if (close == std::string_view::npos) return Fail("expected )");
     std::string arg = base::AsciiLowered(std::string(Text.substr(At, close - At)));
     size_t begin = 0;
     size_t end = arg.size();
-    while (begin < end && IsSpace(arg[begin])) {
-      ++begin;
-    }
-    while (end > begin && IsSpace(arg[end - 1])) {
-      --end;
-    }
+    while (begin < end && IsSpace(arg[begin])) ++begin;
+    while (end > begin && IsSpace(arg[end - 1])) --end;
     const std::string_view a(arg.data() + begin, end - begin);
     At = close + 1;
     if (a == "odd") {
@@ -317,37 +273,23 @@ struct Parser {
       return i != from;
     };
     int64_t sign = 1;
-    if (i < a.size() && (a[i] == '+' || a[i] == '-')) {
-      sign = a[i++] == '-' ? -1 : 1;
-    }
+    if (i < a.size() && (a[i] == '+' || a[i] == '-')) sign = a[i++] == '-' ? -1 : 1;
     int64_t value = 0;
     const bool digits = number(value);
     if (i < a.size() && a[i] == 'n') {
       ++i;
       test.A = sign * (digits ? value : 1);
       test.B = 0;
-      while (i < a.size() && IsSpace(a[i])) {
-        ++i;
-      }
-      if (i == a.size()) {
-        return true;
-      }
-      if (a[i] != '+' && a[i] != '-') {
-        return Fail("bad an+b argument");
-      }
+      while (i < a.size() && IsSpace(a[i])) ++i;
+      if (i == a.size()) return true;
+      if (a[i] != '+' && a[i] != '-') return Fail("bad an+b argument");
       const int64_t bsign = a[i++] == '-' ? -1 : 1;
-      while (i < a.size() && IsSpace(a[i])) {
-        ++i;
-      }
-      if (!number(value) || i != a.size()) {
-        return Fail("bad an+b argument");
-      }
+      while (i < a.size() && IsSpace(a[i])) ++i;
+      if (!number(value) || i != a.size()) return Fail("bad an+b argument");
       test.B = bsign * value;
       return true;
     }
-    if (!digits || i != a.size()) {
-      return Fail("bad an+b argument");
-    }
+    if (!digits || i != a.size()) return Fail("bad an+b argument");
     test.A = 0;
     test.B = sign * value;
     return true;
@@ -361,52 +303,39 @@ struct Parser {
     if (Peek() == ':') {
       ++At;
       std::string name;
-      if (!ReadIdent(name)) {
-        return false;
-      }
+      if (!ReadIdent(name)) return false;
       name = base::AsciiLowered(std::move(name));
-      if (!IsPseudoElement(name)) {
-        return Fail("unknown pseudo-element");
-      }
+      if (!IsPseudoElement(name)) return Fail("unknown pseudo-element");
       return PseudoElement(test, inNot, element);
     }
     std::string name;
-    if (!ReadIdent(name)) {
-      return false;
-    }
+    if (!ReadIdent(name)) return false;
     name = base::AsciiLowered(std::move(name));
     if (Peek() == '(') {
       ++At;
       if (name == "not") {
-        if (inNot) {
-          return Fail(":not() inside :not()");
-        }
+        if (inNot) return Fail(":not() inside :not()");
         return ReadNegation(test);
       }
       if (name == "lang") {
         SkipSpace();
         test.Kind = Test::Lang;
-        if (!ReadIdent(test.Value)) {
-          return false;
-        }
+        if (!ReadIdent(test.Value)) return false;
         SkipSpace();
-        if (Peek() != ')') {
-          return Fail("expected )");
-        }
+        if (Peek() != ')') return Fail("expected )");
         ++At;
         return true;
       }
-      if (name == "nth-child") {
+      if (name == "nth-child")
         test.Kind = Test::NthChild;
-      } else if (name == "nth-last-child") {
+      else if (name == "nth-last-child")
         test.Kind = Test::NthLastChild;
-      } else if (name == "nth-of-type") {
+      else if (name == "nth-of-type")
         test.Kind = Test::NthOfType;
-      } else if (name == "nth-last-of-type") {
+      else if (name == "nth-last-of-type")
         test.Kind = Test::NthLastOfType;
-      } else {
+      else
         return Fail("unknown pseudo-class function");
-      }
       return ReadNth(test);
     }
     struct Plain {
@@ -444,17 +373,13 @@ struct Parser {
       }
     }
     // The four pseudo-elements of the first edition may also follow a single ":".
-    if (IsPseudoElement(name)) {
-      return PseudoElement(test, inNot, element);
-    }
+    if (IsPseudoElement(name)) return PseudoElement(test, inNot, element);
     return Fail("unknown pseudo-class");
   }
 
   // A pseudo-element matches nothing in a parsed page and must end the selector.
   bool PseudoElement(SimpleSelector& test, bool inNot, bool& element) {
-    if (inNot) {
-      return Fail("pseudo-element inside :not()");
-    }
+    if (inNot) return Fail("pseudo-element inside :not()");
     test.Kind = Test::Never;
     element = true;
     return true;
@@ -488,24 +413,16 @@ struct Parser {
     SkipSpace();
     std::vector<SimpleSelector> inner;
     bool found = false;
-    if (!ReadTypeSelector(inner, found)) {
-      return false;
-    }
+    if (!ReadTypeSelector(inner, found)) return false;
     if (!found) {
       SimpleSelector simple;
       bool element = false;
-      if (!ReadSimple(simple, true, element, found)) {
-        return false;
-      }
-      if (!found) {
-        return Fail("expected a simple selector in :not()");
-      }
+      if (!ReadSimple(simple, true, element, found)) return false;
+      if (!found) return Fail("expected a simple selector in :not()");
       inner.push_back(std::move(simple));
     }
     SkipSpace();
-    if (Peek() != ')') {
-      return Fail("expected ) after the simple selector in :not()");
-    }
+    if (Peek() != ')') return Fail("expected ) after the simple selector in :not()");
     ++At;
     test = std::move(inner.front());
     test.Negated = true;
@@ -515,26 +432,16 @@ struct Parser {
   bool ReadCompound(Compound& compound, bool& element) {
     element = false;
     bool found = false;
-    if (!ReadTypeSelector(compound.Tests, found)) {
-      return false;
-    }
+    if (!ReadTypeSelector(compound.Tests, found)) return false;
     for (;;) {
       SimpleSelector test;
       bool simple = false;
-      if (!ReadSimple(test, false, element, simple)) {
-        return false;
-      }
-      if (!simple) {
-        break;
-      }
+      if (!ReadSimple(test, false, element, simple)) return false;
+      if (!simple) break;
       compound.Tests.push_back(std::move(test));
-      if (element) {
-        break;
-      }
+      if (element) break;
     }
-    if (compound.Tests.empty()) {
-      return Fail("expected a selector");
-    }
+    if (compound.Tests.empty()) return Fail("expected a selector");
     return true;
   }
 
@@ -544,18 +451,12 @@ struct Parser {
       Compound compound;
       compound.Before = before;
       bool element = false;
-      if (!ReadCompound(compound, element)) {
-        return false;
-      }
+      if (!ReadCompound(compound, element)) return false;
       complex.Parts.push_back(std::move(compound));
       const bool space = SkipSpace();
       const int c = Peek();
-      if (c == kEnd || c == ',') {
-        return true;
-      }
-      if (element) {
-        return Fail("a pseudo-element must end the selector");
-      }
+      if (c == kEnd || c == ',') return true;
+      if (element) return Fail("a pseudo-element must end the selector");
       if (c == '>' || c == '+' || c == '~') {
         before =
             c == '>' ? Combinator::Child : (c == '+' ? Combinator::Adjacent : Combinator::Sibling);
@@ -573,13 +474,9 @@ struct Parser {
     SkipSpace();
     for (;;) {
       ComplexSelector complex;
-      if (!ReadComplex(complex)) {
-        return false;
-      }
+      if (!ReadComplex(complex)) return false;
       selector.Group.push_back(std::move(complex));
-      if (Peek() == kEnd) {
-        return true;
-      }
+      if (Peek() == kEnd) return true;
       ++At;  // ,
       SkipSpace();
     }
@@ -592,9 +489,7 @@ base::Result<Selector> CompileSelector(std::string_view text) {
   Parser parser;
   parser.Text = text;
   Selector selector;
-  if (!parser.ReadGroup(selector)) {
-    return {{}, base::NewFailure(std::move(parser.Error))};
-  }
+  if (!parser.ReadGroup(selector)) return {{}, base::NewFailure(std::move(parser.Error))};
   return {std::move(selector), std::nullopt};
 }
 

@@ -5,9 +5,7 @@
 namespace html {
 
 bool IsWhiteSpace(char32_t c) {
-  if (c < 0x80) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20;
-  }
+  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
   switch (c) {
     case 0x85:
     case 0xA0:
@@ -37,14 +35,10 @@ size_t TrailingSpace(std::string_view text) {
   size_t end = text.size();
   while (end > 0) {
     size_t start = end - 1;
-    while (start > 0 && end - start < 4 &&
-           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
       --start;
-    }
     size_t length = 0;
-    if (!SpaceAt(text, start, length) || start + length != end) {
-      break;
-    }
+    if (!SpaceAt(text, start, length) || start + length != end) break;
     end = start;
   }
   return text.size() - end;
@@ -55,9 +49,7 @@ size_t TrailingSpace(std::string_view text) {
 std::string_view Trim(std::string_view text) {
   size_t begin = 0;
   size_t length = 0;
-  while (begin < text.size() && SpaceAt(text, begin, length)) {
-    begin += length;
-  }
+  while (begin < text.size() && SpaceAt(text, begin, length)) begin += length;
   text.remove_prefix(begin);
   text.remove_suffix(TrailingSpace(text));
   return text;
@@ -66,13 +58,9 @@ std::string_view Trim(std::string_view text) {
 std::string_view FirstWord(std::string_view text) {
   size_t at = 0;
   size_t length = 0;
-  while (at < text.size() && SpaceAt(text, at, length)) {
-    at += length;
-  }
+  while (at < text.size() && SpaceAt(text, at, length)) at += length;
   const size_t begin = at;
-  while (at < text.size() && !SpaceAt(text, at, length)) {
-    at += length;
-  }
+  while (at < text.size() && !SpaceAt(text, at, length)) at += length;
   return text.substr(begin, at - begin);
 }
 
@@ -83,9 +71,7 @@ std::string_view LastWord(std::string_view text) {
   size_t word = std::string_view::npos;  // where the word being read began
   while (at < text.size()) {
     if (SpaceAt(text, at, length)) {
-      if (word != std::string_view::npos) {
-        last = text.substr(word, at - word);
-      }
+      if (word != std::string_view::npos) last = text.substr(word, at - word);
       word = std::string_view::npos;
     } else if (word == std::string_view::npos) {
       word = at;
@@ -101,11 +87,10 @@ std::string ToUpper(std::string_view text) {
   size_t at = 0;
   while (at < text.size()) {
     const Utf8Step step = DecodeUtf8(text, at);
-    if (step.Valid) {
+    if (step.Valid)
       AppendUtf8(out, SimpleUpper(step.CodePoint));
-    } else {
+    else
       out.push_back(text[at]);
-    }
     at += step.Length;
   }
   return out;

@@ -52,9 +52,7 @@ enum class Contents : uint8_t { Skip, Enter };
 
 // The node's first child, or null. A template element has none unless the walk enters contents.
 inline const GumboNode* FirstChild(const GumboNode* node, Contents contents = Contents::Skip) {
-  if (contents == Contents::Skip && node->type == GUMBO_NODE_TEMPLATE) {
-    return nullptr;
-  }
+  if (contents == Contents::Skip && node->type == GUMBO_NODE_TEMPLATE) return nullptr;
   const GumboVector& children = ChildrenOf(node);
   return children.length > 0 ? static_cast<const GumboNode*>(children.data[0]) : nullptr;
 }
@@ -63,9 +61,7 @@ inline const GumboNode* FirstChild(const GumboNode* node, Contents contents = Co
 // before; null past either end. The top nodes of a template's contents are siblings of each
 // other.
 inline const GumboNode* Sibling(const GumboNode* node, int step) {
-  if (node->parent == nullptr) {
-    return nullptr;
-  }
+  if (node->parent == nullptr) return nullptr;
   const GumboVector& siblings = ChildrenOf(node->parent);
   // Stepping back from index 0 wraps to a huge index, which is past the end too.
   const size_t at = node->index_within_parent + step;
@@ -88,21 +84,13 @@ inline const GumboNode* ParentElement(const GumboNode* element) {
 template <class Left>
 const GumboNode* NextInside(const GumboNode* node, const GumboNode* scope, Left&& left,
                             Contents contents = Contents::Skip) {
-  if (const GumboNode* child = FirstChild(node, contents)) {
-    return child;
-  }
+  if (const GumboNode* child = FirstChild(node, contents)) return child;
   for (;;) {
     left(node);
-    if (node == scope) {
-      return nullptr;
-    }
-    if (const GumboNode* next = Sibling(node, +1)) {
-      return next;
-    }
+    if (node == scope) return nullptr;
+    if (const GumboNode* next = Sibling(node, +1)) return next;
     node = node->parent;
-    if (node == nullptr) {
-      return nullptr;
-    }
+    if (node == nullptr) return nullptr;
   }
 }
 

@@ -221,26 +221,19 @@ constexpr UpperRange kUpper[] = {
 }  // namespace
 
 char32_t SimpleUpper(char32_t c) {
-  if (c < 0x80) {
-    return (c >= 'a' && c <= 'z') ? c - 32 : c;
-  }
+  if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
   size_t lo = 0;
   size_t hi = sizeof(kUpper) / sizeof(kUpper[0]);
   while (lo < hi) {  // first range whose Last >= c
     const size_t mid = (lo + hi) / 2;
-    if (kUpper[mid].Last < c) {
+    if (kUpper[mid].Last < c)
       lo = mid + 1;
-    } else {
+    else
       hi = mid;
-    }
   }
-  if (lo == sizeof(kUpper) / sizeof(kUpper[0])) {
-    return c;
-  }
+  if (lo == sizeof(kUpper) / sizeof(kUpper[0])) return c;
   const UpperRange& r = kUpper[lo];
-  if (c < r.First || (c - r.First) % r.Stride != 0) {
-    return c;
-  }
+  if (c < r.First || (c - r.First) % r.Stride != 0) return c;
   return static_cast<char32_t>(static_cast<int32_t>(c) + r.Delta);
 }
 

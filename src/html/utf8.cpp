@@ -10,36 +10,24 @@ Utf8Step DecodeUtf8(std::string_view text, size_t at) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t left = text.size() - at;
   const unsigned char b0 = s[at];
-  if (b0 < 0x80) {
-    return {b0, 1, true};
-  }
+  if (b0 < 0x80) return {b0, 1, true};
   const Utf8Step bad{b0, 1, false};
   auto cont = [&](size_t i) { return i < left && (s[at + i] & 0xC0) == 0x80; };
   if (b0 >= 0xC2 && b0 <= 0xDF) {
-    if (!cont(1)) {
-      return bad;
-    }
+    if (!cont(1)) return bad;
     return {static_cast<char32_t>(((b0 & 0x1F) << 6) | (s[at + 1] & 0x3F)), 2, true};
   }
   if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (!cont(1) || !cont(2)) {
-      return bad;
-    }
+    if (!cont(1) || !cont(2)) return bad;
     const unsigned char b1 = s[at + 1];
-    if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F)) {
-      return bad;  // overlong, surrogate
-    }
+    if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F)) return bad;  // overlong, surrogate
     return {static_cast<char32_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (s[at + 2] & 0x3F)), 3,
             true};
   }
   if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) {
-      return bad;
-    }
+    if (!cont(1) || !cont(2) || !cont(3)) return bad;
     const unsigned char b1 = s[at + 1];
-    if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F)) {
-      return bad;  // overlong, too big
-    }
+    if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F)) return bad;  // overlong, too big
     return {static_cast<char32_t>(((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) |
                                   ((s[at + 2] & 0x3F) << 6) | (s[at + 3] & 0x3F)),
             4, true};
@@ -114,9 +102,8 @@ int KeptCode(char32_t c) {
   }
   if (c >= 0x7F && c <= 0x9F) return static_cast<int>(c) - 0x7F + 27;
   if (c >= 0xFDD0 && c <= 0xFDEF) return static_cast<int>(c) - 0xFDD0 + 60;
-  if ((c & 0xFFFE) == 0xFFFE && c <= 0x10FFFF) {
+  if ((c & 0xFFFE) == 0xFFFE && c <= 0x10FFFF)
     return 92 + static_cast<int>(2 * (c >> 16) + (c & 1));
-  }
   return -1;
 }
 
@@ -182,29 +169,23 @@ struct Reference {
 Reference ScanReference(std::string_view bytes, size_t at) {
   constexpr size_t kNone = std::string_view::npos;
   size_t i = at + 1;
-  if (i >= bytes.size() || bytes[i] != '#') {
-    return {i, kNone, false};
-  }
+  if (i >= bytes.size() || bytes[i] != '#') return {i, kNone, false};
   ++i;
   const bool hex = i < bytes.size() && (bytes[i] == 'x' || bytes[i] == 'X');
-  if (hex) {
-    ++i;
-  }
+  if (hex) ++i;
   uint32_t value = 0;
   size_t cut = kNone;
   int digit = 0;
   while (i < bytes.size() && (digit = DigitValue(static_cast<unsigned char>(bytes[i]), hex)) >= 0) {
     value = AddDigit(value, digit, hex);
     ++i;
-    if (value == kBeyond && cut == kNone) {
+    if (value == kBeyond && cut == kNone)
       cut = i;  // right after the digit that takes the value beyond U+10FFFF
-    }
   }
-  if (cut == i) {
+  if (cut == i)
     cut = kNone;  // no digit follows: gumbo holds the value and gives U+FFFD itself
-  } else if (cut == kNone && InBlock(value)) {
+  else if (cut == kNone && InBlock(value))
     cut = i - 1;  // before the last digit; the value needs at least six digits
-  }
   return {i, cut, hex};
 }
 
@@ -232,14 +213,10 @@ size_t CleanRun(std::string_view bytes, size_t at) {
     }
     const unsigned char b = s[at];
     if (b < 0x80) {
-      if (KeptAscii(b)) {
-        break;
-      }
+      if (KeptAscii(b)) break;
       if (b == '&') {
         const Reference reference = ScanReference(bytes, at);
-        if (reference.Cut != std::string_view::npos) {
-          break;
-        }
+        if (reference.Cut != std::string_view::npos) break;
         at = reference.End;
         continue;
       }
@@ -247,9 +224,7 @@ size_t CleanRun(std::string_view bytes, size_t at) {
       continue;
     }
     const Utf8Step step = DecodeUtf8(bytes, at);
-    if (!step.Valid || InBlock(step.CodePoint) || KeptCode(step.CodePoint) >= 0) {
-      break;
-    }
+    if (!step.Valid || InBlock(step.CodePoint) || KeptCode(step.CodePoint) >= 0) break;
     at += step.Length;
   }
   return at - start;
@@ -270,9 +245,8 @@ size_t EscapeAt(std::string_view bytes, size_t at, Out& out) {
     return at + step.Length;
   }
   // A byte that is not valid UTF-8, or each byte of a character of the block.
-  for (size_t i = 0; i < step.Length; ++i) {
+  for (size_t i = 0; i < step.Length; ++i)
     AppendEscape(out, static_cast<unsigned char>(bytes[at + i]));
-  }
   return at + step.Length;
 }
 
@@ -282,9 +256,7 @@ char32_t LastCharacter(unsigned char* begin, unsigned char* to, unsigned char** 
   unsigned char* start = to;
   while (start > begin && to - start < 4) {
     --start;
-    if ((*start & 0xC0) != 0x80) {
-      break;
-    }
+    if ((*start & 0xC0) != 0x80) break;
   }
   const std::string_view text(reinterpret_cast<const char*>(start),
                               static_cast<size_t>(to - start));
@@ -319,16 +291,12 @@ void EscapeFrom(std::string_view bytes, size_t at, Out& out) {
 
 Escaping EscapeForParser(std::string_view bytes, std::string& out, size_t limit) {
   const size_t at = CleanRun(bytes, 0);
-  if (at == bytes.size()) {
-    return Escaping::None;
-  }
+  if (at == bytes.size()) return Escaping::None;
   // Measured first: the escaped form may be up to four times as long as the page, and is then
   // allocated once, to its size, or not at all.
   Measure measure;
   EscapeFrom(bytes, at, measure);
-  if (measure.Length > limit) {
-    return Escaping::TooLong;
-  }
+  if (measure.Length > limit) return Escaping::TooLong;
   out.clear();
   out.reserve(measure.Length);
   EscapeFrom(bytes, at, out);
@@ -339,12 +307,8 @@ size_t RestoreEscapes(char* text, size_t length) {
   auto* const begin = reinterpret_cast<unsigned char*>(text);
   const unsigned char* const end = begin + length;
   const unsigned char* from = begin;
-  while (from != end && !IsEscape(from, end)) {
-    ++from;
-  }
-  if (from == end) {
-    return length;
-  }
+  while (from != end && !IsEscape(from, end)) ++from;
+  if (from == end) return length;
   // Every escape is four bytes and stands for at most four, so `to` never passes `from`.
   unsigned char* to = begin + (from - begin);
   while (from != end) {
@@ -364,25 +328,19 @@ size_t RestoreEscapes(char* text, size_t length) {
     }
     // A cut in a reference's digits. After a digit, no reference was decoded here: drop it.
     const bool hex = code == kCutHex;
-    if (to != begin && DigitValue(to[-1], hex) >= 0) {
-      continue;
-    }
+    if (to != begin && DigitValue(to[-1], hex) >= 0) continue;
     // Otherwise gumbo decoded the digits before the cut into the character before it: U+FFFD
     // when the value had grown beyond U+10FFFF, else the value itself. Finish the reference.
     unsigned char* at = to;
     const char32_t before = LastCharacter(begin, to, &at);
-    if (at == to) {
-      continue;  // nothing before it; not made by the escaping
-    }
+    if (at == to) continue;  // nothing before it; not made by the escaping
     uint32_t value = before == 0xFFFD ? kBeyond : static_cast<uint32_t>(before);
     int digit = 0;
     while (from != end && (digit = DigitValue(*from, hex)) >= 0) {
       value = AddDigit(value, digit, hex);
       ++from;
     }
-    if (from != end && *from == ';') {
-      ++from;
-    }
+    if (from != end && *from == ';') ++from;
     to = PutUtf8(at, value >= kBeyond ? char32_t{0xFFFD} : static_cast<char32_t>(value));
   }
   return static_cast<size_t>(to - begin);

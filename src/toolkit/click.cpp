@@ -26,9 +26,8 @@ bool Inside(const OpInputArea& a, PointF p) {
 
 // The topmost area under the point: the one registered last.
 const OpInputArea* Hit(const InputState& in, PointF p) {
-  for (auto it = in.Areas.rbegin(); it != in.Areas.rend(); ++it) {
+  for (auto it = in.Areas.rbegin(); it != in.Areas.rend(); ++it)
     if (Inside(*it, p)) return &*it;
-  }
   return nullptr;
 }
 
@@ -39,9 +38,8 @@ void SetFocus(InputState& in, ClickState* target) {
 }
 
 bool OnScreen(const InputState& in, const ClickState* c) {
-  for (const OpInputArea& a : in.Areas) {
+  for (const OpInputArea& a : in.Areas)
     if (a.Target == c) return true;
-  }
   return false;
 }
 
@@ -51,9 +49,8 @@ bool OnScreen(const InputState& in, const ClickState* c) {
 void MoveFocus(InputState& in, int step) {
   const int n = static_cast<int>(in.FocusOrder.size());
   int at = step > 0 ? -1 : n;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n; ++i)
     if (in.FocusOrder[i] == in.Focus) at = i;
-  }
   for (int k = 1; k <= n; ++k) {
     ClickState* next = in.FocusOrder[((at + step * k) % n + n) % n];
     if (OnScreen(in, next)) {
@@ -134,9 +131,8 @@ void RouteFrameInput(InputState& in, const std::vector<InputEvent>& events) {
 
 void CollectAreas(InputState& in, const Ops& ops) {
   in.Areas.clear();
-  for (const Op& op : ops.List) {
+  for (const Op& op : ops.List)
     if (const auto* a = std::get_if<OpInputArea>(&op)) in.Areas.push_back(*a);
-  }
   // A button that disappeared (say, an office button while the loading bars show) keeps no
   // hover; the press it had is released without a click.
   UpdateHover(in);
@@ -145,9 +141,8 @@ void CollectAreas(InputState& in, const Ops& ops) {
     for (const OpInputArea& a : in.Areas) still = still || a.Target == in.PressTarget;
     if (!still) {
       in.PressTarget->Pressed = false;
-      if (!in.PressTarget->Presses.empty() && !in.PressTarget->Presses.back().End) {
+      if (!in.PressTarget->Presses.empty() && !in.PressTarget->Presses.back().End)
         in.PressTarget->Presses.back().End = base::Clock::now();
-      }
       in.PressTarget = nullptr;
     }
   }

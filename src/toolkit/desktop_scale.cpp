@@ -31,9 +31,8 @@ std::optional<float> XftDpiScale(std::string_view resources) {
     const std::string_view line = resources.substr(0, end);
     resources = end == std::string_view::npos ? std::string_view() : resources.substr(end + 1);
     const size_t colon = line.find(':');
-    if (colon != std::string_view::npos && Trim(line.substr(0, colon)) == "Xft.dpi") {
+    if (colon != std::string_view::npos && Trim(line.substr(0, colon)) == "Xft.dpi")
       value = Trim(line.substr(colon + 1));  // a later entry for the name replaces an earlier
-    }
   }
   if (!value || value->empty()) return std::nullopt;
   float dpi = 0;

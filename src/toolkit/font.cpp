@@ -97,9 +97,8 @@ base::Result<FontFace> Parse(std::span<const uint8_t> bytes,
     return {{}, ParseFailure(why)};
   };
   if (!FT_IS_SCALABLE(ft)) return fail("the face has no outlines");
-  if (FT_Select_Charmap(ft, FT_ENCODING_UNICODE) != 0) {
+  if (FT_Select_Charmap(ft, FT_ENCODING_UNICODE) != 0)
     return fail("the face has no Unicode character map");
-  }
   if (ft->units_per_EM == 0) return fail("the face gives no units per em");
 
   auto data = std::make_shared<FaceData>();

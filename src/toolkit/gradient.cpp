@@ -77,9 +77,8 @@ void FillGradient(const OpLinearGradient& g, uint8_t* data, int stride, int widt
       std::fill(row, row + width, px);
       continue;
     }
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < width; ++x)
       row[x] = Premultiplied(Mix(a, b, Factor(g, {x + 0.5f, y + 0.5f})));
-    }
   }
 }
 

@@ -50,18 +50,16 @@ size_t NearestWeight(const TextShaper& s, const std::vector<size_t>& cands, int 
 // The bytes that end a paragraph: LF, CR, VT, FF, NEL, LS, PS.
 size_t TrimBreakChars(std::string_view t) {
   size_t n = t.size();
-  for (;;) {
-    if (n >= 1 && (t[n - 1] == '\n' || t[n - 1] == '\r' || t[n - 1] == '\v' || t[n - 1] == '\f')) {
+  for (;;)
+    if (n >= 1 && (t[n - 1] == '\n' || t[n - 1] == '\r' || t[n - 1] == '\v' || t[n - 1] == '\f'))
       --n;
-    } else if (n >= 2 && t.substr(n - 2, 2) == "\xC2\x85") {
+    else if (n >= 2 && t.substr(n - 2, 2) == "\xC2\x85")
       n -= 2;
-    } else if (n >= 3 &&
-               (t.substr(n - 3, 3) == "\xE2\x80\xA8" || t.substr(n - 3, 3) == "\xE2\x80\xA9")) {
+    else if (n >= 3 &&
+             (t.substr(n - 3, 3) == "\xE2\x80\xA8" || t.substr(n - 3, 3) == "\xE2\x80\xA9"))
       n -= 3;
-    } else {
+    else
       return n;
-    }
-  }
 }
 
 // Whether a mandatory line break follows byte i: after LF, VT, FF, CR (not in CR LF), NEL, LS
@@ -75,7 +73,8 @@ bool EndsParagraph(std::string_view t, size_t i) {
 }
 
 bool IsBlank(std::string_view t) {
-  return std::all_of(t.begin(), t.end(), [](char c) { return c == ' ' || c == '\t'; });
+  return std::all_of(
+      t.begin(), t.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
 // A run of glyphs that belong to one cluster: the unit that lines are made of.
@@ -163,17 +162,14 @@ size_t PickFace(const TextShaper& s, const FontDescriptor& want) {
   if (s.Faces.empty()) return 0;
   std::vector<size_t> cands;
   if (!want.Typeface.empty()) {
-    for (size_t i = 0; i < s.Faces.size(); ++i) {
+    for (size_t i = 0; i < s.Faces.size(); ++i)
       if (s.Faces[i].Font.Typeface == want.Typeface) cands.push_back(i);
-    }
   }
-  if (cands.empty()) {
+  if (cands.empty())
     for (size_t i = 0; i < s.Faces.size(); ++i) cands.push_back(i);
-  }
   std::vector<size_t> styled;
-  for (size_t i : cands) {
+  for (size_t i : cands)
     if (s.Faces[i].Font.Style == want.Style) styled.push_back(i);
-  }
   if (!styled.empty()) cands = std::move(styled);
   return NearestWeight(s, cands, want.Weight);
 }

@@ -33,9 +33,8 @@ const cairo_font_options_t* HintingFor(float sizePx) {
 void PaintGlyphs(cairo_t* cr, const OpGlyphs& op) {
   if (!op.Face || op.Glyphs.empty() || op.C.A == 0) return;
   std::vector<cairo_glyph_t> glyphs(op.Glyphs.size());
-  for (size_t i = 0; i < glyphs.size(); ++i) {
+  for (size_t i = 0; i < glyphs.size(); ++i)
     glyphs[i] = {op.Glyphs[i].Id, op.Origin.X + op.Glyphs[i].X, op.Origin.Y + op.Glyphs[i].Y};
-  }
   cairo_set_font_options(cr, HintingFor(op.SizePx));
   cairo_set_font_face(cr, op.Face.get());
   cairo_set_font_size(cr, op.SizePx);

@@ -102,9 +102,8 @@ float DisplayScale(SDL_Window* sdl) {
 base::Clock::duration RefreshOf(SDL_Window* sdl) {
   SDL_DisplayMode mode;
   const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
-  if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+  if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
     return std::chrono::microseconds(1000000 / mode.refresh_rate);
-  }
   return std::chrono::microseconds(16667);
 }
 
@@ -331,9 +330,8 @@ constexpr auto kLostReportTime = std::chrono::seconds(5);
 // word, as soon as this returns: so it returns only when the frame loop has not done so in time.
 void DisplayLost(const std::string& display) {
   Window& w = *gWindow;
-  if (!w.Lost.exchange(true)) {
+  if (!w.Lost.exchange(true))
     Post(w, DestroyEvent{"lost the connection to the display \"" + display + "\""});
-  }
   std::this_thread::sleep_for(kLostReportTime);
 }
 
@@ -420,9 +418,8 @@ bool Unset(const char* name) {
 // SDL's drivers that show nothing to anybody: without a display SDL falls back to them, and the
 // program would run on with no window. Only a driver named in SDL_VIDEODRIVER may be one.
 bool Invisible(const char* driver) {
-  for (const char* name : {"offscreen", "dummy", "evdev"}) {
+  for (const char* name : {"offscreen", "dummy", "evdev"})
     if (driver && base::EqualsIgnoringAsciiCase(driver, name)) return true;
-  }
   return false;
 }
 
@@ -474,9 +471,8 @@ base::Result<Window*> NewWindow() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    if (driverChosen) {
+    if (driverChosen)
       return {nullptr, base::NewFailure(std::string("cannot open the window: ") + SDL_GetError())};
-    }
     return {nullptr, base::NewFailure(NoDisplay())};
   }
   // SDL before 2.0.22 knows no driver hint, and an SDL with no visible driver takes an empty

@@ -32,9 +32,8 @@ Color Pad(const Capture& c, const OpInputArea& a) {
 
 // With RAVO_SCREENSHOT_DIR set, saves the whole screen as the user sees it.
 void SaveShot(const Xvfb& x, const std::string& name) {
-  if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR")) {
+  if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR"))
     SavePng(CaptureScreen(x), std::string(dir) + "/" + name);
-  }
 }
 
 TEST(Scale, TheWindowFollowsTheDesktopsScale) {

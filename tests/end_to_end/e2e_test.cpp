@@ -65,9 +65,8 @@ struct Screen {
 // Pixels of the capture that differ from the expected image within rows [y0, y1).
 int Differences(const Capture& got, const toolkit::Image& want, int y0, int y1) {
   int n = 0;
-  for (int y = y0; y < y1; ++y) {
+  for (int y = y0; y < y1; ++y)
     for (int x = 0; x < 1000; ++x) n += !Near(got.At(x, y), PixelAt(want, x, y), 2);
-  }
   return n;
 }
 
@@ -244,9 +243,8 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   std::string drawn;
   for (long k = 0; k <= most && fewest != 0; ++k) {
     auto e = std::make_shared<ravo::utilities::CantorEntry>(*Expected.State.Vault->LastEntry);
-    if (ms != std::string::npos) {
+    if (ms != std::string::npos)
       e->Error = error.substr(0, after + 7) + std::to_string(k) + error.substr(ms);
-    }
     Expected.State.Vault->LastEntry = e;
     Expected.Render();
     const int d = Differences(shown, Expected.Img, Expected.PanelTop(), 1000);

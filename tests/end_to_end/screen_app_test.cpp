@@ -48,20 +48,19 @@ Color Pad(const Capture& c, const OpInputArea& a) {
 int Count(const Capture& c, int x0, int y0, int x1, int y1,
           const std::function<bool(Color)>& match) {
   int n = 0;
-  for (int y = y0; y < y1; ++y) {
+  for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) n += match(c.At(x, y));
-  }
   return n;
 }
 int Count(const Capture& c, const OpInputArea& a, Color want) {
-  return Count(c, a.X0, a.Y0, a.X1, a.Y1, [&](Color p) { return p == want; });
+  return Count(
+      c, a.X0, a.Y0, a.X1, a.Y1, [&](Color p) { return p == want; });
 }
 
 // With RAVO_SCREENSHOT_DIR set, saves the whole screen as the user sees it.
 void SaveShot(const Xvfb& x, const std::string& name) {
-  if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR")) {
+  if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR"))
     SavePng(CaptureScreen(x), std::string(dir) + "/" + name);
-  }
 }
 
 std::string Hex(Color p) {
@@ -192,9 +191,7 @@ TEST_F(App, AnOfficeClickShowsBarsThenTheOutlinedButtonAndASecondClickDeselects)
   // gone before a capture sees them; when seen, they are where the office buttons were.
   const bool sawBars = bars(c);
   RecordProperty("bars_seen", sawBars ? "yes" : "no");
-  if (sawBars) {
-    for (int i = 1; i < 3; ++i) EXPECT_NE(c.At(20, R.Tadek.Y0 + 6 + i * 27), kBlack) << i;
-  }
+  for (int i = 1; sawBars && i < 3; ++i) EXPECT_NE(c.At(20, R.Tadek.Y0 + 6 + i * 27), kBlack) << i;
   // The press ripple fades over about a second; then the background shows plain again. The
   // fetch fails at once, and even a fetch that hangs ends within the client's limit of 10 s.
   c = When([&](const auto& c) { return !bars(c) && outlined(c) && Pad(c, R.Supersam) == supersam; },
@@ -237,9 +234,8 @@ TEST_F(App, TheLoadingBarsFillWhileThePointerRestsWhereItClicked) {
   // The track runs from 15 dp to 985 dp; 90 % along it, the yellow fill arrives after 0.54 s.
   const int x = 15 + 970 * 9 / 10;
   auto filled = [&](const Capture& c) {
-    for (int i = 0; i < 3; ++i) {  // three bars of 27 dp where the office buttons were
+    for (int i = 0; i < 3; ++i)  // three bars of 27 dp where the office buttons were
       if (c.At(x, R.Tadek.Y0 + 6 + i * 27) != kYellow) return false;
-    }
     return true;
   };
   Click(R.Tadek, Then::LeavePointer);

@@ -13,9 +13,9 @@ namespace {
 TEST(Concurrency, CallsOnTwoThreadsEachGetTheirOwnResult) {
   auto server = std::make_unique<httplib::Server>();
   for (const ReaderCase& r : kReaders) {
-    server->Get(r.Path, [page = r.Page](const httplib::Request&, httplib::Response& res) {
-      res.set_content(page, "text/html");
-    });
+    server->Get(
+        r.Path, [page = r.Page](const httplib::Request&,
+                                httplib::Response& res) { res.set_content(page, "text/html"); });
   }
   server->set_keep_alive_timeout(1);  // stops sooner while the client holds a connection
   auto running = StartHttpServer(std::move(server));

@@ -27,9 +27,9 @@ bool LibcurlLoaded() {
 std::unique_ptr<HttpServer> PageServer() {
   auto s = std::make_unique<httplib::Server>();
   for (const ReaderCase& r : kReaders) {
-    s->Get(r.Path, [page = r.Page](const httplib::Request&, httplib::Response& res) {
-      res.set_content(page, "text/html");
-    });
+    s->Get(
+        r.Path, [page = r.Page](const httplib::Request&,
+                                httplib::Response& res) { res.set_content(page, "text/html"); });
   }
   s->Get("/moved", [](const httplib::Request&, httplib::Response& res) {
     res.set_redirect("/tabela.htm", 302);

@@ -28,9 +28,7 @@ TEST(Concurrency, TwoWalksAtOnce) {
   std::vector<std::string> first(kRounds);
   std::vector<std::string> second(kRounds);
   std::thread a([&] {
-    for (int i = 0; i < kRounds; ++i) {
-      first[i] = Read("tadek", TadekPage(i), "EUR");
-    }
+    for (int i = 0; i < kRounds; ++i) first[i] = Read("tadek", TadekPage(i), "EUR");
   });
   std::thread b([&] {
     for (int i = 0; i < kRounds; ++i) {

@@ -55,10 +55,8 @@ struct Loopback {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        listen(Listener, 16) != 0) {
+    if (bind(Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(Listener, 16) != 0)
       std::abort();
-    }
   }
   ~Loopback() {
     for (const Link& l : Links) {
@@ -201,9 +199,8 @@ struct KeepAliveServer {
       const std::string page = kSupersamPage;
       while (!ReadRequestHead(fd).empty()) {
         const int n = Requests.fetch_add(1) + 1;
-        while (n <= Hold && Requests.load() < Hold && !s.Stopping.load()) {
+        while (n <= Hold && Requests.load() < Hold && !s.Stopping.load())
           std::this_thread::sleep_for(milliseconds(1));
-        }
         SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                         std::to_string(page.size()) + "\r\n\r\n" + page);
       }
@@ -222,9 +219,8 @@ struct KeepAliveServer {
 TEST(ConnectionPool, TheClientKeepsTwoIdlePerHostAndSendsTheNextRequestOnOne) {
   KeepAliveServer server(3);
   std::vector<std::thread> calls;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3; ++i)
     calls.emplace_back([&] { EXPECT_TRUE(FetchEur(Supersam(), server.Url()).Ok()); });
-  }
   for (std::thread& t : calls) t.join();
   ASSERT_EQ(server.Raw->Accepted.load(), 3) << "three calls at once need three connections";
   EXPECT_TRUE(WaitFor([&] { return server.OpenConnections() == 2; }, seconds(2)))

@@ -41,9 +41,8 @@ TEST(TimeBound, EndsEveryReaderAboutTenSecondsIn) {
     std::string Prefix;
   };
   std::vector<Case> cases;
-  for (const ReaderCase& r : kReaders) {
+  for (const ReaderCase& r : kReaders)
     cases.push_back({r, silentUrl, std::string(r.FetchPrefix) + "Get \"" + silentUrl + "\": "});
-  }
   cases.push_back({Kwadrat(), stallingUrl,
                    std::string(Kwadrat().ParsePrefix) + "Get \"" + stallingUrl + "\": "});
 

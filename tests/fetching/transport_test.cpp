@@ -39,9 +39,8 @@ struct Recorder {
     for (const auto& [name, value] : req.headers) {
       // cpp-httplib adds the peer's and its own address as pseudo headers.
       if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" &&
-          name != "LOCAL_PORT") {
+          name != "LOCAL_PORT")
         seen.Headers.emplace(name, value);
-      }
     }
     std::lock_guard lock(Mu);
     Requests.push_back(std::move(seen));
@@ -60,10 +59,12 @@ struct Recorder {
 // error pages, recording every request.
 void AddRoutes(httplib::Server& s, Recorder& rec) {
   for (const ReaderCase& r : kReaders) {
-    s.Get(r.Path, [&rec, page = r.Page](const httplib::Request& req, httplib::Response& res) {
-      rec.Add(req);
-      res.set_content(page, "text/html");
-    });
+    s.Get(
+        r.Path,
+        [&rec, page = r.Page](const httplib::Request& req, httplib::Response& res) {
+          rec.Add(req);
+          res.set_content(page, "text/html");
+        });
   }
   s.Get(R"(/hop/(\d+))", [&rec](const httplib::Request& req, httplib::Response& res) {
     rec.Add(req);
@@ -388,13 +389,11 @@ TEST_F(ReaderCalls, StopReadingABodyPastSixteenMebibytes) {
     ReadRequestHead(fd);
     const size_t total = size_t{100} << 20;
     if (!SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                         std::to_string(total) + "\r\n\r\n")) {
+                         std::to_string(total) + "\r\n\r\n"))
       return;
-    }
     const std::string chunk(1 << 16, 'a');
-    for (size_t sent = 0; sent < total && !s.Stopping.load(); sent += chunk.size()) {
+    for (size_t sent = 0; sent < total && !s.Stopping.load(); sent += chunk.size())
       if (!SendAll(fd, chunk)) return;  // the client stopped reading
-    }
   });
   const std::string url = "http://127.0.0.1:" + std::to_string(huge->Port) + "/";
   for (const ReaderCase& r : kReaders) {

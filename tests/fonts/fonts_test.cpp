@@ -78,9 +78,8 @@ TEST_F(Collection, BothFacesCoverEveryTextOfTheProgram) {
                                     "PLN",
                                     "0123456789",
                                     ".:,- "};
-  for (const auto& [lang, table] : ravo::utilities::translations) {
+  for (const auto& [lang, table] : ravo::utilities::translations)
     for (const auto& [key, text] : table) texts.push_back(text);
-  }
   ASSERT_GT(texts.size(), 12u + 3 * 6 - 1);
   for (const toolkit::FontEntry& e : *faces) {
     for (const std::string& text : texts) {

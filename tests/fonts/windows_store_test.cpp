@@ -29,9 +29,8 @@ TEST(WindowsFontStore, AssemblesToCoffWithEverySymbolTheTableUses) {
   EXPECT_EQ(obj.Machine, kCoffMachineAmd64);
 
   const auto symbol = [&](const std::string& name) -> const CoffSymbol* {
-    for (const CoffSymbol& s : obj.Symbols) {
+    for (const CoffSymbol& s : obj.Symbols)
       if (s.Name == name) return &s;
-    }
     return nullptr;
   };
   // The table's rows: {"store path", start symbol, end symbol}; the symbols are extern "C".

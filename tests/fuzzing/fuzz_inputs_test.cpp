@@ -25,9 +25,8 @@ const fs::path kFound = kSource / "tests/fixtures/fuzz-regressions";
 std::vector<fs::path> FilesIn(const fs::path& dir) {
   std::vector<fs::path> files;
   if (!fs::is_directory(dir)) return files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
     if (entry.is_regular_file()) files.push_back(entry.path());
-  }
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -42,22 +41,19 @@ std::vector<fs::path> Inputs(const fs::path& seeds, const fs::path& found) {
 }
 
 TEST(FuzzInputs, PagesWalkSoundly) {
-  for (const fs::path& file : Inputs(kSeedPages, kFound / "page")) {
+  for (const fs::path& file : Inputs(kSeedPages, kFound / "page"))
     EXPECT_EQ(CheckPage(ReadFile(file)), "") << file;
-  }
 }
 
 TEST(FuzzInputs, SelectorsCompileAndQuerySoundly) {
-  for (const fs::path& file : Inputs(kSeedSelectors, kFound / "selector")) {
+  for (const fs::path& file : Inputs(kSeedSelectors, kFound / "selector"))
     EXPECT_EQ(CheckSelector(ReadFile(file)), "") << file;
-  }
 }
 
 TEST(FuzzInputs, ReadersFetchPagesSoundly) {
   auto server = StartBodyServer();
-  for (const fs::path& file : Inputs(kSeedPages, kFound / "reader")) {
+  for (const fs::path& file : Inputs(kSeedPages, kFound / "reader"))
     EXPECT_EQ(CheckReaders(ReadFile(file), *server), "") << file;
-  }
   StopBodyServer(*server);
 }
 

@@ -11,15 +11,13 @@ std::string CheckOutcome(const ReaderCase& reader, std::string_view currency,
   const std::string& sell = outcome.Value.SellRate;
   if (outcome.Ok()) {
     if (buy.empty() || sell.empty()) return "success with an empty rate";
-    if (html::Trim(buy) != buy || html::Trim(sell) != sell) {
+    if (html::Trim(buy) != buy || html::Trim(sell) != sell)
       return "rates with white space around them: [" + buy + "] [" + sell + "]";
-    }
     // Rates as the window and ravo-rates write them: any text, numbers with any exponent.
     const auto perUnit = utilities::PerUnitRatesOf(outcome.Value, reader.Office.QuotedPer100);
     if (perUnit.Ok() ? perUnit.Value.Buy.empty() || perUnit.Value.Sell.empty()
-                     : perUnit.Error->Text.empty()) {
+                     : perUnit.Error->Text.empty())
       return "rates written as nothing: [" + buy + "] [" + sell + "]";
-    }
     return {};
   }
   const std::string& text = outcome.Error->Text;
@@ -28,9 +26,8 @@ std::string CheckOutcome(const ReaderCase& reader, std::string_view currency,
   std::string notFound = reader.NotFoundEur;
   notFound.replace(notFound.find("EUR"), 3, currency);
   if (text == notFound || text.starts_with(reader.FetchPrefix) ||
-      text.starts_with(reader.ParsePrefix)) {
+      text.starts_with(reader.ParsePrefix))
     return {};
-  }
   return "failure text of another kind: " + text;
 }
 

@@ -38,9 +38,8 @@ std::string CheckWalks(const html::Document& document, std::string_view odd,
       const auto outcome =
           fetching_data::WalkRateTable(reader.Office.Page, document, currency, deadline);
       const std::string broken = CheckOutcome(reader, currency, outcome);
-      if (!broken.empty()) {
+      if (!broken.empty())
         return std::string(reader.Office.Key) + " [" + std::string(currency) + "]: " + broken;
-      }
     }
   }
   return {};

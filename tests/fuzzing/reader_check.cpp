@@ -30,9 +30,8 @@ std::string CheckReaders(std::string_view body, BodyServer& server) {
     const auto direct = fetching_data::ReadRatePage(
         reader.Office.Page, body, base::Clock::now() + std::chrono::seconds(10), currency);
     if (broken.empty() && !Stopped(fetched) && !Stopped(direct) &&
-        Describe(fetched) != Describe(direct)) {
+        Describe(fetched) != Describe(direct))
       broken = "over HTTP [" + Describe(fetched) + "], read directly [" + Describe(direct) + "]";
-    }
     if (!broken.empty())
       return std::string(reader.Office.Key) + " [" + std::string(currency) + "]: " + broken;
   }

@@ -52,18 +52,16 @@ std::string CheckQuery(const html::Document& page, const html::Selector& selecto
   // Within a memory limit a query lists the same, or nothing at all.
   for (size_t limit : {size_t{0}, size_t{64}, found.size() * 64, size_t{1} << 20}) {
     const auto limited = html::Query(root, selector, limit);
-    if (limited && *limited != found) {
+    if (limited && *limited != found)
       return "query within " + std::to_string(limit) + " bytes lists other elements";
-    }
   }
   return {};
 }
 
 std::string CheckSelector(std::string_view text) {
   const auto compiled = html::CompileSelector(text);
-  if (!compiled.Ok()) {
+  if (!compiled.Ok())
     return compiled.Error->Text.empty() ? "compile failure without a text" : std::string();
-  }
   return CheckQuery(SamplePage(), compiled.Value);
 }
 

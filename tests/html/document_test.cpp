@@ -122,13 +122,11 @@ TEST(Parse, RandomAndTruncatedPages) {
   for (int round = 0; round < 200; ++round) {
     std::string page;
     const int length = static_cast<int>(random() % 400);
-    for (int i = 0; i < length; ++i) {
-      if (random() % 3 == 0) {
+    for (int i = 0; i < length; ++i)
+      if (random() % 3 == 0)
         page.push_back(static_cast<char>(random() % 256));
-      } else {
+      else
         page.append(pieces[random() % std::size(pieces)]);
-      }
-    }
     const auto parsed = html::Parse(page, base::Clock::now() + 10s);
     ASSERT_TRUE(parsed.Ok());
     Count(*parsed.Value, "table tbody tr td b, span[style='x'], :root > body :empty");
@@ -215,17 +213,13 @@ TEST(Parse, EscapesRestoreToTheSameBytes) {
   for (int round = 0; round < 2000; ++round) {
     std::string bytes;
     const int length = static_cast<int>(random() % 40);
-    for (int i = 0; i < length; ++i) {
-      if (random() % 3 == 0) {
+    for (int i = 0; i < length; ++i)
+      if (random() % 3 == 0)
         bytes.push_back(static_cast<char>(random() % 256));
-      } else {
+      else
         bytes += pieces[random() % std::size(pieces)];
-      }
-    }
     std::string escaped;
-    if (html::EscapeForParser(bytes, escaped) == html::Escaping::None) {
-      continue;
-    }
+    if (html::EscapeForParser(bytes, escaped) == html::Escaping::None) continue;
     EXPECT_LE(escaped.size(), 4 * bytes.size());
     escaped.resize(html::RestoreEscapes(escaped.data(), escaped.size()));
     EXPECT_EQ(escaped, bytes);

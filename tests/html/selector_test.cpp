@@ -23,9 +23,7 @@ std::unique_ptr<html::Document> Parse(std::string_view page) {
 std::string Ids(const std::vector<html::Element>& elements) {
   std::string out;
   for (html::Element e : elements) {
-    if (!out.empty()) {
-      out += ' ';
-    }
+    if (!out.empty()) out += ' ';
     const char* id = html::AttributeValue(e, "id");
     out += id != nullptr ? std::string(id) : std::string(html::ElementName(e));
   }
@@ -34,9 +32,7 @@ std::string Ids(const std::vector<html::Element>& elements) {
 
 std::string Query(const html::Document& document, std::string_view selector) {
   auto compiled = html::CompileSelector(selector);
-  if (!compiled.Ok()) {
-    return "FAILED: " + compiled.Error->Text;
-  }
+  if (!compiled.Ok()) return "FAILED: " + compiled.Error->Text;
   return Ids(html::Query(document, compiled.Value));
 }
 
@@ -194,9 +190,8 @@ TEST(Selector, RejectsInvalidSelectors) {
   for (std::string_view text : invalid) {
     const auto compiled = html::CompileSelector(text);
     EXPECT_FALSE(compiled.Ok()) << "selector: \"" << text << "\"";
-    if (!compiled.Ok()) {
-      EXPECT_NE(compiled.Error->Text.find("invalid selector"), std::string::npos);
-    }
+    if (compiled.Ok()) continue;
+    EXPECT_NE(compiled.Error->Text.find("invalid selector"), std::string::npos);
   }
 }
 
@@ -206,9 +201,7 @@ TEST(Selector, QueryFromAnElementExcludesItAndSeesItsAncestors) {
     const auto all = html::Query(*document, html::CompileSelector("*").Value);
     for (html::Element e : all) {
       const char* value = html::AttributeValue(e, "id");
-      if (value != nullptr && id == value) {
-        return e;
-      }
+      if (value != nullptr && id == value) return e;
     }
     return html::Element{nullptr};
   };
@@ -240,9 +233,7 @@ TEST(Selector, SeesImpliedTableBody) {
 // straightforward reading, and the search does not revisit candidates without end.
 TEST(Selector, CombinatorsOnNestedTables) {
   std::string page = "<div class=top>";
-  for (int i = 0; i < 2000; ++i) {
-    page += "<table><tr><td>";
-  }
+  for (int i = 0; i < 2000; ++i) page += "<table><tr><td>";
   page += "<b id=deep>x</b>";
   const auto document = Parse(page);
   EXPECT_EQ(Query(*document, ".top table table tr td b"), "deep");

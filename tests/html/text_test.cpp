@@ -51,9 +51,7 @@ TEST(Text, TrimsEveryUnicodeWhiteSpace) {
       {" \xe2\x80", "\xe2\x80"},
       {"\x80\x80\x80\x80\x80 ", "\x80\x80\x80\x80\x80"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(html::Trim(c.In), c.Out) << c.In;
-  }
+  for (const Case& c : cases) EXPECT_EQ(html::Trim(c.In), c.Out) << c.In;
 }
 
 TEST(Text, FirstAndLastWords) {
@@ -93,9 +91,8 @@ TEST(Text, TextsOfNestedElements) {
       expected += html::TextOf(all[i]);
     }
     EXPECT_EQ(html::Text(elements, expected.size()), expected);
-    if (!expected.empty()) {
-      EXPECT_EQ(html::Text(elements, expected.size() - 1), std::nullopt);
-    }
+    if (expected.empty()) continue;
+    EXPECT_EQ(html::Text(elements, expected.size() - 1), std::nullopt);
   }
   EXPECT_EQ(html::Text(all, 100), "abcdebcdcdfg");
 }

@@ -54,9 +54,8 @@ TEST(Background, MixesInLinearLightDownToHalfHeight) {
       ExpectNear(PixelAt(img, 3, row), Expected(top, bottom, t), row);
       EXPECT_EQ(PixelAt(img, 0, row), PixelAt(img, 6, row)) << "rows are even";
     }
-    for (int row : {height / 2 + 1, height * 3 / 4, height - 1}) {
+    for (int row : {height / 2 + 1, height * 3 / 4, height - 1})
       EXPECT_EQ(PixelAt(img, 3, row), bottom) << "below the second stop, row " << row;
-    }
   }
   // Mixed in linear light, the middle is much lighter than a plain sRGB average (59,59,9).
   const Color mid = PixelAt(Background(4, 1000), 1, 250);

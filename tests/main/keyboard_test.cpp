@@ -74,9 +74,8 @@ TEST(Keyboard, TabVisitsTheNineButtonsInScreenOrderAndWrapsShiftTabGoesBack) {
   p.Frame(Tab(true));
   ASSERT_EQ(Focused(p), &p.State.TadekButton);
   bool shaded = false;
-  for (const auto& r : ravo::testing::All<toolkit::OpFillRoundRect>(p.Ops)) {
+  for (const auto& r : ravo::testing::All<toolkit::OpFillRoundRect>(p.Ops))
     shaded = shaded || r.C == toolkit::Shade({0, 0, 0, 255});
-  }
   EXPECT_TRUE(shaded) << "Tadek's black shaded";
   EXPECT_TRUE(p.Started.empty()) << "moving the focus clicks nothing";
 }

@@ -63,17 +63,15 @@ std::vector<std::string> Broken(const std::string& language, float scale, int w,
   for (size_t i = 0; i < buttons.size(); ++i) {
     const auto a = Area(f.Ops, *buttons[i]);
     const auto r = Area(one.Ops, *reference[i]);
-    if (!a || !r || a->X0 < 0 || a->X1 > w || a->Y1 > h || a->Y1 - a->Y0 != r->Y1 - r->Y0) {
+    if (!a || !r || a->X0 < 0 || a->X1 > w || a->Y1 > h || a->Y1 - a->Y0 != r->Y1 - r->Y0)
       broken.push_back("button " + std::to_string(i));
-    }
   }
   const toolkit::Metric m{scale, scale};
   if (LinesAt(f, toolkit::Sp(m, 90)) != std::vector<size_t>{1}) broken.push_back("title");
   const std::vector<size_t> rates = LinesAt(f, toolkit::Sp(m, 28));
   if (rates != std::vector<size_t>{1, 1}) broken.push_back("rates");
-  for (const toolkit::OpGlyphs& g : All<toolkit::OpGlyphs>(f.Ops)) {
+  for (const toolkit::OpGlyphs& g : All<toolkit::OpGlyphs>(f.Ops))
     if (g.Origin.Y + (g.Glyphs.empty() ? 0 : g.Glyphs.back().Y) > h) broken.push_back("text below");
-  }
   return broken;
 }
 
@@ -92,9 +90,8 @@ TEST(MinimumSize, OnePixelNarrowerSomeRowNoLongerStandsOnOneLine) {
     SCOPED_TRACE(scale);
     const toolkit::LayoutSize min = MinimumScreenSize(AppTheme(), {scale, scale});
     bool broken = false;
-    for (const auto& [language, table] : translations) {
+    for (const auto& [language, table] : translations)
       broken = broken || !Broken(language, scale, min.Width - 1, 1 << 16).empty();
-    }
     EXPECT_TRUE(broken);
   }
 }

@@ -27,9 +27,8 @@ struct Installed : ::testing::Test {
 // Width and height from a PNG file's IHDR chunk; 0 x 0 when it is no PNG.
 std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
   if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
-      png.compare(12, 4, "IHDR") != 0) {
+      png.compare(12, 4, "IHDR") != 0)
     return {0, 0};
-  }
   const auto be32 = [&](size_t at) {
     return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
            uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);

@@ -57,11 +57,10 @@ const Compiled& CompiledScript() {
 // The entry with number `type` and number `name`, or null; const or not, as `entries` is.
 template <typename Entries>
 auto Find(Entries& entries, uint16_t type, uint16_t name) -> decltype(&entries[0]) {
-  for (auto& e : entries) {
+  for (auto& e : entries)
     if (e.Type.Text.empty() && e.Type.Number == type && e.Name.Text.empty() &&
         e.Name.Number == name)
       return &e;
-  }
   return nullptr;
 }
 
@@ -140,9 +139,8 @@ std::vector<std::string> ManifestProblems(std::string_view xml) {
   std::vector<std::string> problems;
   const auto all = [&](const std::string& path, const std::string& ns) {
     std::vector<const XmlElement*> found;
-    for (int i = 0; i < int(doc.Elements.size()); ++i) {
+    for (int i = 0; i < int(doc.Elements.size()); ++i)
       if (PathOf(doc, i) == path && NamespaceOf(doc, i) == ns) found.push_back(&doc.Elements[i]);
-    }
     return found;
   };
   const auto one = [&](const std::string& path, const std::string& ns) -> const XmlElement* {

@@ -37,11 +37,10 @@ XmlDocument ReadXml(std::string_view xml) {
     if (xml[at] != '<') {
       const size_t next = xml.find('<', at);
       const std::string_view text = xml.substr(at, next - at);
-      if (!open.empty()) {
+      if (!open.empty())
         doc.Elements[open.back()].Text += text;
-      } else if (text.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+      else if (text.find_first_not_of(" \t\r\n") != std::string_view::npos)
         return fail("text outside the root element");
-      }
       at = next == std::string_view::npos ? xml.size() : next;
       continue;
     }

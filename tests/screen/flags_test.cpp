@@ -111,9 +111,8 @@ TEST(Flags, BritishCrossesOnNavy) {
   EXPECT_TRUE(Rows(p, 24, 26, 62, 63, kWhite));
   EXPECT_TRUE(Rows(p, 16, 23, 62, 63, kEnRed));
   // Navy between the bars and the diagonals, next to each edge; no outline on this flag.
-  for (auto [x, y] : {std::pair{20, 0}, {44, 0}, {20, 39}, {44, 39}}) {
+  for (auto [x, y] : {std::pair{20, 0}, {44, 0}, {20, 39}, {44, 39}})
     EXPECT_TRUE(Rows(p, y, y, x, x, kNavy));
-  }
   EXPECT_EQ(p.At(30, -2).A, 0) << "nothing outside the button but the diagonals' caps";
   // The diagonal from (4, 4): red on its centre line, white 5 px off it.
   EXPECT_TRUE(Rows(p, 8, 8, 12, 12, kEnRed));

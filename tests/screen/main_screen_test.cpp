@@ -49,9 +49,7 @@ TEST(MainScreen, LanguageButtonsAreCentredAtLeastFiftyDpWideTenDpApart) {
     EXPECT_EQ(en.X0, (f.W - group) / 2);
     EXPECT_EQ(pl.X0, en.X1 + Dp(f.M, 10));
     EXPECT_EQ(de.X0, pl.X1 + Dp(f.M, 10));
-    for (const OpInputArea& a : row) {
-      EXPECT_EQ(a.Y0, Dp(f.M, 10) + (tallest - (a.Y1 - a.Y0)) / 2);
-    }
+    for (const OpInputArea& a : row) EXPECT_EQ(a.Y0, Dp(f.M, 10) + (tallest - (a.Y1 - a.Y0)) / 2);
     // Row 2 starts below the tallest button and the 10 dp under it.
     EXPECT_EQ(Must(f, s.EurButton).Y0, Dp(f.M, 10) + tallest + Dp(f.M, 10) + Dp(f.M, 15));
   }
@@ -186,9 +184,8 @@ TEST(MainScreen, WhileLoadingThreeBarsStandInForTheOfficeButtons) {
     EXPECT_EQ(All<OpInputArea>(f.Ops).size(), 6u) << "languages and currencies";
 
     std::vector<toolkit::OpFillRoundRect> bars;
-    for (const auto& r : All<toolkit::OpFillRoundRect>(f.Ops)) {
+    for (const auto& r : All<toolkit::OpFillRoundRect>(f.Ops))
       if (r.C == track) bars.push_back(r);
-    }
     ASSERT_EQ(bars.size(), 3u);
     const int step = Dp(f.M, 12) + Dp(f.M, 15);
     for (int i = 0; i < 3; ++i) {

@@ -25,9 +25,8 @@ TEST(OfficeUrls, HostSettingsFillTheFixedSchemesAndPaths) {
   env.clear();
   r = BuildOfficeUrls(lookup);
   ASSERT_TRUE(r.Ok());
-  for (const std::string& url : {r.Value.TadekUrl, r.Value.KwadratUrl, r.Value.SupersamUrl}) {
+  for (const std::string& url : {r.Value.TadekUrl, r.Value.KwadratUrl, r.Value.SupersamUrl})
     EXPECT_NE(url.find(".invalid"), std::string::npos) << url << ": defaults are placeholders";
-  }
 
   env = {{"RAVO_KWADRAT_HOST", "evil.example/path?x"}};
   r = BuildOfficeUrls(lookup);

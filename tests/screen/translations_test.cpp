@@ -10,9 +10,8 @@ namespace {
 
 TEST(Translations, HoldEveryLanguageOfTheTableWithEveryTextUnderItsKey) {
   ASSERT_EQ(translations.size(), kLanguages.size());
-  for (const LanguageFacts& language : kLanguages) {
+  for (const LanguageFacts& language : kLanguages)
     EXPECT_EQ(LanguageOf(language.Code).size(), 6u) << language.Code;
-  }
   const struct {
     const char* Code;
     const char* Key;
@@ -32,9 +31,8 @@ TEST(Translations, HoldEveryLanguageOfTheTableWithEveryTextUnderItsKey) {
       {"en", "title", ""},
       {"EN", "noSuchKey", ""},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
     EXPECT_EQ(TextOf(LanguageOf(c.Code), c.Key), c.Want) << c.Code << " " << c.Key;
-  }
 }
 
 }  // namespace

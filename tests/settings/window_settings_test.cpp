@@ -31,11 +31,10 @@ TEST(WindowSettings, ABadSettingsFileStopsTheStartBeforeTheWindow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     std::filesystem::remove_all(file);
-    if (c.Text.empty()) {
+    if (c.Text.empty())
       std::filesystem::create_directory(file);
-    } else {
+    else
       WriteFile(file, c.Text);
-    }
     // No display, and a time limit: were the file not read first, the window would fail in
     // its own way or, where SDL finds another video driver, stay open.
     Launch launch;

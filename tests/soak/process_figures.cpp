@@ -16,9 +16,8 @@ namespace fs = std::filesystem;
 long StatusKb(const std::string& status, const std::string& field) {
   std::istringstream lines(status);
   std::string line;
-  while (std::getline(lines, line)) {
+  while (std::getline(lines, line))
     if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  }
   return -1;
 }
 
@@ -54,9 +53,8 @@ std::optional<Figures> FiguresOf(pid_t pid) {
   if (f.VmHwmKb < 0) return std::nullopt;
   std::error_code e;
   for (auto it = fs::directory_iterator(proc + "/task", e); !e && it != fs::directory_iterator();
-       it.increment(e)) {
+       it.increment(e))
     ++f.Threads;
-  }
   // Its socket descriptors link to "socket:[INODE]".
   const std::set<std::string> tcp = TcpInodes(proc);
   for (auto it = fs::directory_iterator(proc + "/fd", e); !e && it != fs::directory_iterator();

@@ -63,9 +63,8 @@ toolkit::Image Rendered(const std::string& language, const utilities::CantorEntr
 
 int Count(const testing::Capture& c, const Box& b, Color want) {
   int n = 0;
-  for (int y = std::max(0, b.Y0); y < std::min(c.Height, b.Y1); ++y) {
+  for (int y = std::max(0, b.Y0); y < std::min(c.Height, b.Y1); ++y)
     for (int x = std::max(0, b.X0); x < std::min(c.Width, b.X1); ++x) n += c.At(x, y) == want;
-  }
   return n;
 }
 
@@ -87,9 +86,8 @@ template <class T, class Pred>
 std::string Only(const std::array<Named<T>, 3>& items, Pred holds) {
   std::string found = "?";
   int n = 0;
-  for (size_t i = 0; i < items.size(); ++i) {
+  for (size_t i = 0; i < items.size(); ++i)
     if (holds(i)) found = items[i].Name, ++n;
-  }
   return n == 1 ? found : "?";
 }
 
@@ -116,13 +114,11 @@ ScreenMap MapScreen() {
   loading.IsLoadingStart = base::Clock::now();
   const testing::Frame bars = testing::Lay(loading, 1, kSide, kSide);
   std::set<std::pair<int, int>> rows;
-  for (const auto& r : testing::All<toolkit::OpFillRoundRect>(bars.Ops)) {
+  for (const auto& r : testing::All<toolkit::OpFillRoundRect>(bars.Ops))
     if (r.Y0 >= m.Offices[0].Value.Y0) rows.insert({int(r.Y0), int(r.Y1)});
-  }
   size_t i = 0;
-  for (const auto& [y0, y1] : rows) {
+  for (const auto& [y0, y1] : rows)
     if (i < m.BarMiddles.size()) m.BarMiddles[i++] = (y0 + y1) / 2;
-  }
 
   // The panel's lines: where a buy line and a sell line fall in every language, and where a
   // failure line starts; a little room around them for other digits and labels.
@@ -145,9 +141,9 @@ ScreenMap MapScreen() {
 
 Reading Read(const testing::Capture& c, const ScreenMap& m) {
   Reading r;
-  r.Language = Only(m.Languages, [&](size_t i) {
-    return Count(c, m.Languages[i].Value, kFlagColours[i]) >= 100;
-  });
+  r.Language = Only(
+      m.Languages,
+      [&](size_t i) { return Count(c, m.Languages[i].Value, kFlagColours[i]) >= 100; });
   r.Currency =
       Only(m.Currencies, [&](size_t i) { return Yellowish(c, m.Currencies[i].Value) >= 1000; });
   // Office buttons carry white text in their middle; the loading bars have none.
@@ -169,13 +165,12 @@ Reading Read(const testing::Capture& c, const ScreenMap& m) {
   const int sellInBand = Count(c, {0, m.SellTop, c.Width, m.SellBottom}, AppColors.Error);
   const int failureStart = Count(c, {0, m.FailureTop, c.Width, m.BuyTop}, AppColors.Error);
   const char* panel = "odd";
-  if (r.BuyPx == 0 && r.SellPx == 0) {
+  if (r.BuyPx == 0 && r.SellPx == 0)
     panel = "empty";
-  } else if (r.BuyPx == 0 && failureStart >= 50) {
+  else if (r.BuyPx == 0 && failureStart >= 50)
     panel = "failure";
-  } else if (buyInBand == r.BuyPx && r.BuyPx >= 100 && sellInBand == r.SellPx && r.SellPx >= 100) {
+  else if (buyInBand == r.BuyPx && r.BuyPx >= 100 && sellInBand == r.SellPx && r.SellPx >= 100)
     panel = "rates";
-  }
   r.Panel = std::string(panel);
   return r;
 }

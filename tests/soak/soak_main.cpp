@@ -44,9 +44,8 @@ constexpr const char* kUsage =
 
 // A whole number from an option's value, or none.
 std::optional<uint64_t> Number(const std::string& text) {
-  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != text.npos) {
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != text.npos)
     return std::nullopt;
-  }
   return std::stoull(text);
 }
 
@@ -179,9 +178,8 @@ void Finding(Soak& s, const std::string& text) {
   s.Findings.push_back(std::to_string(now / 1000) + "." + std::to_string(now % 1000 / 100) +
                        " s: " + text);
   Log(s, "FINDING: " + text);
-  if (s.Findings.size() <= 20 && s.Shot.Width > 0) {
+  if (s.Findings.size() <= 20 && s.Shot.Width > 0)
     testing::SavePng(s.Shot, s.Out + "/finding-" + std::to_string(s.Findings.size()) + ".png");
-  }
 }
 
 bool Interrupted() {
@@ -214,7 +212,8 @@ int main(int argc, char** argv) {
   s.Events.open(s.Out + "/events.log");
   s.SamplesFile.open(s.Out + "/samples.tsv");
   s.SamplesFile << "ms\tthreads\ttcp\tVmHWM_kB\tVmRSS_kB\n";
-  signal(SIGINT, [](int) { gInterrupted = 1; });
+  signal(
+      SIGINT, [](int) { gInterrupted = 1; });
   signal(SIGTERM, [](int) { gInterrupted = 1; });
 
   const bool started = StartAll(s);

@@ -354,10 +354,9 @@ void Finish(Soak& s) {
 std::string Describe(const ScreenMap& m) {
   std::string out;
   auto boxes = [&](const std::array<Named<Box>, 3>& items) {
-    for (const Named<Box>& n : items) {
+    for (const Named<Box>& n : items)
       out += n.Name + " " + std::to_string(n.Value.X0) + "-" + std::to_string(n.Value.X1) + "×" +
              std::to_string(n.Value.Y0) + "-" + std::to_string(n.Value.Y1) + ", ";
-    }
   };
   boxes(m.Languages);
   boxes(m.Currencies);

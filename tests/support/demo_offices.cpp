@@ -40,11 +40,10 @@ DemoOffices::DemoOffices(Launch launch) : StateDir(MakeTempDir("ravo-demo-")) {
   std::string w;
   while (words >> w) {
     if (w == "export") continue;
-    if (w.rfind("RAVO_DEMO_CONTROL=", 0) == 0) {
+    if (w.rfind("RAVO_DEMO_CONTROL=", 0) == 0)
       Control = std::stoi(w.substr(18));
-    } else {
+    else
       Env.push_back(w);
-    }
   }
 }
 

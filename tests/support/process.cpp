@@ -35,23 +35,19 @@ std::string_view NameOf(std::string_view setting) {
 // (a name set twice keeps the later value).
 std::vector<std::string> EnvironmentOf(const Launch& launch) {
   auto dropped = [&](std::string_view name) {
-    for (const std::string& u : launch.Unset) {
+    for (const std::string& u : launch.Unset)
       if (u == name) return true;
-    }
-    for (const std::string& kv : launch.Env) {
+    for (const std::string& kv : launch.Env)
       if (NameOf(kv) == name) return true;
-    }
     return false;
   };
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
+  for (char** e = environ; *e; ++e)
     if (!dropped(NameOf(*e))) env.emplace_back(*e);
-  }
   for (size_t i = 0; i < launch.Env.size(); ++i) {
     bool setLater = false;
-    for (size_t j = i + 1; j < launch.Env.size(); ++j) {
+    for (size_t j = i + 1; j < launch.Env.size(); ++j)
       setLater = setLater || NameOf(launch.Env[j]) == NameOf(launch.Env[i]);
-    }
     if (!setLater) env.push_back(launch.Env[i]);
   }
   return env;
@@ -152,11 +148,10 @@ Process Start(const Launch& launch) {
     }
   }
   CloseIfOpen(report[0]);
-  if (p.Pid > 0 && launch.Out == Sink::Pipe) {
+  if (p.Pid > 0 && launch.Out == Sink::Pipe)
     p.Out = pipeFds[0];
-  } else {
+  else
     CloseIfOpen(pipeFds[0]);
-  }
   p.OwnGroup = launch.OwnGroup;
   return p;
 }

@@ -96,9 +96,8 @@ bool SendAll(int fd, const std::string& data) {
 
 void WaitWhileRunning(const RawServer& s, std::chrono::milliseconds limit) {
   const auto end = base::Clock::now() + limit;
-  while (!s.Stopping.load() && base::Clock::now() < end) {
+  while (!s.Stopping.load() && base::Clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
 }
 
 int ClosedPort() {

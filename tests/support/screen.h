@@ -91,9 +91,8 @@ inline std::optional<toolkit::OpInputArea> Area(const toolkit::Ops& ops,
 template <class T>
 std::vector<T> All(const toolkit::Ops& ops) {
   std::vector<T> out;
-  for (const toolkit::Op& op : ops.List) {
+  for (const toolkit::Op& op : ops.List)
     if (const auto* t = std::get_if<T>(&op)) out.push_back(*t);
-  }
   return out;
 }
 

@@ -67,9 +67,12 @@ Xvfb StartXvfb(int w, int h, int depth) {
   // -displayfd: Xvfb picks a free display and writes its number there once it listens.
   Xvfb x;
   Launch launch;
-  launch.Argv = {"Xvfb",      "-displayfd", "1",
-                 "-screen",   "0",          std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth),
-                 "-nolisten", "tcp",        "-noreset"};
+  launch.Argv = {
+      "Xvfb",      "-displayfd",
+      "1",         "-screen",
+      "0",         std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth),
+      "-nolisten", "tcp",
+      "-noreset"};
   launch.Out = Sink::Pipe;
   launch.Err = Sink::Discard;
   launch.ParentDeathSignal = SIGTERM;
@@ -155,9 +158,8 @@ std::optional<MinimumSize> MinimumSizeOf(const Xvfb& x, const WindowInfo& w) {
   Conn c(x);
   XSizeHints hints{};
   long supplied = 0;
-  if (!c.D || !XGetWMNormalHints(c.D, w.Id, &hints, &supplied) || !(hints.flags & PMinSize)) {
+  if (!c.D || !XGetWMNormalHints(c.D, w.Id, &hints, &supplied) || !(hints.flags & PMinSize))
     return std::nullopt;
-  }
   return MinimumSize{hints.min_width, hints.min_height};
 }
 

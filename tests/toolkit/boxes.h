@@ -28,9 +28,8 @@ struct Pos {
 };
 inline std::vector<Pos> Positions(const toolkit::Ops& ops) {
   std::vector<Pos> out;
-  for (const toolkit::Op& op : ops.List) {
+  for (const toolkit::Op& op : ops.List)
     if (const auto* r = std::get_if<toolkit::OpFillRect>(&op)) out.push_back({r->X0, r->Y0});
-  }
   return out;
 }
 

@@ -37,9 +37,8 @@ struct Text : ::testing::Test {
       while (!s.empty() && s.back() == ' ') s.pop_back();
       out.push_back(s);
       // Only a single letter may be wider than the line.
-      if (s.size() > 1) {
-        EXPECT_LE(l.Width, static_cast<float>(maxWidth) + 0.01f) << s;
-      }
+      if (s.size() <= 1) continue;
+      EXPECT_LE(l.Width, static_cast<float>(maxWidth) + 0.01f) << s;
     }
     return out;
   }
@@ -61,9 +60,7 @@ TEST_F(Text, PicksTheFaceByWeightAndStyle) {
       {{"", FontStyle::Italic, weight::kBold}, 1},  // no italic face: the regular ones serve
       {{"Some Typeface", FontStyle::Regular, weight::kBold}, 1},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PickFace(*shaper, c.Want), c.Face) << c.Want.Weight;
-  }
+  for (const auto& c : cases) EXPECT_EQ(PickFace(*shaper, c.Want), c.Face) << c.Want.Weight;
 }
 
 TEST_F(Text, WrapsAtWordsAndInsideAWordOnlyWhenItAloneDoesNotFit) {

@@ -87,9 +87,8 @@ TEST(Window, AClickArrivesWithTheNextFrameAndReachesTheButtonUnderIt) {
     const toolkit::FrameEvent f = NextFrame();
     toolkit::Ops ops;
     toolkit::LayoutContext ctx = toolkit::NewContext(*gWindow, ops, f);
-    for (const toolkit::InputEvent& e : f.Input) {
+    for (const toolkit::InputEvent& e : f.Input)
       released = released || e.K == toolkit::InputEvent::Kind::PointerRelease;
-    }
     toolkit::Add(*ctx.O, toolkit::OpInputArea{&button, 100, 50, 200, 100});
     toolkit::Submit(*gWindow, ops);
   }

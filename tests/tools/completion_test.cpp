@@ -65,9 +65,8 @@ TEST(Completion, OffersTheProgramsOfficesAndCurrenciesAndRegistersForTheCommand)
   for (const utilities::OfficeFacts& o : utilities::kOffices) offices += std::string(o.Key) + "\n";
   EXPECT_EQ(Offers({"ravo-rates", ""}), offices + "all\n");
   std::string currencies;
-  for (const utilities::CurrencyFacts& c : utilities::kCurrencies) {
+  for (const utilities::CurrencyFacts& c : utilities::kCurrencies)
     currencies += std::string(c.Code) + "\n";
-  }
   EXPECT_EQ(Offers({"ravo-rates", "all", ""}), currencies);
 
   const std::string dir = MakeTempDir("ravo-completion-");

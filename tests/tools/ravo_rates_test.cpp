@@ -2,10 +2,10 @@
 // settings (environment and settings file), its help and its exit statuses, and what it writes
 // of a page's control characters, against loopback servers and the demo offices.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -118,17 +118,11 @@ TEST(RavoRates, OneOfficeItsFailureUsageHelpAndVersion) {
     SCOPED_TRACE(name);
     const ToolRun run = RavoRates(c.Args);
     EXPECT_EQ(run.Status, c.Status);
-    EXPECT_EQ(run.Out.substr(0, c.OutStart.size()), c.OutStart) << run.Out;
-    EXPECT_EQ(run.Err.substr(0, c.ErrStart.size()), c.ErrStart) << run.Err;
-    if (c.OutStart.empty()) {
-      EXPECT_EQ(run.Out, "");
-    }
-    if (c.ErrStart.empty()) {
-      EXPECT_EQ(run.Err, "");
-    }
-    if (c.Status == 0 && c.OutStart.starts_with("buy")) {
-      EXPECT_EQ(run.Out, c.OutStart);
-    }
+    // An empty start means nothing at all, and a rates line is the whole output.
+    const bool wholeOut = c.OutStart.empty() || (c.Status == 0 && c.OutStart.starts_with("buy"));
+    EXPECT_EQ(wholeOut ? run.Out : run.Out.substr(0, c.OutStart.size()), c.OutStart) << run.Out;
+    EXPECT_EQ(c.ErrStart.empty() ? run.Err : run.Err.substr(0, c.ErrStart.size()), c.ErrStart)
+        << run.Err;
   }
   StopHttpServer(*supersam);
   StopHttpServer(*tadek);
@@ -197,11 +191,11 @@ TEST(RavoRates, AllOfficesAtOnceAlignedOrAsJson) {
                          std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z")))
         << o["fetchedAt"];
   }
-  for (const std::string& kv : demo.Env) {
-    if (kv.rfind("RAVO_KWADRAT_HOST=", 0) == 0) {
-      EXPECT_EQ(doc[1]["url"], "https://" + kv.substr(18) + "/tabela.htm");
-    }
-  }
+  const auto kwadratHost =
+      std::find_if(demo.Env.begin(), demo.Env.end(),
+                   [](const std::string& kv) { return kv.starts_with("RAVO_KWADRAT_HOST="); });
+  ASSERT_NE(kwadratHost, demo.Env.end());
+  EXPECT_EQ(doc[1]["url"], "https://" + kwadratHost->substr(18) + "/tabela.htm");
 
   // One office down: its failure in its line, the others still answer, status 1.
   ASSERT_TRUE(demo.SetMode("supersam", "down"));

@@ -60,9 +60,8 @@ std::optional<Mode> ModeOf(const std::string& s) {
 base::Result<void> MakeCertificates(const std::string& dir) {
   constexpr int kDays = 3650;
   if (access((dir + "/ca.pem").c_str(), R_OK) == 0 &&
-      access((dir + "/server.pem").c_str(), R_OK) == 0) {
+      access((dir + "/server.pem").c_str(), R_OK) == 0)
     return {};
-  }
   const auto ca = ravo::testing::MakeCertAuthority(dir, "ca", kDays);
   if (!ca.Ok()) return {ca.Error};
   const auto server = ravo::testing::IssueServerCert(
@@ -143,11 +142,10 @@ void StartBackend(Office& o) {
     res.set_content(PageOf(office->Key, m != Mode::Missing), "text/html; charset=utf-8");
   });
   const int want = o.Tls ? 0 : o.Port;
-  if (want == 0) {
+  if (want == 0)
     o.BackendPort = o.Server->bind_to_any_port("127.0.0.1");
-  } else {
+  else
     o.BackendPort = o.Server->bind_to_port("127.0.0.1", want) ? want : -1;
-  }
   httplib::Server* s = o.Server.get();
   o.ServerThread = std::thread([s] { s->listen_after_bind(); });
 }
@@ -257,9 +255,8 @@ int main(int argc, char** argv) {
   offices[2].Key = "supersam";
   for (int i = 0; i < 3; ++i) offices[i].Port = base == 0 ? FreePort() : base + i;
   for (auto& [key, m] : modes) {
-    for (Office& o : offices) {
+    for (Office& o : offices)
       if (o.Key == key) o.M = m;
-    }
   }
   for (Office& o : offices) {
     if (o.Tls) StartBackend(o);  // the TLS front forwards to it
@@ -313,7 +310,8 @@ int main(int argc, char** argv) {
   std::printf("ready\n");
   std::fflush(stdout);
 
-  signal(SIGINT, [](int) { gStop = 1; });
+  signal(
+      SIGINT, [](int) { gStop = 1; });
   signal(SIGTERM, [](int) { gStop = 1; });
   while (!gStop) pause();
   control.stop();

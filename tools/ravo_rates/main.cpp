@@ -65,18 +65,16 @@ int UsageError(const std::string& why) {
 
 // Currency codes are written in capitals; the readers compare them as they are given.
 std::string AsciiUpper(std::string text) {
-  for (char& c : text) {
+  for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
   return text;
 }
 
 // Why `url` cannot be read, or none: only http and https addresses that parse.
 std::optional<std::string> BadUrl(const std::string& url) {
   if (!base::StartsWithIgnoringAsciiCase(url, "http://") &&
-      !base::StartsWithIgnoringAsciiCase(url, "https://")) {
+      !base::StartsWithIgnoringAsciiCase(url, "https://"))
     return "--url " + ravo::fetching_data::QuoteUrl(url) + " is not an http:// or https:// address";
-  }
   const base::Result<void> parsed = ravo::fetching_data::CheckUrl(url);
   if (!parsed.Ok()) return "--url: " + parsed.Error->Text;
   return std::nullopt;
@@ -172,12 +170,11 @@ int main(int argc, char** argv) {
 
   bool allAnswered = true;
   for (const ravo::rates::Reading& r : readings) allAnswered = allAnswered && r.Rates.Ok();
-  if (args->Json) {
+  if (args->Json)
     std::fputs(ravo::rates::JsonOf(readings, all).c_str(), stdout);
-  } else if (!all && !allAnswered) {
+  else if (!all && !allAnswered)
     Complain(readings[0].Rates.Error->Text);
-  } else {
+  else
     std::fputs(ravo::rates::TextOf(readings).c_str(), stdout);
-  }
   return allAnswered ? 0 : 1;
 }

@@ -16,9 +16,9 @@ namespace {
 // Characters, not bytes, so that a rate or a failure text in UTF-8 keeps the columns straight.
 // The texts are TerminalText's: valid UTF-8.
 size_t WidthOf(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string PaddedTo(std::string text, size_t width) {

@@ -20,15 +20,14 @@ Decoded DecodeUtf8(std::string_view text) {
   if (first < 0x80) return {first, 1};
   size_t length = 0;
   char32_t c = 0, least = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
+  if (first >= 0xC2 && first <= 0xDF)
     length = 2, c = first & 0x1F, least = 0x80;
-  } else if (first >= 0xE0 && first <= 0xEF) {
+  else if (first >= 0xE0 && first <= 0xEF)
     length = 3, c = first & 0x0F, least = 0x800;
-  } else if (first >= 0xF0 && first <= 0xF4) {
+  else if (first >= 0xF0 && first <= 0xF4)
     length = 4, c = first & 0x07, least = 0x10000;
-  } else {
+  else
     return {};
-  }
   if (text.size() < length) return {};
   for (size_t i = 1; i < length; ++i) {
     if ((byte(i) & 0xC0) != 0x80) return {};
@@ -61,13 +60,12 @@ std::string TerminalText(std::string_view text) {
       continue;
     }
     const char32_t c = d.Character;
-    if (c < 0x20 || c == 0x7F) {
+    if (c < 0x20 || c == 0x7F)
       AppendEscape(out, "\\x%02x", static_cast<unsigned>(c));
-    } else if ((c >= 0x80 && c <= 0x9F) || IsBidiControl(c)) {
+    else if ((c >= 0x80 && c <= 0x9F) || IsBidiControl(c))
       AppendEscape(out, "\\u%04x", static_cast<unsigned>(c));
-    } else {
+    else
       out.append(text.substr(0, d.Length));
-    }
     text.remove_prefix(d.Length);
   }
   return out;
@@ -80,11 +78,10 @@ std::string JsonWithoutControls(std::string_view json) {
     const Decoded d = DecodeUtf8(json);
     const size_t length = d.Length == 0 ? 1 : d.Length;
     const char32_t c = d.Character;
-    if (d.Length != 0 && (c == 0x7F || (c >= 0x80 && c <= 0x9F) || IsBidiControl(c))) {
+    if (d.Length != 0 && (c == 0x7F || (c >= 0x80 && c <= 0x9F) || IsBidiControl(c)))
       AppendEscape(out, "\\u%04x", static_cast<unsigned>(c));
-    } else {
+    else
       out.append(json.substr(0, length));
-    }
     json.remove_prefix(length);
   }
   return out;

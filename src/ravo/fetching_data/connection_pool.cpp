@@ -17,9 +17,8 @@ namespace ravo::fetching_data {
 namespace {
 
 PooledConnection* Find(ConnectionPool& pool, int fd) {
-  for (PooledConnection& c : pool.Connections) {
+  for (PooledConnection& c : pool.Connections)
     if (c.Fd == fd) return &c;
-  }
   return nullptr;
 }
 
@@ -65,7 +64,8 @@ void SocketOpened(ConnectionPool& pool, int fd, std::string origin) {
 }
 
 void SocketClosed(ConnectionPool& pool, int fd) {
-  std::erase_if(pool.Connections, [fd](const PooledConnection& c) { return c.Fd == fd; });
+  std::erase_if(
+      pool.Connections, [fd](const PooledConnection& c) { return c.Fd == fd; });
 }
 
 int RequestStarted(ConnectionPool& pool, const std::string& localIp, int localPort) {
@@ -87,9 +87,8 @@ void RequestEnded(ConnectionPool& pool, int fd, base::Clock::time_point now) {
   ended->IdleSince = now;
 
   std::vector<PooledConnection*> idle;
-  for (PooledConnection& c : pool.Connections) {
+  for (PooledConnection& c : pool.Connections)
     if (c.Idle && c.Origin == ended->Origin) idle.push_back(&c);
-  }
   if (idle.size() <= kIdlePerHost) return;
   std::sort(idle.begin(), idle.end(), [](const PooledConnection* a, const PooledConnection* b) {
     return a->IdleSince > b->IdleSince;
@@ -98,16 +97,14 @@ void RequestEnded(ConnectionPool& pool, int fd, base::Clock::time_point now) {
 }
 
 void CloseExpired(ConnectionPool& pool, base::Clock::time_point now) {
-  for (PooledConnection& c : pool.Connections) {
+  for (PooledConnection& c : pool.Connections)
     if (c.Idle && now - c.IdleSince >= kIdleLimit) ShutDown(c);
-  }
 }
 
 std::optional<base::Clock::time_point> NextExpiry(const ConnectionPool& pool) {
   std::optional<base::Clock::time_point> next;
-  for (const PooledConnection& c : pool.Connections) {
+  for (const PooledConnection& c : pool.Connections)
     if (c.Idle && (!next || c.IdleSince + kIdleLimit < *next)) next = c.IdleSince + kIdleLimit;
-  }
   return next;
 }
 

@@ -53,9 +53,8 @@ struct Curl {
 template <typename Function>
 void Find(void* library, const char* name, Function& into, std::string& missing) {
   into = reinterpret_cast<Function>(dlsym(library, name));
-  if (into == nullptr && missing.empty()) {
+  if (into == nullptr && missing.empty())
     missing = std::string("libcurl cannot be loaded: ") + kLibrary + " has no " + name;
-  }
 }
 
 Curl Load() {
@@ -110,9 +109,8 @@ template <typename Handle, typename Option, typename Code>
 Code SetOption(Code (*set)(Handle*, Option, ...), Handle* handle, Option option, va_list args) {
   const long kind = long(option) / 10000 * 10000;
   if (kind == CURLOPTTYPE_LONG) return set(handle, option, va_arg(args, long));
-  if (kind == CURLOPTTYPE_OBJECTPOINT || kind == CURLOPTTYPE_BLOB) {
+  if (kind == CURLOPTTYPE_OBJECTPOINT || kind == CURLOPTTYPE_BLOB)
     return set(handle, option, va_arg(args, void*));
-  }
   if (kind == CURLOPTTYPE_FUNCTIONPOINT) return set(handle, option, va_arg(args, void (*)()));
   return set(handle, option, va_arg(args, curl_off_t));
 }

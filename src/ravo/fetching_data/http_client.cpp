@@ -369,19 +369,17 @@ void RunClient(ClientState& c) {
       char* t = nullptr;
       curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
       auto* done = reinterpret_cast<Transfer*>(t);
-      if (msg->data.result == CURLE_OK) {
+      if (msg->data.result == CURLE_OK)
         ResponseDone(c, done);
-      } else {
+      else
         Finish(c, done, msg->data.result);
-      }
     }
     for (size_t i = 0; i < c.Active.size();) {
       Transfer* t = c.Active[i];
-      if (t->Released->load()) {
+      if (t->Released->load())
         Finish(c, t, CURLE_ABORTED_BY_CALLBACK, "deadline released");
-      } else {
+      else
         ++i;
-      }
     }
     const base::Clock::time_point now = base::Clock::now();
     CloseExpired(c.Pool, now);
@@ -521,9 +519,8 @@ std::string RedactedUrl(std::string_view url) {
   // even in a text that does not parse as a URL.
   size_t from = 0;
   const size_t colon = url.find(':');
-  if (colon != std::string_view::npos && url.substr(colon + 1).starts_with('/')) {
+  if (colon != std::string_view::npos && url.substr(colon + 1).starts_with('/'))
     from = std::min(url.find_first_not_of('/', colon + 1), url.size());
-  }
   const std::string_view authority = url.substr(from, url.find_first_of("/?#", from) - from);
   // The userinfo runs to the last @ of the authority: a password may hold an unencoded @.
   const size_t at = authority.rfind('@');

@@ -151,13 +151,9 @@ Walk WalkRows(const std::vector<html::Element>& rows, const PageRules& page,
   Walk walk;
   for (size_t i = page.FirstRowIsHeading ? 1 : 0; i < rows.size() && budget.Stopped == Stop::None;
        ++i) {
-    if (base::Clock::now() >= deadline) {
-      return {{}, {}, Stop::TimeUp};
-    }
+    if (base::Clock::now() >= deadline) return {{}, {}, Stop::TimeUp};
     const std::vector<html::Element> cells = html::Cells(rows[i], cellsRead);
-    if (CodeOf(cells, page, selectors, budget) != target) {
-      continue;
-    }
+    if (CodeOf(cells, page, selectors, budget) != target) continue;
     walk.Buy = TextOf(cells, page.Buy, selectors.Buy, budget);
     walk.Sell = TextOf(cells, page.Sell, selectors.Sell, budget);
     if (page.FirstMatchDecides) break;
@@ -168,9 +164,7 @@ Walk WalkRows(const std::vector<html::Element>& rows, const PageRules& page,
 base::Failure NotFound(const PageRules& page, std::string_view currency) {
   std::string text(page.Formats.NotFound);
   const size_t at = text.find("%s");
-  if (at != std::string::npos) {
-    text.replace(at, 2, currency);
-  }
+  if (at != std::string::npos) text.replace(at, 2, currency);
   return base::NewFailure(std::move(text));
 }
 
@@ -181,18 +175,14 @@ base::Result<utilities::ExchangeRates> WalkRateTable(const PageRules& page,
                                                      std::string_view currency,
                                                      base::Clock::time_point deadline) {
   const base::Result<Selectors> selectors = CompileRules(page);
-  if (!selectors.Ok()) {
-    return {{}, base::WrapFailure(page.Formats.Parse, *selectors.Error)};
-  }
+  if (!selectors.Ok()) return {{}, base::WrapFailure(page.Formats.Parse, *selectors.Error)};
   Budget budget{html::MemoryLeft(document)};
   const std::vector<html::Element> rows =
       Query(html::Root(document), *selectors.Value.Rows, budget);
   const std::string target =
       page.TargetTrimmedUpperCased ? html::ToUpper(html::Trim(currency)) : std::string(currency);
   Walk walk = WalkRows(rows, page, selectors.Value, target, deadline, budget);
-  if (walk.Stopped == Stop::None) {
-    walk.Stopped = budget.Stopped;
-  }
+  if (walk.Stopped == Stop::None) walk.Stopped = budget.Stopped;
   if (walk.Stopped != Stop::None) {
     const std::string why = walk.Stopped == Stop::TimeUp
                                 ? std::string("time limit")
@@ -201,9 +191,7 @@ base::Result<utilities::ExchangeRates> WalkRateTable(const PageRules& page,
             base::WrapFailure(page.Formats.Parse,
                               base::NewFailure(why + " reached while reading the page"))};
   }
-  if (walk.Buy.empty() || walk.Sell.empty()) {
-    return {{}, NotFound(page, currency)};
-  }
+  if (walk.Buy.empty() || walk.Sell.empty()) return {{}, NotFound(page, currency)};
   return {{std::move(walk.Buy), std::move(walk.Sell)}, std::nullopt};
 }
 
@@ -211,9 +199,7 @@ base::Result<utilities::ExchangeRates> ReadRatePage(const PageRules& page, std::
                                                     base::Clock::time_point deadline,
                                                     std::string_view currency) {
   base::Result<std::unique_ptr<html::Document>> parsed = html::Parse(std::move(body), deadline);
-  if (!parsed.Ok()) {
-    return {{}, base::WrapFailure(page.Formats.Parse, *parsed.Error)};
-  }
+  if (!parsed.Ok()) return {{}, base::WrapFailure(page.Formats.Parse, *parsed.Error)};
   return WalkRateTable(page, *parsed.Value, currency, deadline);
 }
 

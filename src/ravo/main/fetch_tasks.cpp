@@ -53,11 +53,10 @@ void RunFetchTask(utilities::AppState& state, const std::function<void()>& reque
 
   auto entry = std::make_shared<utilities::CantorEntry>();
   entry->URL = task.Url;
-  if (result.Ok()) {
+  if (result.Ok())
     entry->Rate = std::move(result.Value);
-  } else {
+  else
     entry->Error = result.Error->Text;  // the rates of a failed read are ignored
-  }
   {
     std::lock_guard lock(state.Vault->Mu);
     state.IsLoading.store(false);

@@ -40,15 +40,12 @@ void ActOnClicks(AppState& state, const FrameHooks& hooks) {
     field = std::string(value);
     if (hooks.RequestFrame) hooks.RequestFrame();
   };
-  for (const utilities::LanguageFacts& language : utilities::kLanguages) {
+  for (const utilities::LanguageFacts& language : utilities::kLanguages)
     choose(language.Button(state), state.Language, language.Code);
-  }
-  for (const utilities::CurrencyFacts& currency : utilities::kCurrencies) {
+  for (const utilities::CurrencyFacts& currency : utilities::kCurrencies)
     choose(currency.Button(state), state.Currency, currency.Code);
-  }
-  for (const utilities::OfficeFacts& office : utilities::kOffices) {
+  for (const utilities::OfficeFacts& office : utilities::kOffices)
     if (toolkit::PollClick(office.Button(state))) OfficeClick(state, office.Key, hooks);
-  }
 }
 
 void FrameSteps(AppState& state, toolkit::LayoutContext& ctx, const FrameHooks& hooks) {

@@ -10,9 +10,8 @@ namespace {
 
 // The store's own lookup: exact byte-for-byte match of the path.
 const StoreFile* Find(std::string_view path) {
-  for (const StoreFile& f : font) {
+  for (const StoreFile& f : font)
     if (path == f.Path) return &f;
-  }
   return nullptr;
 }
 

@@ -58,9 +58,8 @@ constexpr LanguageFacts kRows[] = {
 constinit const std::span<const LanguageFacts> kLanguages(kRows);
 
 const LanguageFacts* LanguageByCode(std::string_view code) {
-  for (const LanguageFacts& l : kLanguages) {
+  for (const LanguageFacts& l : kLanguages)
     if (l.Code == code) return &l;
-  }
   return nullptr;
 }
 

@@ -58,9 +58,8 @@ LayoutSize CurrencyRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppSta
   }
   std::vector<Widget> buttons;
   buttons.reserve(styles.size());
-  for (const toolkit::ButtonStyle& s : styles) {
+  for (const toolkit::ButtonStyle& s : styles)
     buttons.push_back([&s](LayoutContext& c) { return toolkit::LayoutButton(c, s); });
-  }
   return toolkit::Stack(
       ctx, {toolkit::Axis::Horizontal, toolkit::Spacing::Between, toolkit::CrossAlign::Baseline},
       buttons);
@@ -118,9 +117,8 @@ std::vector<Widget> Rows(const toolkit::UiTheme& theme, AppState& state, const L
       },
   };
   rows.reserve(rows.size() + kOffices.size() + 1);
-  for (const OfficeFacts& office : kOffices) {
+  for (const OfficeFacts& office : kOffices)
     rows.push_back([&, o = &office](LayoutContext& c) { return OfficeRow(c, theme, state, *o); });
-  }
   rows.push_back([&](LayoutContext& c) { return LayoutVaultLinks(c, theme, state); });
   return rows;
 }
@@ -178,16 +176,15 @@ std::vector<toolkit::ClickState*> FocusOrder(const toolkit::UiTheme& theme, AppS
   LayoutContext ctx{toolkit::Exact(1000, 1000), {1, 1}, base::Clock::now(), &ops, nullptr};
   LayoutUI(ctx, theme, state);
   std::vector<toolkit::OpInputArea> areas;
-  for (const toolkit::Op& op : ops.List) {
+  for (const toolkit::Op& op : ops.List)
     if (const auto* a = std::get_if<toolkit::OpInputArea>(&op)) areas.push_back(*a);
-  }
   // Reading order: lines from the top, where a line is the buttons beside the line's first
   // button (their spans overlap it vertically), each line from the left.
   std::stable_sort(areas.begin(), areas.end(),
                    [](const auto& a, const auto& b) { return a.Y0 < b.Y0; });
   for (auto line = areas.begin(); line != areas.end();) {
-    const auto end =
-        std::find_if(line, areas.end(), [&](const auto& a) { return a.Y0 >= line->Y1; });
+    const auto end = std::find_if(
+        line, areas.end(), [&](const auto& a) { return a.Y0 >= line->Y1; });
     std::stable_sort(line, end, [](const auto& a, const auto& b) { return a.X0 < b.X0; });
     line = end;
   }

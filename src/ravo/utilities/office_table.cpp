@@ -111,16 +111,14 @@ constexpr OfficeFacts kRows[] = {
 constinit const std::span<const OfficeFacts> kOffices(kRows);
 
 const OfficeFacts* OfficeByKey(std::string_view key) {
-  for (const OfficeFacts& o : kOffices) {
+  for (const OfficeFacts& o : kOffices)
     if (o.Key == key) return &o;
-  }
   return nullptr;
 }
 
 const OfficeFacts* OfficeByUrl(const OfficeUrls& urls, std::string_view url) {
-  for (const OfficeFacts& o : kOffices) {
+  for (const OfficeFacts& o : kOffices)
     if (urls.*o.Url == url) return &o;
-  }
   return nullptr;
 }
 

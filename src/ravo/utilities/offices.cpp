@@ -25,12 +25,10 @@ bool ValidName(std::string_view h) {
   while (start <= h.size()) {
     const size_t dot = std::min(h.find('.', start), h.size());
     const std::string_view label = h.substr(start, dot - start);
-    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
       return false;
-    }
-    for (char c : label) {
+    for (char c : label)
       if (!IsAlnum(c) && c != '-') return false;
-    }
     start = dot + 1;
   }
   return true;
@@ -39,12 +37,11 @@ bool ValidName(std::string_view h) {
 bool ValidIPv6(std::string_view h) {
   if (h.size() < 2) return false;
   int colons = 0;
-  for (char c : h) {
+  for (char c : h)
     if (c == ':')
       ++colons;
     else if (!IsHex(c) && c != '.')
       return false;
-  }
   return colons >= 2;
 }
 

@@ -59,9 +59,8 @@ long long MagnitudeOf(std::string_view t) {
     const char* from = t.data() + i + (t[i + 1] == '+' || negative ? 2 : 1);
     // More digits than a long long holds fail to convert: far out either way too.
     if (std::from_chars(from, t.data() + t.size(), exponent).ec != std::errc() ||
-        exponent > kFarExponent) {
+        exponent > kFarExponent)
       exponent = kFarExponent;
-    }
     if (negative) exponent = -exponent;
   }
   return (intDigits > 0 ? intDigits - 1 : -leadingFractionZeros - 1) + exponent;
@@ -123,9 +122,8 @@ base::Result<PerUnitRates> PerUnitRatesOf(const ExchangeRates& rates, bool quote
 
 base::Result<std::string> FormatRate(std::string_view rate) {
   const std::optional<double> value = ParseDecimal(rate);
-  if (!value) {
+  if (!value)
     return {{}, base::NewFailure("Upss: cannot read \"" + std::string(rate) + "\" as a number")};
-  }
   return {ThreeDecimals(*value / 100), std::nullopt};
 }
 

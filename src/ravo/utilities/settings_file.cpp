@@ -18,9 +18,8 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 bool KnownSetting(std::string_view name) {
-  for (const OfficeFacts& o : kOffices) {
+  for (const OfficeFacts& o : kOffices)
     if (o.HostSetting == name) return true;
-  }
   return false;
 }
 
@@ -64,22 +63,17 @@ base::Result<std::optional<std::string>> ReadSettingsFile(const std::string& pat
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   // No such file, or a file where a folder on its way should be: there is no settings file.
-  if (status.type() == std::filesystem::file_type::not_found ||
-      error == std::errc::not_a_directory) {
+  if (status.type() == std::filesystem::file_type::not_found || error == std::errc::not_a_directory)
     return {std::nullopt, std::nullopt};
-  }
   if (error) return {{}, base::NewFailure(CannotRead(path, error.message()))};
-  if (std::filesystem::is_directory(status)) {
+  if (std::filesystem::is_directory(status))
     return {{}, base::NewFailure(CannotRead(path, "it is a directory"))};
-  }
   // A device or a pipe could be endless or never answer.
-  if (!std::filesystem::is_regular_file(status)) {
+  if (!std::filesystem::is_regular_file(status))
     return {{}, base::NewFailure(CannotRead(path, "it is not a regular file"))};
-  }
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
+  if (!file)
     return {{}, base::NewFailure(CannotRead(path, std::generic_category().message(errno)))};
-  }
   std::string text;
   char buffer[4096];
   size_t got = 0;
@@ -111,20 +105,16 @@ base::Result<FileSettings> ParseSettingsFile(std::string_view text, std::string_
     line = Trimmed(line);
     if (line.empty() || line.front() == '#') continue;
     const size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
+    if (equals == std::string_view::npos)
       return fail("expected NAME=VALUE, a comment starting with # or a blank line");
-    }
     const std::string name(Trimmed(line.substr(0, equals)));
     const std::string value(Trimmed(line.substr(equals + 1)));
-    if (!KnownSetting(name)) {
+    if (!KnownSetting(name))
       return fail("unknown setting \"" + name + "\" (the settings are " + KnownSettings() + ")");
-    }
-    if (const auto given = lineOf.find(name); given != lineOf.end()) {
+    if (const auto given = lineOf.find(name); given != lineOf.end())
       return fail(name + " is given twice, first on line " + std::to_string(given->second));
-    }
-    if (value.empty()) {
+    if (value.empty())
       return fail(name + " has no value (leave the line out for the built-in placeholder)");
-    }
     if (!ValidHostPort(value)) return fail(BadHostText(name, value));
     lineOf[name] = number;
     settings[name] = value;
