@@ -70,7 +70,9 @@ TEST(Window, AFrameRequestFromAnotherThreadProducesAFrame) {
 TEST(Window, AClickArrivesWithTheNextFrameAndReachesTheButtonUnderIt) {
   const auto w = FindWindow(gX, kTitle, std::chrono::seconds(5));
   ASSERT_TRUE(w);
-  toolkit::ClickState button;
+  // The window keeps pointers to the clicked and the focused button for the frames that follow,
+  // which later tests draw: the button lives as long as the window.
+  static toolkit::ClickState button;
   // Register the button in a frame, then click it.
   std::thread([] { toolkit::Invalidate(*gWindow); }).join();
   {
