@@ -41,6 +41,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/x_windows.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -169,44 +171,6 @@ int IgnoreXErrors(Display*, XErrorEvent*) {
   return 0;  // a window that vanished or is not viewable yet is no failure here
 }
 
-std::string TitleOf(Display* d, Window w) {
-  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-  const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
-  Atom type;
-  int format;
-  unsigned long n, after;
-  unsigned char* data = nullptr;
-  std::string title;
-  if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after, &data) ==
-          Success &&
-      data) {
-    title.assign(reinterpret_cast<char*>(data), n);
-    XFree(data);
-    return title;
-  }
-  char* name = nullptr;
-  if (XFetchName(d, w, &name) && name) {
-    title = name;
-    XFree(name);
-  }
-  return title;
-}
-
-// The mapped top-level window with this title, if there is one now.
-std::optional<Window> FindWindow(Display* d, const std::string& title) {
-  Window root, parent, *kids = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return std::nullopt;
-  std::optional<Window> found;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable) continue;
-    if (TitleOf(d, kids[i]) == title) found = kids[i];
-  }
-  if (kids) XFree(kids);
-  return found;
-}
-
 bool PixelIs(Display* d, Window w, const Options& o) {
   XImage* img = XGetImage(d, w, o.PixelX, o.PixelY, 1, 1, AllPlanes, ZPixmap);
   if (!img) return false;
@@ -239,7 +203,8 @@ int RunWindow(const Options& o) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid)
       Fail(o.Program[0] + " ended before its first frame was seen");
-    if (!window) window = FindWindow(d, o.Title);
+    if (!window)
+      if (const auto t = ravo::testing::MappedTopLevel(d, o.Title)) window = t->Id;
     if (window && PixelIs(d, *window, o)) break;
     if (Clock::now() - start > o.Timeout) {
       kill(pid, SIGKILL);

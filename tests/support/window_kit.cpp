@@ -15,6 +15,7 @@
 
 #include "base/clock.h"
 #include "support/process.h"
+#include "support/x_windows.h"
 
 namespace ravo::testing {
 
@@ -37,29 +38,6 @@ struct Conn {
     if (D) XCloseDisplay(D);
   }
 };
-
-std::string TitleOf(Display* d, Window w) {
-  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-  Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
-  Atom type;
-  int format;
-  unsigned long n, after;
-  unsigned char* data = nullptr;
-  std::string title;
-  if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after, &data) ==
-          Success &&
-      data) {
-    title.assign(reinterpret_cast<char*>(data), n);
-    XFree(data);
-    return title;
-  }
-  char* name = nullptr;
-  if (XFetchName(d, w, &name) && name) {
-    title = name;
-    XFree(name);
-  }
-  return title;
-}
 
 }  // namespace
 
@@ -137,18 +115,10 @@ std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
   if (!c.D) return std::nullopt;
   const auto end = base::Clock::now() + timeout;
   for (;;) {
-    Window root, parent, *kids = nullptr;
-    unsigned n = 0;
-    XQueryTree(c.D, DefaultRootWindow(c.D), &root, &parent, &kids, &n);
-    for (unsigned i = 0; i < n; ++i) {
-      XWindowAttributes a;
-      if (!XGetWindowAttributes(c.D, kids[i], &a) || a.map_state != IsViewable) continue;
-      if (TitleOf(c.D, kids[i]) != title) continue;
-      WindowInfo w{kids[i], a.x, a.y, a.width, a.height};
-      XFree(kids);
-      return w;
+    if (const std::optional<TopLevel> t = MappedTopLevel(c.D, title)) {
+      const XWindowAttributes& a = t->Attributes;
+      return WindowInfo{t->Id, a.x, a.y, a.width, a.height};
     }
-    if (kids) XFree(kids);
     if (base::Clock::now() >= end) return std::nullopt;
     std::this_thread::sleep_for(20ms);
   }
