@@ -58,6 +58,14 @@ std::unique_ptr<HttpServer> ServePage(std::string page) {
   return StartHttpServer(std::move(server));
 }
 
+// A SuperSam page whose one row, EUR, holds `buy` and `sell` as they stand.
+std::string SupersamEurPage(const std::string& buy, const std::string& sell) {
+  return "<html><body><table class='mceItemTable cellPadding=4 width=90%'>"
+         "<tr><td>Waluta</td><td>Kurs</td><td>Kupno</td><td>Sprzeda\xc5\xbc</td></tr>"
+         "<tr><td><span style='FONT-SIZE: medium'>EUR</span></td><td>1</td><td>" +
+         buy + "</td><td>" + sell + "</td></tr></table></body></html>";
+}
+
 TEST(RavoRates, OneOfficeItsFailureUsageHelpAndVersion) {
   auto supersam = ServePage(kSupersamPage);
   auto tadek = ServePage(kTadekPage);
@@ -229,13 +237,7 @@ TEST(RavoRates, AllOfficesAtOnceAlignedOrAsJson) {
 TEST(RavoRates, JsonEscapesWhatPagesAndArgumentsHold) {
   const std::string buy = "4,25\"\\\x01\x7f\xff";  // a quote, a backslash, controls, a lone byte
   const std::string sell = "4.31\xc3\xa9\x08";     // é and a backspace
-  const std::string page =
-      std::string(
-          "<html><body><table class='mceItemTable cellPadding=4 width=90%'>"
-          "<tr><td>Waluta</td><td>Kurs</td><td>Kupno</td><td>Sprzeda\xc5\xbc</td></tr>"
-          "<tr><td><span style='FONT-SIZE: medium'>EUR</span></td><td>1</td><td>") +
-      buy + "</td><td>" + sell + "</td></tr></table></body></html>";
-  auto running = ServePage(page);
+  auto running = ServePage(SupersamEurPage(buy, sell));
   const std::string url = BaseUrl(*running) + "/";
 
   ToolRun run = RavoRates({"--json", "supersam", "EUR", "--url", url});
@@ -331,13 +333,7 @@ TEST(RavoRates, ReadsTheSettingsFile) {
 TEST(RavoRates, WritesControlCharactersAsEscapes) {
   const std::string buy = "\x1b]0;title\x07\x1b[2J";  // retitles, clears the screen
   const std::string sell = "4.31\xe2\x80\xae\xc2\x9b\x7f\xff z\xc5\x82";  // U+202E, U+009B, ł
-  const std::string page =
-      std::string(
-          "<html><body><table class='mceItemTable cellPadding=4 width=90%'>"
-          "<tr><td>Waluta</td><td>Kurs</td><td>Kupno</td><td>Sprzeda\xc5\xbc</td></tr>"
-          "<tr><td><span style='FONT-SIZE: medium'>EUR</span></td><td>1</td><td>") +
-      buy + "</td><td>" + sell + "</td></tr></table></body></html>";
-  auto running = ServePage(page);
+  auto running = ServePage(SupersamEurPage(buy, sell));
   const std::string url = BaseUrl(*running) + "/";
 
   ToolRun run = RavoRates({"supersam", "EUR", "--url", url});
