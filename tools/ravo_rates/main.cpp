@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/terminal_text.h"
 #include "ravo/fetching_data/http_client.h"
 #include "ravo/utilities/offices.h"
 #include "reading.h"
-#include "terminal_text.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ constexpr char kHelp[] =
 
 // Writes "ravo-rates: TEXT" as one line on the standard error stream.
 void Complain(std::string_view text) {
-  std::fprintf(stderr, "ravo-rates: %s\n", ravo::rates::TerminalText(text).c_str());
+  std::fprintf(stderr, "ravo-rates: %s\n", base::TerminalText(text).c_str());
 }
 
 int UsageError(const std::string& why) {

@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "base/terminal_text.h"
 #include "ravo/fetching_data/fetchers.h"
 #include "ravo/fetching_data/http_client.h"
 #include "ravo/utilities/rate_format.h"
-#include "terminal_text.h"
 
 namespace ravo::rates {
 namespace {
@@ -51,9 +51,9 @@ struct Row {
 
 Row RowOf(const Reading& r) {
   Row row;
-  row.Office = TerminalText(r.Office->Key);
+  row.Office = base::TerminalText(r.Office->Key);
   if (!r.Rates.Ok()) {
-    row.Failure = TerminalText(r.Rates.Error->Text);
+    row.Failure = base::TerminalText(r.Rates.Error->Text);
     return row;
   }
   const utilities::ExchangeRates& rates = r.Rates.Value;
@@ -61,8 +61,8 @@ Row RowOf(const Reading& r) {
       utilities::PerUnitRatesOf(rates, r.Office->QuotedPer100);
   row.Buy = perUnit.Ok() ? perUnit.Value.Buy : "-";
   row.Sell = perUnit.Ok() ? perUnit.Value.Sell : "-";
-  row.QuotedBuy = TerminalText(rates.BuyRate);
-  row.QuotedSell = TerminalText(rates.SellRate);
+  row.QuotedBuy = base::TerminalText(rates.BuyRate);
+  row.QuotedSell = base::TerminalText(rates.SellRate);
   if (r.Office->QuotedPer100) row.Per = " per 100";
   return row;
 }
@@ -137,7 +137,7 @@ std::string JsonOf(const std::vector<Reading>& readings, bool asArray) {
   nlohmann::ordered_json doc = nlohmann::ordered_json::array();
   for (const Reading& r : readings) doc.push_back(JsonObjectOf(r));
   if (!asArray) doc = doc.at(0);
-  return JsonWithoutControls(
+  return base::JsonWithoutControls(
              doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)) +
          "\n";
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ravo::rates {
+namespace base {
 
 // `text` with its controls written as visible escapes, every other character as it is:
 //   C0 controls (tab and line feed too) and DEL   \x1b  (the byte, two lower-case hex digits)
@@ -22,4 +22,4 @@ std::string TerminalText(std::string_view text);
 // characters. JSON writers escape only the C0 controls.
 std::string JsonWithoutControls(std::string_view json);
 
-}  // namespace ravo::rates
+}  // namespace base

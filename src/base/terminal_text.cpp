@@ -1,9 +1,9 @@
-#include "terminal_text.h"
+#include "base/terminal_text.h"
 
 #include <cstdint>
 #include <cstdio>
 
-namespace ravo::rates {
+namespace base {
 namespace {
 
 // The character that a valid UTF-8 sequence at the start of `text` encodes, and its length in
@@ -87,4 +87,4 @@ std::string JsonWithoutControls(std::string_view json) {
   return out;
 }
 
-}  // namespace ravo::rates
+}  // namespace base

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "terminal_text.h"
+#include "base/terminal_text.h"
 
-namespace ravo::rates {
+namespace base {
 namespace {
 
 TEST(TerminalText, ControlsAndBrokenBytesBecomeEscapes) {
@@ -47,4 +47,4 @@ TEST(TerminalText, JsonKeepsItsTextButNotItsControls) {
 }
 
 }  // namespace
-}  // namespace ravo::rates
+}  // namespace base

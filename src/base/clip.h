@@ -1,0 +1,30 @@
+// Texts from outside (a host setting, a URL a server redirects to, a failure's reason) cut to a
+// length a person can read on one screen, so that a hostile or broken value cannot fill a
+// terminal or make the window lay out a line of megabytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// How much of an outside text is shown where it is echoed: a few lines of a terminal.
+inline constexpr size_t kShownTextBytes = 300;
+
+// `text` when it is at most `limit` bytes long; else its first bytes, cut before a UTF-8
+// character that would cross the limit, followed by "…" (U+2026, three bytes beyond the limit).
+inline std::string Clipped(std::string_view text, size_t limit = kShownTextBytes) {
+  if (text.size() <= limit) return std::string(text);
+  size_t end = limit;
+  // Step back over continuation bytes so that no character is split; a text that is not UTF-8
+  // at this point is cut where the limit falls.
+  for (size_t back = 0;
+       back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back)
+    --end;
+  std::string shown(text.substr(0, end));
+  shown += "\xe2\x80\xa6";
+  return shown;
+}
+
+}  // namespace base
