@@ -28,11 +28,11 @@ struct AppState {
   toolkit::ClickState KwadratButton;
   toolkit::ClickState SupersamButton;
   std::string SelectedCantor;                  // "tadek", "kwadrat", "supersam", or empty
-  base::Clock::time_point LastInvalidation{};  // nothing sets or reads it
+  base::Clock::time_point LastInvalidation{};  // kept by design: nothing sets or reads it
   std::atomic<bool> IsLoading{false};
   base::Clock::time_point IsLoadingStart{};
   base::Clock::time_point LastFrameTime{};
-  float GradientOffset = 0;  // advanced every frame; nothing draws with it
+  float GradientOffset = 0;  // kept by design: advanced every frame, nothing draws with it
 };
 
 // The click tracker `Field` of the state as a plain function: what the tables of the offices,
