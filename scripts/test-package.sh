@@ -15,6 +15,9 @@ appstreamcli validate --pedantic --no-net resources/invalid.ravo.Ravo.metainfo.x
 
 deb=$(scripts/package-deb.sh | tail -n 1)
 echo "test-package: $deb ($(du -k "$deb" | cut -f1) kB)"
+# gumbo reads pages from the network: its security updates must reach the programs through
+# Debian, so the package depends on its shared library instead of carrying a copy.
+dpkg-deb -f "$deb" Depends | grep -q 'libgumbo1' || fail "the package does not depend on libgumbo1"
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' | grep -v '/$')
 
 work=$(mktemp -d)
