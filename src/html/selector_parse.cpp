@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "html/selector.h"
-#include "html/utf8.h"
 
 namespace html {
 
@@ -95,7 +95,7 @@ struct Parser {
     else if (IsSpace(Peek()))
       ++At;
     if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) value = 0xFFFD;
-    AppendUtf8(out, value);
+    base::AppendUtf8(out, value);
   }
 
   // name: one or more name characters or escapes.

@@ -1,6 +1,6 @@
 #include "html/text.h"
 
-#include "html/utf8.h"
+#include "base/utf8.h"
 
 namespace html {
 
@@ -24,7 +24,7 @@ bool IsWhiteSpace(char32_t c) {
 namespace {
 
 bool SpaceAt(std::string_view text, size_t at, size_t& length) {
-  const Utf8Step step = DecodeUtf8(text, at);
+  const base::Utf8Step step = base::DecodeUtf8(text, at);
   length = step.Length;
   return step.Valid && IsWhiteSpace(step.CodePoint);
 }
@@ -86,9 +86,9 @@ std::string ToUpper(std::string_view text) {
   out.reserve(text.size());
   size_t at = 0;
   while (at < text.size()) {
-    const Utf8Step step = DecodeUtf8(text, at);
+    const base::Utf8Step step = base::DecodeUtf8(text, at);
     if (step.Valid)
-      AppendUtf8(out, SimpleUpper(step.CodePoint));
+      base::AppendUtf8(out, SimpleUpper(step.CodePoint));
     else
       out.push_back(text[at]);
     at += step.Length;

@@ -1,4 +1,4 @@
-// UTF-8 as the page texts hold it: possibly invalid, never trusted.
+// Page bytes made safe for gumbo and turned back after the parse (base/utf8.h decodes them).
 #pragma once
 
 #include <cstddef>
@@ -7,18 +7,6 @@
 #include <string_view>
 
 namespace html {
-
-// One step through a text: the code point at `at` and how many bytes it takes. A byte that does
-// not begin a well-formed sequence (stray continuation, overlong form, surrogate, beyond
-// U+10FFFF, cut short) is one step of its own with `Valid` false.
-struct Utf8Step {
-  char32_t CodePoint;
-  size_t Length;
-  bool Valid;
-};
-Utf8Step DecodeUtf8(std::string_view text, size_t at);
-
-void AppendUtf8(std::string& out, char32_t codePoint);
 
 // gumbo 0.10.1 follows an older edition of the HTML standard and loses three kinds of input:
 // - every byte that is not valid UTF-8 becomes U+FFFD; page texts must keep such bytes as they

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "ravo/main/fonts.h"
 #include "ravo/main/theme.h"
 #include "ravo/reading_data/readers.h"
@@ -83,13 +84,11 @@ TEST_F(Collection, BothFacesCoverEveryTextOfTheProgram) {
   ASSERT_GT(texts.size(), 12u + 3 * 6 - 1);
   for (const toolkit::FontEntry& e : *faces) {
     for (const std::string& text : texts) {
-      // Decode UTF-8 (the texts are well formed).
       for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = n == 1 ? b : b & (0x7F >> n);
-        for (int k = 1; k < n; ++k) c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += n;
+        const base::Utf8Step step = base::DecodeUtf8(text, i);
+        ASSERT_TRUE(step.Valid) << "not UTF-8 at byte " << i << " of \"" << text << "\"";
+        const char32_t c = step.CodePoint;
+        i += step.Length;
         EXPECT_NE(GlyphIndex(e.Face, c), 0u)
             << FamilyName(e.Face) << " lacks U+" << std::hex << static_cast<uint32_t>(c) << " of \""
             << text << "\"";
