@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "ravo/fetching_data/http_client.h"
 #include "ravo/main/log.h"
 #include "ravo/main/run.h"
 #include "ravo/utilities/icon.h"
@@ -11,10 +12,12 @@
 #include "toolkit/window.h"
 
 int main() {
-  // The office addresses are fixed for the whole run; a bad host setting, in the environment or
-  // in the settings file, or a settings file that cannot be read stops the start.
-  const base::Result<ravo::utilities::OfficeUrls>& offices = ravo::utilities::OfficeSettings();
-  if (!offices.Ok()) ravo::main::Fatal(offices.Error->Text);
+  // The settings are fixed for the whole run; a bad host setting or file of certificate
+  // authorities, in the environment or in the settings file, or a settings file that cannot be
+  // read stops the start.
+  const base::Result<ravo::utilities::ProgramSettings>& settings = ravo::utilities::Settings();
+  if (!settings.Ok()) ravo::main::Fatal(settings.Error->Text);
+  ravo::fetching_data::SetExtraRootsFile(settings.Value.CaFile);
 
   const base::Result<toolkit::Window*> created = toolkit::NewWindow();
   if (!created.Ok()) ravo::main::Fatal(created.Error->Text);
