@@ -152,5 +152,41 @@ TEST(App, AFailureAtStartIsShownInABoxUntilItIsClosed) {
   RemoveTree(dir);
 }
 
+// Help and the version answer on standard output without a window (there is no display to
+// open one on); anything else is a usage error.
+TEST(App, HelpVersionAndUsageErrorsAnswerWithoutAWindow) {
+  const std::string dir = MakeTempDir("ravo-options-");
+  const std::string usage = "usage: ravo [-h | --help | -V | --version]\n";
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    std::string OutStart, Err;
+  } cases[] = {
+      {{"--help"}, 0, usage + "\nShows in a window", ""},
+      {{"-h"}, 0, usage, ""},
+      {{"--version"}, 0, "ravo " RAVO_VERSION "\n", ""},
+      {{"-V"}, 0, "ravo " RAVO_VERSION "\n", ""},
+      {{"--frob"}, 2, "", "ravo: unknown option --frob\n" + usage},
+      {{"-\x1b[2J"}, 2, "", "ravo: unknown option -\\x1b[2J\n" + usage},
+      {{"--help", "offices"}, 2, "", "ravo: unexpected argument offices\n" + usage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[0]);
+    Launch launch;
+    launch.Argv = {RAVO_BINARY};
+    launch.Argv.insert(launch.Argv.end(), c.Args.begin(), c.Args.end());
+    launch.Unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    launch.Out = Sink::File;
+    launch.OutFile = dir + "/out";
+    launch.Err = Sink::File;
+    launch.ErrFile = dir + "/err";
+    EXPECT_EQ(RunToEnd(launch, 10s), c.Status);
+    const std::string out = ReadFile(dir + "/out");
+    EXPECT_EQ(c.OutStart.empty() ? out : out.substr(0, c.OutStart.size()), c.OutStart) << out;
+    EXPECT_EQ(ReadFile(dir + "/err"), c.Err);
+  }
+  RemoveTree(dir);
+}
+
 }  // namespace
 }  // namespace ravo::testing
