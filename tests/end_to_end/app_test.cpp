@@ -136,7 +136,9 @@ TEST(App, AFailureAtStartIsShownInABoxUntilItIsClosed) {
   // The text is shown, broken at a blank into lines of at most 100 characters (two here, the
   // first of more than 80) above the button's label, as wide as such a line.
   ASSERT_GT(text.size(), 100u);
-  const Writing shown = WritingOf(CaptureWindow(s.X, *box));
+  // Mapped first, drawn when the server says it is exposed.
+  const Writing shown = WritingOf(CaptureWhen(
+      s.X, *box, [](const Capture& c) { return WritingOf(c).Lines == 3; }, 5s));
   EXPECT_EQ(shown.Lines, 3) << "two lines of text and the button's label";
   EXPECT_GT(shown.WidestLine, 5 * 80);
   EXPECT_LT(shown.WidestLine, 12 * 100);

@@ -47,7 +47,10 @@ TEST(BadStores, ProgramLogsTheFailureAndExits1) {
     // The box, not the window of the same title.
     const std::optional<WindowInfo> box = FindDialog(x, "Ravo", 20s);
     ASSERT_TRUE(box) << ReadStderr(p);
-    EXPECT_EQ(WritingOf(CaptureWindow(x, *box)).Lines, c.BoxLines + 1) << "and the button's label";
+    // Mapped first, drawn when the server says it is exposed.
+    const Capture shown = CaptureWhen(
+        x, *box, [&](const Capture& s) { return WritingOf(s).Lines == c.BoxLines + 1; }, 5s);
+    EXPECT_EQ(WritingOf(shown).Lines, c.BoxLines + 1) << "and the button's label";
     CloseWindow(x, *box);
     const std::optional<int> status = Wait(p.Proc, 30s);
     Stop(p.Proc, SIGKILL);
