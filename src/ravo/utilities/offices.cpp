@@ -180,13 +180,13 @@ std::optional<base::Failure> NoHostFailure(
     const std::string placeholder =
         std::string(o.Scheme) + "://" + std::string(o.DefaultHost) + std::string(o.Path);
     if (url != placeholder) continue;
-    std::string where = "in the environment";
+    std::string cause = "Get \"";
+    cause.append(placeholder).append("\": no host is set: put ").append(o.HostSetting);
+    cause.append("=HOST[:PORT] in ");
     if (const std::optional<std::string> file = SettingsFilePath(environment))
-      where = "in " + ShownSettingText(*file) + " or " + where;
-    const base::Failure cause =
-        base::NewFailure("Get \"" + placeholder + "\": no host is set: put " +
-                         std::string(o.HostSetting) + "=HOST[:PORT] " + where);
-    return base::WrapFailure(o.Page.Formats.Fetch, cause);
+      cause.append(ShownSettingText(*file)).append(" or in ");
+    cause.append("the environment");
+    return base::WrapFailure(o.Page.Formats.Fetch, base::NewFailure(std::move(cause)));
   }
   return std::nullopt;
 }
