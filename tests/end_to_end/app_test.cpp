@@ -1,11 +1,13 @@
 // The real program under a private Xvfb.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
+#include "support/dialogs.h"
 #include "support/process.h"
 #include "support/window_kit.h"
 
@@ -116,6 +118,75 @@ TEST(App, WithoutADisplayStopsAtOnceWithAFatalLineAndStatusOne) {
       StartWithout({"DISPLAY", "WAYLAND_DISPLAY"}, {"SDL_VIDEODRIVER=offscreen"}, dir + "/chosen");
   EXPECT_EQ(Wait(chosen.Proc, 2s), std::nullopt) << ReadStderr(chosen);
   Stop(chosen.Proc, SIGKILL);
+  RemoveTree(dir);
+}
+
+// Started from a desktop menu nobody reads standard error: a failure at start is shown in a
+// box titled "Ravo" too, and the program ends with status 1 when the box is closed.
+TEST(App, AFailureAtStartIsShownInABoxUntilItIsClosed) {
+  const std::string dir = MakeTempDir("ravo-box-");
+  std::filesystem::create_directories(dir + "/ravo");
+  const std::string text = dir +
+                           "/ravo/offices.conf:2: RAVO_TADEK_HOST: \"tadek.example/x\" is "
+                           "not a host name or address with an optional port";
+  WriteFile(dir + "/ravo/offices.conf", "# hosts\nRAVO_TADEK_HOST=tadek.example/x\n");
+  Session s({RAVO_BINARY}, {"XDG_CONFIG_HOME=" + dir});
+  const auto box = FindDialog(s.X, "Ravo", 10s);
+  ASSERT_TRUE(box) << ReadStderr(s.App);
+  // The text is shown, broken at a blank into lines of at most 100 characters (two here, the
+  // first of more than 80) above the button's label, as wide as such a line.
+  ASSERT_GT(text.size(), 100u);
+  // Mapped first, drawn when the server says it is exposed.
+  const Writing shown = WritingOf(CaptureWhen(
+      s.X, *box, [](const Capture& c) { return WritingOf(c).Lines == 3; }, 5s));
+  EXPECT_EQ(shown.Lines, 3) << "two lines of text and the button's label";
+  EXPECT_GT(shown.WidestLine, 5 * 80);
+  EXPECT_LT(shown.WidestLine, 12 * 100);
+  EXPECT_EQ(Wait(s.App.Proc, 500ms), std::nullopt) << "the box waits for the person";
+  // The line is on standard error already.
+  EXPECT_NE(ReadStderr(s.App).find(" " + text + "\n"), std::string::npos) << ReadStderr(s.App);
+
+  CloseWindow(s.X, *box);
+  EXPECT_EQ(Wait(s.App.Proc, 5s), 1);
+  const std::string err = ReadStderr(s.App);
+  ASSERT_GT(err.size(), 20u) << err;
+  EXPECT_EQ(err.substr(20), text + "\n");
+  RemoveTree(dir);
+}
+
+// Help and the version answer on standard output without a window (there is no display to
+// open one on); anything else is a usage error.
+TEST(App, HelpVersionAndUsageErrorsAnswerWithoutAWindow) {
+  const std::string dir = MakeTempDir("ravo-options-");
+  const std::string usage = "usage: ravo [-h | --help | -V | --version]\n";
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    std::string OutStart, Err;
+  } cases[] = {
+      {{"--help"}, 0, usage + "\nShows in a window", ""},
+      {{"-h"}, 0, usage, ""},
+      {{"--version"}, 0, "ravo " RAVO_VERSION "\n", ""},
+      {{"-V"}, 0, "ravo " RAVO_VERSION "\n", ""},
+      {{"--frob"}, 2, "", "ravo: unknown option --frob\n" + usage},
+      {{"-\x1b[2J"}, 2, "", "ravo: unknown option -\\x1b[2J\n" + usage},
+      {{"--help", "offices"}, 2, "", "ravo: unexpected argument offices\n" + usage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[0]);
+    Launch launch;
+    launch.Argv = {RAVO_BINARY};
+    launch.Argv.insert(launch.Argv.end(), c.Args.begin(), c.Args.end());
+    launch.Unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    launch.Out = Sink::File;
+    launch.OutFile = dir + "/out";
+    launch.Err = Sink::File;
+    launch.ErrFile = dir + "/err";
+    EXPECT_EQ(RunToEnd(launch, 10s), c.Status);
+    const std::string out = ReadFile(dir + "/out");
+    EXPECT_EQ(c.OutStart.empty() ? out : out.substr(0, c.OutStart.size()), c.OutStart) << out;
+    EXPECT_EQ(ReadFile(dir + "/err"), c.Err);
+  }
   RemoveTree(dir);
 }
 

@@ -46,8 +46,9 @@ constexpr char kHelp[] =
     "The offices' hosts are read from RAVO_TADEK_HOST, RAVO_KWADRAT_HOST and\n"
     "RAVO_SUPERSAM_HOST (a host name or address with an optional :port), as for Ravo, then\n"
     "from the settings file $XDG_CONFIG_HOME/ravo/offices.conf (~/.config/ravo/offices.conf):\n"
-    "NAME=VALUE lines with the same names. The environment wins.\n"
-    "SSL_CERT_FILE names an extra file of trusted certificate authorities.\n"
+    "NAME=VALUE lines with the same names. The environment wins. RAVO_CA_FILE, in either\n"
+    "place, names a PEM file of certificate authorities to trust besides the system's;\n"
+    "without it SSL_CERT_FILE does.\n"
     "\n"
     "Exit status: 0 when every office answered with rates, 1 when any failed, 2 for a usage\n"
     "or settings error.\n";
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
     Complain(settings.Error->Text);
     return 2;
   }
+  ravo::fetching_data::SetExtraRootsFile(ravo::utilities::Settings().Value.CaFile);
 
   std::vector<ravo::rates::Reading> readings;
   if (all) {

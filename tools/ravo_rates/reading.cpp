@@ -97,7 +97,11 @@ Reading ReadOffice(const utilities::OfficeFacts& office, std::string url, std::s
   r.Url = std::move(url);
   r.Currency = std::move(currency);
   const base::Deadline deadline = base::NewDeadline(office.Deadline);
-  r.Rates = fetching_data::FetchRates(office.Page, deadline, r.Url, r.Currency);
+  // An office left at its placeholder is not fetched: the failure says how to set its host.
+  if (std::optional<base::Failure> noHost = utilities::NoHostFailure(r.Url))
+    r.Rates.Error = std::move(noHost);
+  else
+    r.Rates = fetching_data::FetchRates(office.Page, deadline, r.Url, r.Currency);
   base::ReleaseDeadline(deadline);
   r.FetchedAt = std::chrono::system_clock::now();
   return r;

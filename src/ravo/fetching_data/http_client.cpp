@@ -427,9 +427,17 @@ ClientState& httpClient() {
   return *client;
 }
 
-// The bundle of extra trusted roots named by SSL_CERT_FILE, read once.
+// The file of extra trusted roots that SetExtraRootsFile names (the RAVO_CA_FILE setting).
+std::string& ExtraRootsSetting() {
+  static std::string file;
+  return file;
+}
+
+// The bundle of extra trusted roots: the setting's, else the one SSL_CERT_FILE names; fixed at
+// the first request.
 const std::string& ExtraRoots() {
   static const std::string file = [] {
+    if (!ExtraRootsSetting().empty()) return ExtraRootsSetting();
     const char* v = std::getenv("SSL_CERT_FILE");
     return std::string(v ? v : "");
   }();
@@ -512,6 +520,10 @@ base::Result<HttpResponse> FailedAtOnce(std::string_view url, std::string_view r
 }
 
 }  // namespace
+
+void SetExtraRootsFile(std::string path) {
+  ExtraRootsSetting() = std::move(path);
+}
 
 std::string RedactedUrl(std::string_view url) {
   // The authority follows "scheme:" and the slashes after it (libcurl takes one to three). A

@@ -65,6 +65,11 @@ base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& d
 base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline,
                                    base::Clock::time_point until);
 
+// Names a PEM file of certificate authorities to trust besides the system's, in place of the
+// one that SSL_CERT_FILE names; an empty path names none. Call it before the first request:
+// the client reads it then.
+void SetExtraRootsFile(std::string path);
+
 // Quotes a URL for a failure text: its password hidden (RedactedUrl), double quotes around it,
 // with quotes, backslashes and control bytes escaped, since a redirect target comes from the
 // server. Every URL in the client's failure texts passes through here.

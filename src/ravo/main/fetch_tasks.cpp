@@ -42,8 +42,12 @@ std::optional<OfficeTask> TaskOf(std::string_view key) {
 void RunFetchTask(utilities::AppState& state, const std::function<void()>& requestFrame,
                   const OfficeTask& task, const std::string& currency) {
   const base::Deadline deadline = base::NewDeadline(task.Timeout);
-  base::Result<utilities::ExchangeRates> result =
-      fetching_data::FetchRates(*task.Page, deadline, task.Url, currency);
+  // An office left at its placeholder is not fetched: the entry says how to set its host.
+  base::Result<utilities::ExchangeRates> result;
+  if (std::optional<base::Failure> noHost = utilities::NoHostFailure(task.Url))
+    result.Error = std::move(noHost);
+  else
+    result = fetching_data::FetchRates(*task.Page, deadline, task.Url, currency);
 #if defined(__GLIBC__)
   // The page's tree went back to the system with its arena and its large blocks with their
   // mappings (KeepLargeBlocksMapped); the walk's many small blocks came from malloc, partly in

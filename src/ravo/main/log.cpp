@@ -3,14 +3,59 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/terminal_text.h"
+#include "toolkit/message_box.h"
+
 namespace ravo::main {
+
+std::string ShownText(std::string_view text) {
+  std::string shown;
+  for (;;) {
+    const size_t end = text.find('\n');
+    shown += base::TerminalText(text.substr(0, end));
+    if (end == std::string_view::npos) return shown;
+    shown += '\n';
+    text.remove_prefix(end + 1);
+  }
+}
+
+std::string BoxText(std::string_view text) {
+  const std::string shown = ShownText(text);
+  std::string box;
+  size_t lineStart = 0;  // where the current line starts in `box`
+  size_t chars = 0;      // characters on it
+  size_t blank = 0;      // just past its last blank, 0 for none
+  for (const char c : shown) {
+    if (c == '\n') {
+      box += c;
+      lineStart = box.size(), chars = 0, blank = 0;
+      continue;
+    }
+    // A UTF-8 continuation byte adds no character.
+    const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (starts && chars == kBoxLineChars) {
+      // Break after the last blank, moving the word begun since to the next line; or here.
+      const size_t at = blank > lineStart ? blank : box.size();
+      box.insert(at, 1, '\n');
+      lineStart = at + 1;
+      chars = 0;
+      for (size_t i = lineStart; i < box.size(); ++i)
+        chars += (static_cast<unsigned char>(box[i]) & 0xC0) != 0x80;
+      blank = 0;
+    }
+    box += c;
+    chars += starts;
+    if (c == ' ') blank = box.size();
+  }
+  return box;
+}
 
 std::string FormatLogLine(const std::tm& local, std::string_view text) {
   char stamp[80];  // room for any int the fields may hold
   std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d ", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   std::string line(stamp);
-  line.append(text);
+  line.append(ShownText(text));
   if (line.empty() || line.back() != '\n') line.push_back('\n');
   return line;
 }
@@ -26,6 +71,8 @@ void Fatal(std::string_view text) {
   const std::string line = FormatLogLine(local, text);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
+  // The line comes first: it is all there is when no box can be shown.
+  toolkit::ShowErrorBox("Ravo", BoxText(text));
   // Other threads (fetch tasks, the window) may still run: leave without running destructors.
   std::_Exit(1);
 }

@@ -1,20 +1,36 @@
 // Process entry: the window on the entry thread, the frame loop on a thread of its own.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <string>
 #include <thread>
 
+#include "ravo/fetching_data/http_client.h"
+#include "ravo/main/command_line.h"
 #include "ravo/main/log.h"
 #include "ravo/main/run.h"
 #include "ravo/utilities/icon.h"
 #include "ravo/utilities/offices.h"
 #include "toolkit/window.h"
 
-int main() {
-  // The office addresses are fixed for the whole run; a bad host setting, in the environment or
-  // in the settings file, or a settings file that cannot be read stops the start.
-  const base::Result<ravo::utilities::OfficeUrls>& offices = ravo::utilities::OfficeSettings();
-  if (!offices.Ok()) ravo::main::Fatal(offices.Error->Text);
+int main(int argc, char** argv) {
+  // Help, the version and a usage error are answered before anything else starts.
+  const std::span<const char* const> args(argv + (argc > 0 ? 1 : 0),
+                                          argc > 1 ? static_cast<size_t>(argc - 1) : 0);
+  if (const std::optional<ravo::main::CommandLineAnswer> answer =
+          ravo::main::AnswerCommandLine(args)) {
+    std::fputs(answer->Out.c_str(), stdout);
+    std::fputs(answer->Err.c_str(), stderr);
+    return answer->Status;
+  }
+
+  // The settings are fixed for the whole run; a bad host setting or file of certificate
+  // authorities, in the environment or in the settings file, or a settings file that cannot be
+  // read stops the start.
+  const base::Result<ravo::utilities::ProgramSettings>& settings = ravo::utilities::Settings();
+  if (!settings.Ok()) ravo::main::Fatal(settings.Error->Text);
+  ravo::fetching_data::SetExtraRootsFile(settings.Value.CaFile);
 
   const base::Result<toolkit::Window*> created = toolkit::NewWindow();
   if (!created.Ok()) ravo::main::Fatal(created.Error->Text);

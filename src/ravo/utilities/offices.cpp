@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ravo/utilities/ca_file.h"
 #include "ravo/utilities/settings_file.h"
 
 namespace ravo::utilities {
@@ -69,10 +70,50 @@ bool ValidHostPort(std::string_view host) {
   return ValidName(host.substr(0, colon)) && ValidPort(host.substr(colon + 1));
 }
 
+std::string RedactedSettingValue(std::string_view value) {
+  // A value written as a URL has its authority after "scheme:" and the slashes; any other
+  // value is read from its start as if it were one.
+  size_t from = 0;
+  const size_t colon = value.find(':');
+  if (colon != std::string_view::npos && value.substr(colon + 1).starts_with('/'))
+    from = std::min(value.find_first_not_of('/', colon + 1), value.size());
+  const std::string_view authority = value.substr(from, value.find_first_of("/?#", from) - from);
+  // A password may hold an unencoded '@': the userinfo runs to the last one.
+  const size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(value);
+  const size_t password = authority.substr(0, at).find(':');
+  if (password == std::string_view::npos) return std::string(value);
+  std::string shown(value.substr(0, from + password + 1));
+  shown.append("***").append(value.substr(from + at));
+  return shown;
+}
+
 std::string BadHostText(std::string_view setting, std::string_view host) {
+  // Hidden before it is cut, so that no cut can leave a password without the '@' that marks it.
   std::string text(setting);
-  text.append(": \"").append(host).append("\" is not a host name or address with an optional port");
+  text.append(": \"")
+      .append(ShownSettingText(RedactedSettingValue(host)))
+      .append("\" is not a host name or address with an optional port");
   return text;
+}
+
+std::optional<std::string> BadSettingText(std::string_view name, std::string_view value) {
+  if (name == kCaFileSetting) {
+    const std::optional<std::string> problem = CaFileProblem(std::string(value));
+    if (!problem) return std::nullopt;
+    return std::string(name) + ": \"" + ShownSettingText(value) + "\" " + *problem;
+  }
+  if (ValidHostPort(value)) return std::nullopt;
+  return BadHostText(name, value);
+}
+
+std::string HostSettingNames() {
+  std::string names;
+  for (size_t i = 0; i < kOffices.size(); ++i) {
+    if (i > 0) names += i + 1 == kOffices.size() ? " and " : ", ";
+    names += kOffices[i].HostSetting;
+  }
+  return names;
 }
 
 base::Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>& lookup) {
@@ -87,7 +128,7 @@ base::Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const c
   return {std::move(urls), std::nullopt};
 }
 
-base::Result<OfficeUrls> LoadOfficeSettings(
+base::Result<ProgramSettings> LoadSettings(
     const std::function<const char*(const char*)>& environment) {
   FileSettings file;
   if (const std::optional<std::string> path = SettingsFilePath(environment)) {
@@ -99,22 +140,60 @@ base::Result<OfficeUrls> LoadOfficeSettings(
       file = std::move(parsed.Value);
     }
   }
-  return BuildOfficeUrls([&](const char* name) -> const char* {
+  auto setting = [&](const char* name) -> const char* {
     const char* value = environment(name);
     if (value && *value) return value;
     const auto found = file.find(name);
     return found == file.end() ? nullptr : found->second.c_str();
-  });
+  };
+  base::Result<OfficeUrls> urls = BuildOfficeUrls(setting);
+  if (!urls.Ok()) return {{}, std::move(urls.Error)};
+  ProgramSettings settings{std::move(urls.Value), {}};
+  // The file's value was checked with the file; one from the environment is checked here.
+  const std::string caName(kCaFileSetting);
+  if (const char* caFile = setting(caName.c_str())) {
+    if (const std::optional<std::string> bad = BadSettingText(caName, caFile))
+      return {{}, base::NewFailure(*bad)};
+    settings.CaFile = caFile;
+  }
+  return {std::move(settings), std::nullopt};
+}
+
+const base::Result<ProgramSettings>& Settings() {
+  static const base::Result<ProgramSettings> settings =
+      LoadSettings([](const char* name) { return std::getenv(name); });
+  return settings;
 }
 
 const base::Result<OfficeUrls>& OfficeSettings() {
-  static const base::Result<OfficeUrls> settings =
-      LoadOfficeSettings([](const char* name) { return std::getenv(name); });
-  return settings;
+  static const base::Result<OfficeUrls> urls{Settings().Value.Urls, Settings().Error};
+  return urls;
 }
 
 const OfficeUrls& Offices() {
   return OfficeSettings().Value;
+}
+
+std::optional<base::Failure> NoHostFailure(
+    std::string_view url, const std::function<const char*(const char*)>& environment) {
+  for (const OfficeFacts& o : kOffices) {
+    const std::string placeholder =
+        std::string(o.Scheme) + "://" + std::string(o.DefaultHost) + std::string(o.Path);
+    if (url != placeholder) continue;
+    std::string cause = "Get \"";
+    cause.append(placeholder).append("\": no host is set: put ").append(o.HostSetting);
+    cause.append("=HOST[:PORT] in ");
+    if (const std::optional<std::string> file = SettingsFilePath(environment))
+      cause.append(ShownSettingText(*file)).append(" or in ");
+    cause.append("the environment");
+    return base::WrapFailure(o.Page.Formats.Fetch, base::NewFailure(std::move(cause)));
+  }
+  return std::nullopt;
+}
+
+std::optional<base::Failure> NoHostFailure(std::string_view url) {
+  return NoHostFailure(
+      url, [](const char* name) { return std::getenv(name); });
 }
 
 }  // namespace ravo::utilities

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/clip.h"
+#include "base/terminal_text.h"
+#include "ravo/utilities/ca_file.h"
 #include "ravo/utilities/offices.h"
 
 namespace ravo::utilities {
@@ -18,6 +21,7 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 bool KnownSetting(std::string_view name) {
+  if (name == kCaFileSetting) return true;
   for (const OfficeFacts& o : kOffices)
     if (o.HostSetting == name) return true;
   return false;
@@ -25,18 +29,20 @@ bool KnownSetting(std::string_view name) {
 
 std::string KnownSettings() {
   std::string names;
-  for (size_t i = 0; i < kOffices.size(); ++i) {
-    if (i > 0) names += i + 1 == kOffices.size() ? " and " : ", ";
-    names += kOffices[i].HostSetting;
-  }
-  return names;
+  for (const OfficeFacts& o : kOffices) names.append(o.HostSetting).append(", ");
+  names.resize(names.size() - 2);
+  return names.append(" and ").append(kCaFileSetting);
 }
 
 std::string CannotRead(const std::string& path, const std::string& reason) {
-  return path + ": cannot read the settings file: " + reason;
+  return ShownSettingText(path) + ": cannot read the settings file: " + reason;
 }
 
 }  // namespace
+
+std::string ShownSettingText(std::string_view text) {
+  return base::TerminalText(base::Clipped(text));
+}
 
 std::optional<std::string> SettingsFilePath(const SettingLookup& lookup) {
   // Only absolute folders count: a relative one would name a different file in every folder
@@ -71,16 +77,27 @@ base::Result<std::optional<std::string>> ReadSettingsFile(const std::string& pat
   // A device or a pipe could be endless or never answer.
   if (!std::filesystem::is_regular_file(status))
     return {{}, base::NewFailure(CannotRead(path, "it is not a regular file"))};
+  const std::string tooLarge =
+      "it is larger than " + std::to_string(kMaxSettingsFileBytes >> 10) + " KiB";
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return {{}, base::NewFailure(CannotRead(path, error.message()))};
+  if (size > kMaxSettingsFileBytes) return {{}, base::NewFailure(CannotRead(path, tooLarge))};
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file)
     return {{}, base::NewFailure(CannotRead(path, std::generic_category().message(errno)))};
+  // Up to one byte over the limit, whatever the size said: the file may grow meanwhile, and a
+  // file of the kernel's may say 0 and go on.
   std::string text;
   char buffer[4096];
   size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  while (text.size() <= kMaxSettingsFileBytes &&
+         (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    text.append(buffer, got);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) return {{}, base::NewFailure(CannotRead(path, "a read error"))};
+  if (text.size() > kMaxSettingsFileBytes)
+    return {{}, base::NewFailure(CannotRead(path, tooLarge))};
   return {std::move(text), std::nullopt};
 }
 
@@ -100,7 +117,8 @@ base::Result<FileSettings> ParseSettingsFile(std::string_view text, std::string_
 
     auto fail = [&](const std::string& what) -> base::Result<FileSettings> {
       return {{},
-              base::NewFailure(std::string(fileName) + ":" + std::to_string(number) + ": " + what)};
+              base::NewFailure(ShownSettingText(fileName) + ":" + std::to_string(number) + ": " +
+                               what)};
     };
     line = Trimmed(line);
     if (line.empty() || line.front() == '#') continue;
@@ -109,13 +127,15 @@ base::Result<FileSettings> ParseSettingsFile(std::string_view text, std::string_
       return fail("expected NAME=VALUE, a comment starting with # or a blank line");
     const std::string name(Trimmed(line.substr(0, equals)));
     const std::string value(Trimmed(line.substr(equals + 1)));
-    if (!KnownSetting(name))
-      return fail("unknown setting \"" + name + "\" (the settings are " + KnownSettings() + ")");
+    if (!KnownSetting(name)) {
+      return fail("unknown setting \"" + ShownSettingText(name) + "\" (the settings are " +
+                  KnownSettings() + ")");
+    }
     if (const auto given = lineOf.find(name); given != lineOf.end())
       return fail(name + " is given twice, first on line " + std::to_string(given->second));
     if (value.empty())
       return fail(name + " has no value (leave the line out for the built-in placeholder)");
-    if (!ValidHostPort(value)) return fail(BadHostText(name, value));
+    if (const std::optional<std::string> bad = BadSettingText(name, value)) return fail(*bad);
     lineOf[name] = number;
     settings[name] = value;
   }

@@ -1,0 +1,27 @@
+// The message boxes that programs show on a test's X display: found by title among the dialog
+// windows (_NET_WM_WINDOW_TYPE_DIALOG), so that a program's main window of the same title is
+// passed over, and read as far as their pixels tell.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "support/window_kit.h"
+
+namespace ravo::testing {
+
+// The first mapped top-level dialog window titled `title`, waiting up to `timeout`.
+std::optional<WindowInfo> FindDialog(const Xvfb& x, const std::string& title,
+                                     std::chrono::milliseconds timeout);
+
+// What a box shows as text, from its capture: the lines of writing from the top down (runs of
+// rows with pixels far brighter than the box's background, its corner pixel), the last being
+// its button's label, and how wide the widest line is.
+struct Writing {
+  int Lines = 0;
+  int WidestLine = 0;  // px from its first inked column to its last
+};
+Writing WritingOf(const Capture& c);
+
+}  // namespace ravo::testing
