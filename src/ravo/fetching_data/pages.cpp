@@ -168,6 +168,15 @@ base::Failure NotFound(const PageRules& page, std::string_view currency) {
   return base::NewFailure(std::move(text));
 }
 
+// Held while a page is parsed and walked. The document of one page may take
+// html::kMaxDocumentBytes, and reads side by side each took that much: the three offices of
+// ravo-rates' `all` peaked at 473-561 MB with three pages at the limit. One page at a time keeps
+// the process within one document's limit. Never destroyed, like the selectors.
+std::timed_mutex& PageReading() {
+  static auto& mu = *new std::timed_mutex;
+  return mu;
+}
+
 }  // namespace
 
 base::Result<utilities::ExchangeRates> WalkRateTable(const PageRules& page,
@@ -198,6 +207,13 @@ base::Result<utilities::ExchangeRates> WalkRateTable(const PageRules& page,
 base::Result<utilities::ExchangeRates> ReadRatePage(const PageRules& page, std::string&& body,
                                                     base::Clock::time_point deadline,
                                                     std::string_view currency) {
+  // Declared first, so that the document goes before the lock does.
+  std::unique_lock reading(PageReading(), std::defer_lock);
+  if (!reading.try_lock_until(deadline)) {
+    return {{},
+            base::WrapFailure(page.Formats.Parse,
+                              base::NewFailure("time limit reached while another page was read"))};
+  }
   base::Result<std::unique_ptr<html::Document>> parsed = html::Parse(std::move(body), deadline);
   if (!parsed.Ok()) return {{}, base::WrapFailure(page.Formats.Parse, *parsed.Error)};
   return WalkRateTable(page, *parsed.Value, currency, deadline);
