@@ -129,49 +129,25 @@ TEST(Framing, ABodyEndedByTheCloseNeedsTlsCloseNotify) {
   }
 }
 
-// Frames that carry no page bytes, sent as fast as the server can, for up to 20 s.
-enum class Flood { EmptyData, Priority, UnknownType };
-
-std::unique_ptr<RawServer> StartFlood(Flood flood) {
-  return StartH2Server(
-      tls->Cert.CertFile, tls->Cert.KeyFile,
-      [flood](TlsLink& link, uint32_t stream) {
-        if (flood == Flood::EmptyData && !SendStatus200(link, stream)) return;
-        std::string frame;
-        if (flood == Flood::EmptyData) frame = std::string("\0\0\0\0\0\0\0\0", 8) + char(stream);
-        // PRIORITY on the request's stream: depends on stream 0, weight 16.
-        if (flood == Flood::Priority)
-          frame =
-              std::string("\0\0\5\2\0\0\0\0", 8) + char(stream) + std::string("\0\0\0\0\x0f", 5);
-        // A frame type that the protocol does not define, which a client must ignore.
-        if (flood == Flood::UnknownType)
-          frame = std::string("\0\0\4\xfa\0\0\0\0", 8) + char(stream) + "junk";
-        std::string batch;
-        while (batch.size() < 64 * 1024) batch += frame;
-        const auto end = base::Clock::now() + std::chrono::seconds(20);
-        while (base::Clock::now() < end && !link.Server.Stopping.load())
-          if (!SendTls(link, batch) || !DrainClient(link)) return;
-      });
-}
-
 // A deadline of 1 s, and floods that last 20 s: every fetch ends about at its deadline, or
 // sooner, and no page is read out of the frames.
 TEST(Floods, EveryFetchEndsByItsDeadlineWhateverFramesArrive) {
   const struct {
     const char* What;
-    Flood Kind;
+    H2Flood Kind;
     const char* Prefix;  // the format: once the headers are in, the body could not be read
   } cases[] = {
-      {"empty DATA frames", Flood::EmptyData, "error parsing HTML: "},
-      {"PRIORITY frames", Flood::Priority, "error fetching rates: "},
-      {"frames of an unknown type", Flood::UnknownType, "error fetching rates: "},
+      {"empty DATA frames", H2Flood::EmptyData, "error parsing HTML: "},
+      {"PRIORITY frames", H2Flood::Priority, "error fetching rates: "},
+      {"frames of an unknown type", H2Flood::UnknownType, "error fetching rates: "},
   };
   std::vector<std::unique_ptr<RawServer>> servers;
   std::vector<std::string> texts(std::size(cases));
   std::vector<base::Clock::duration> took(std::size(cases));
   std::vector<std::thread> fetches;
   for (size_t i = 0; i < std::size(cases); ++i) {
-    servers.push_back(StartFlood(cases[i].Kind));
+    servers.push_back(StartH2Flood(tls->Cert.CertFile, tls->Cert.KeyFile, cases[i].Kind,
+                                   std::chrono::seconds(20)));
     fetches.emplace_back([&, i, url = UrlOf(*servers.back())] {
       const auto started = base::Clock::now();
       texts[i] = ErrorText(

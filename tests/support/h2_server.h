@@ -7,6 +7,7 @@
 
 #include <openssl/ssl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,6 +52,15 @@ std::unique_ptr<RawServer> StartH2Server(const std::string& certFile, const std:
                                          H2Responder respond);
 std::unique_ptr<RawServer> StartTlsServer(const std::string& certFile, const std::string& keyFile,
                                           TlsHandler handle);
+
+// Frames that carry no page bytes, which a client reads and drops: empty DATA frames after the
+// response headers, PRIORITY frames on the request's stream, or frames of a type that the
+// protocol does not define (which a client must ignore), before any headers.
+enum class H2Flood { EmptyData, Priority, UnknownType };
+// A server that answers each request with `flood`, as fast as it can, for `lasting` at most or
+// until the client goes away.
+std::unique_ptr<RawServer> StartH2Flood(const std::string& certFile, const std::string& keyFile,
+                                        H2Flood flood, std::chrono::seconds lasting);
 
 // Writes one frame; false once the peer has gone.
 bool SendFrame(TlsLink& link, H2Frame type, uint8_t flags, uint32_t stream,
