@@ -57,8 +57,10 @@ std::unique_ptr<RawServer> StartTlsServer(const std::string& certFile, const std
 // response headers, PRIORITY frames on the request's stream, or frames of a type that the
 // protocol does not define (which a client must ignore), before any headers.
 enum class H2Flood { EmptyData, Priority, UnknownType };
-// A server that answers each request with `flood`, as fast as it can, for `lasting` at most or
+// Answers the request on `stream` with `flood`, as fast as it can, for `lasting` at most or
 // until the client goes away.
+void SendH2Flood(TlsLink& link, uint32_t stream, H2Flood flood, std::chrono::seconds lasting);
+// A server that answers each request so.
 std::unique_ptr<RawServer> StartH2Flood(const std::string& certFile, const std::string& keyFile,
                                         H2Flood flood, std::chrono::seconds lasting);
 
