@@ -107,6 +107,8 @@ struct ClientState {
   ConnectionPool Pool;
 };
 
+// A byte of a response came in: the connection that carried it, shared by HTTP/2 streams, is not
+// flooding.
 void HeardFrom(Transfer* t) {
   t->QuietBytes = 0;
   if (t->Connection < 0) return;
@@ -125,9 +127,6 @@ bool PastItsTime(Transfer* t) {
     t->Stop = "deadline exceeded";
   return !t->Stop.empty();
 }
-
-// A byte of a response came in: the connection that carried it is not flooding.
-void HeardFrom(Transfer* t);
 
 std::string FailureText(std::string_view url, std::string_view reason) {
   std::string text = "Get ";
@@ -431,6 +430,7 @@ void ResponseDone(ClientState& c, Transfer* t) {
   t->Body.clear();
   t->HeadersEnded = t->FinalHeaders = t->SawLocation = t->Chunked = t->EndsAtClose = false;
   t->CloseNotify = t->StreamReset = false;
+  t->RefusedAddress.clear();
   t->Length.reset();
   t->ErrorText[0] = '\0';
   SendRequest(c, t);

@@ -43,7 +43,10 @@ Function Real(const char* name) {
 std::atomic<nghttp2_on_frame_recv_callback> libcurls{nullptr};
 
 int OnFrame(nghttp2_session* session, const nghttp2_frame* frame, void* user) {
-  if (frame->hd.type == NGHTTP2_RST_STREAM && frame->hd.stream_id != 0) {
+  // A reset with an error code libcurl reports itself, or answers by sending the request again
+  // (REFUSED_STREAM); the reset without an error is the one it reads as an end.
+  if (frame->hd.type == NGHTTP2_RST_STREAM && frame->hd.stream_id != 0 &&
+      frame->rst_stream.error_code == NGHTTP2_NO_ERROR) {
     static const auto userData = Real<StreamUserData>("nghttp2_session_get_stream_user_data");
     const ravo::fetching_data::StreamResetNote n = ravo::fetching_data::note.load();
     if (void* easy = userData(session, frame->hd.stream_id); easy != nullptr && n != nullptr)

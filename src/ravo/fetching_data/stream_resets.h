@@ -4,10 +4,10 @@
 // the body, cut at any byte, comes back as if whole, and so does an empty one. To see the reset,
 // the process defines nghttp2's setter of the frame callback itself: libcurl registers its own
 // callback through it, and the process passes on a callback of its own that notes every
-// RST_STREAM frame on a stream that is still open, then calls libcurl's. nghttp2 closes a stream
-// at its END_STREAM and libcurl drops the stream's handle then, so a reset that follows a whole
-// response is not noted. Where the setter cannot be defined in its place (not an ELF program),
-// no reset is noted and a reset stream still reads as ended.
+// RST_STREAM(NO_ERROR) frame on a stream that is still open, then calls libcurl's. nghttp2
+// closes a stream at its END_STREAM and libcurl drops the stream's handle then, so a reset that
+// follows a whole response is not noted. Where the setter cannot be defined in its place (not an
+// ELF program), no reset is noted and a reset stream still reads as ended.
 #pragma once
 
 namespace ravo::fetching_data {
