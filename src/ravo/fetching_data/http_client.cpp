@@ -594,8 +594,11 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // Shuts the transfer's connection down, which ends libcurl's reading of it at once; libcurl
 // closes the socket itself.
 void EndConnection(Transfer* t) {
-  curl_socket_t fd = t->Connection;
-  if (fd < 0) curl_easy_getinfo(t->Easy, CURLINFO_ACTIVESOCKET, &fd);
+  curl_socket_t fd = CURL_SOCKET_BAD;
+  if (t->Connection >= 0)
+    fd = static_cast<curl_socket_t>(t->Connection);
+  else
+    curl_easy_getinfo(t->Easy, CURLINFO_ACTIVESOCKET, &fd);
   if (fd == CURL_SOCKET_BAD) return;
 #if defined(_WIN32)
   shutdown(fd, SD_BOTH);
