@@ -2,6 +2,8 @@
 // reset before it leaves a page cut at any byte, a rate inside it included. Over TLS, a body
 // delimited by the close is whole only when the close is a TLS close_notify, which nobody on
 // the path can forge. Either failure means the response was not obtained: the fetch format.
+// And frames that carry no page bytes, however fast they come, never keep a fetch past its
+// deadline.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
