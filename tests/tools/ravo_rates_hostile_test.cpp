@@ -3,6 +3,7 @@
 // and a failure that names a URL of 99 KB stays a line a terminal can show, in text and JSON.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -100,8 +101,12 @@ TEST(RavoRatesHostile, FloodsOfFramesEndEveryReadByItsDeadline) {
   StopRawServer(*supersam);
   RemoveTree(tls.Dir);
 
+  const char* names[] = {"empty DATA", "PRIORITY", "unknown frames", "all, two floods"};
   for (size_t i = 0; i < runs.size(); ++i) {
-    SCOPED_TRACE(i < std::size(floods) ? "flood " + std::to_string(i) : std::string("all"));
+    SCOPED_TRACE(names[i]);
+    std::printf("%s: %lld ms\n", names[i],
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(runs[i].Took).count()));
     EXPECT_EQ(runs[i].Status, 1) << runs[i].Out << runs[i].Err;
     EXPECT_LT(runs[i].Took, seconds(12));
     const bool one = i < std::size(floods);
