@@ -7,7 +7,9 @@ shape up to just under the 16 MiB body cap, and
 
 - runs `ravo-rates supersam EUR --url ...` once per shape, reading its peak resident memory
   from the kernel (wait4's ru_maxrss), and prints the peak per input byte;
-- runs `ravo-rates all EUR` with every office serving the same shape (three pages at once);
+- runs `ravo-rates all EUR` with every office serving the same shape (three pages at once),
+  with --largest the largest page of the shape that each office reads whole alone (three
+  documents at the budget);
 - with --window, starts the real window under a private Xvfb pointed at the SuperSam server,
   clicks SuperSam once per shape and reads the window's resident memory before the fetch,
   its peak, and its resident memory once the fetch has ended.
@@ -182,33 +184,41 @@ def mb(n):
     return f"{n / 1e6:8.1f}"
 
 
-def measure_rates(args, pages, hosts, env, tmp):
-    rates = os.path.join(args.build, "tools/ravo_rates/ravo-rates")
-    office = args.office
-    url = f"{'http' if office == 'supersam' else 'https'}://{hosts[office]}" + \
+def url_of(office, hosts):
+    return f"{'http' if office == 'supersam' else 'https'}://{hosts[office]}" + \
         ("/tabela.htm" if office == "kwadrat" else "/")
 
-    def read(shape, size):
+
+def measure_rates(args, pages, hosts, env, tmp):
+    rates = os.path.join(args.build, "tools/ravo_rates/ravo-rates")
+
+    def read(office, shape, size):
         body = page_of(office, shape, size)
         pages.set(office, body)
-        return (len(body),) + run_measured([rates, office, "EUR", "--url", url], env, tmp)
+        return (len(body),) + run_measured(
+            [rates, office, "EUR", "--url", url_of(office, hosts)], env, tmp)
 
-    print(f"ravo-rates {office} EUR --url {url}   (MB = 10^6 bytes)")
+    def largest(office, shape):
+        """The largest page of the shape that one read still reads whole: bisection on the
+        outcome."""
+        low, high = 1024, args.bytes
+        while high - low > max(args.bytes // 256, 1024):
+            middle = (low + high) // 2
+            if "memory limit" in read(office, shape, middle)[3]:
+                high = middle
+            else:
+                low = middle
+        return low
+
+    office = args.office
+    print(f"ravo-rates {office} EUR --url {url_of(office, hosts)}   (MB = 10^6 bytes)")
     print(f"{'shape':18} {'page MB':>8} {'peak MB':>8} {'B/byte':>7} {'s':>5}  outcome")
     base = None
     for shape in ["small"] + args.shapes:
         size = args.bytes
         if args.largest and shape != "small":
-            # The largest page of the shape that is still read whole: bisection on the outcome.
-            low, high = 1024, args.bytes
-            while high - low > max(args.bytes // 256, 1024):
-                middle = (low + high) // 2
-                if "memory limit" in read(shape, middle)[3]:
-                    high = middle
-                else:
-                    low = middle
-            size = low
-        length, peak, seconds, text = read(shape, size)
+            size = largest(office, shape)
+        length, peak, seconds, text = read(office, shape, size)
         if base is None:
             base = peak
         per = f"{peak / length:7.1f}" if shape != "small" else "      -"
@@ -217,11 +227,14 @@ def measure_rates(args, pages, hosts, env, tmp):
     if args.no_all:
         return
     print()
-    print("ravo-rates all EUR, every office serving the same shape")
+    # With --largest, each office serves the largest page of the shape that it reads whole when
+    # read alone: three documents at the budget, read at the same time.
+    which = "the largest page read whole alone" if args.largest else "the same shape"
+    print(f"ravo-rates all EUR, every office serving {which}")
     for shape in args.shapes:
         sizes = 0
         for o in TABLES:
-            body = page_of(o, shape, args.bytes)
+            body = page_of(o, shape, largest(o, shape) if args.largest else args.bytes)
             pages.set(o, body)
             sizes += len(body)
         peak, seconds, text = run_measured([rates, "all", "EUR"], env, tmp)

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git ca-certificates
   libsdl2-dev libcairo2-dev libfreetype-dev libharfbuzz-dev libunibreak-dev
-  libcurl4-openssl-dev libgumbo-dev libssl-dev
+  libcurl4-openssl-dev libnghttp2-dev libgumbo-dev libssl-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev nghttp2-server nghttp2-proxy openssl curl

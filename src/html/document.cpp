@@ -1,5 +1,6 @@
 #include "html/document.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <string>
 #include <string_view>
@@ -93,6 +94,30 @@ bool FinishTree(GumboNode* root, bool escaped, Arena& arena) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<size_t> held{0};
+std::atomic<size_t> mostHeld{0};
+}  // namespace
+
+DocumentTally::DocumentTally() {
+  const size_t now = held.fetch_add(1) + 1;
+  size_t most = mostHeld.load();
+  while (now > most && !mostHeld.compare_exchange_weak(most, now)) {
+  }
+}
+
+DocumentTally::~DocumentTally() {
+  held.fetch_sub(1);
+}
+
+size_t DocumentsHeld() {
+  return held.load();
+}
+
+size_t MostDocumentsHeld() {
+  return mostHeld.load();
+}
 
 std::string MemoryLimitText(size_t memoryLimit) {
   constexpr size_t kMiB = size_t{1} << 20;

@@ -22,7 +22,16 @@ namespace html {
 // with a text that names the limit.
 inline constexpr size_t kMaxDocumentBytes = size_t{192} << 20;
 
+// Counts the documents that the process holds (DocumentsHeld); a member of every Document.
+struct DocumentTally {
+  DocumentTally();
+  ~DocumentTally();
+  DocumentTally(const DocumentTally&) = delete;
+  DocumentTally& operator=(const DocumentTally&) = delete;
+};
+
 struct Document {
+  DocumentTally Tally;
   std::string Source;  // the bytes that gumbo read; the tree's original-text pieces point here
   Arena Memory;        // every node, text and attribute of the tree, and rebuilt names
   GumboOutput* Output = nullptr;
@@ -39,6 +48,12 @@ struct Document {
 // for its page moves it in and the page is held once.
 base::Result<std::unique_ptr<Document>> Parse(std::string bytes, base::Clock::time_point deadline,
                                               size_t memoryLimit = kMaxDocumentBytes);
+
+// How many documents the process holds now, and the most it has held at once since it started.
+// The memory limit is one document's: a program that reads pages side by side reads one at a
+// time (the office readers do), so that the limit holds for the whole process.
+size_t DocumentsHeld();
+size_t MostDocumentsHeld();
 
 // "memory limit of 192 MiB": how failure texts name a memory limit. A parse stopped by it fails
 // with this text followed by " reached while parsing the page".

@@ -205,6 +205,30 @@ TEST(BrokenAnswers, ARedirectToAnotherSchemeFailsWithLibcurlsReason) {
             "or disabled in libcurl");
 }
 
+// What a server sends lands in failure lines, which the window lays out on every frame and
+// ravo-rates writes to a terminal: a URL there is cut to a few hundred bytes, and a header past
+// libcurl's buffer is named as such, not as memory running out.
+TEST(BrokenAnswers, LongUrlsAreCutAndAHugeHeaderIsNamed) {
+  const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  const std::string longTarget = closed + std::string(99 * 1024, 'p');
+  auto server = StartAnswering([&](const std::string& path, const std::string&) {
+    if (path == "/huge-header")
+      return Page("X-Filler: " + std::string(1 << 20, 'h') + "\r\n", kSupersamPage);
+    return Redirect(longTarget);
+  });
+  const std::string cut = ErrorText(FetchEur(Supersam(), UrlOf(*server)));
+  const std::string shown = "error fetching rates: Get \"" + closed;
+  EXPECT_EQ(cut.rfind(shown, 0), 0u) << cut.substr(0, 200);
+  EXPECT_NE(cut.find(std::string(300 - closed.size(), 'p') + "\xe2\x80\xa6\": "), std::string::npos)
+      << cut.substr(0, 600);
+  EXPECT_LT(cut.size(), 600u);
+
+  EXPECT_EQ(ErrorText(FetchEur(Supersam(), UrlOf(*server, "/huge-header"))),
+            "error fetching rates: Get \"" + UrlOf(*server, "/huge-header") +
+                "\": the response's header is too large");
+  StopRawServer(*server);
+}
+
 TEST(RedactedUrl, HidesThePasswordOfTheUserinfoOnly) {
   const struct {
     const char* Url;

@@ -24,8 +24,11 @@
 #endif
 
 #include "base/ascii.h"
+#include "base/clip.h"
 #include "base/clock.h"
+#include "ravo/fetching_data/address_class.h"
 #include "ravo/fetching_data/connection_pool.h"
+#include "ravo/fetching_data/stream_resets.h"
 
 namespace ravo::fetching_data {
 namespace {
@@ -39,6 +42,13 @@ constexpr long kMaxReuseAgeSeconds = kIdleLimit.count() - 1;
 constexpr int kMaxRequests = 10;
 // While transfers run, the client thread wakes at least this often to notice released deadlines.
 constexpr int kReleaseCheckMs = 50;
+// What a connection may bring in, counted in TLS records, without a byte of any response on it:
+// a handshake and a header block take a small part of it. Frames that carry no page bytes
+// (empty DATA, PRIORITY, frames of unknown types) end the exchange here instead of keeping the
+// client busy until the deadline. A whole number of MiB, the unit in which the text names it.
+constexpr size_t kMaxQuietBytes = size_t{4} << 20;
+
+struct ClientState;
 
 // One GET, from the caller's hand-over to the outcome. Between the two the client thread alone
 // touches it; the hand-over and the outcome pass through the client's mutex and `Mu`.
@@ -52,6 +62,12 @@ struct Transfer {
   int Requests = 1;                // requests made so far in the chain
   int Connection = -1;             // socket of the current request's connection, when known
   ConnectionPool* Pool = nullptr;  // the client's, for the socket callbacks
+  ClientState* Client = nullptr;
+  // The kind of address that the current request went to, and the one before it in the chain
+  // (redirects never lead from a public address to a loopback or private one). Unknown counts
+  // as public: the stricter.
+  AddressClass Address = AddressClass::Public;
+  AddressClass PreviousAddress = AddressClass::Public;
   CURL* Easy = nullptr;
   std::shared_ptr<std::atomic<bool>> Released;
   char ErrorText[CURL_ERROR_SIZE] = {};
@@ -61,8 +77,18 @@ struct Transfer {
   bool SawLocation = false;           // it has a Location header
   std::optional<std::string> Length;  // its Content-Length, in digits without leading zeros
   std::string Unframed;               // why the length of its body cannot be known, when it cannot
+  bool Chunked = false;               // its body is sent in chunks
+  bool Http1 = false;                 // it came over HTTP/1.x
+  bool EndsAtClose = false;           // its body has no framing but the connection's close
+  bool CloseNotify = false;           // the TLS peer closed with close_notify
+  bool StreamReset = false;           // the server reset its HTTP/2 stream before its end
   bool TooLarge = false;
   std::string Body;
+  size_t QuietBytes = 0;  // TLS bytes in since the last byte of a response on the connection
+  // Why the client ended the transfer from inside it (the deadline, a flood without page bytes,
+  // a redirect hop refused at connect time), or empty.
+  std::string Stop;
+  std::string RefusedAddress;  // why the last address tried could not be used, or empty
 
   std::mutex Mu;
   std::condition_variable Done;
@@ -80,6 +106,27 @@ struct ClientState {
   std::vector<Transfer*> Active;
   ConnectionPool Pool;
 };
+
+// A byte of a response came in: the connection that carried it, shared by HTTP/2 streams, is not
+// flooding.
+void HeardFrom(Transfer* t) {
+  t->QuietBytes = 0;
+  if (t->Connection < 0) return;
+  for (Transfer* other : t->Client->Active)
+    if (other->Connection == t->Connection) other->QuietBytes = 0;
+}
+
+// True, with the reason noted, once the transfer's deadline has passed or been released: every
+// callback that libcurl makes while the transfer runs asks, so that no stream of frames or lines
+// keeps it past its time.
+bool PastItsTime(Transfer* t) {
+  if (!t->Stop.empty()) return true;
+  if (t->Released->load())
+    t->Stop = "deadline released";
+  else if (base::Clock::now() >= t->Until)
+    t->Stop = "deadline exceeded";
+  return !t->Stop.empty();
+}
 
 std::string FailureText(std::string_view url, std::string_view reason) {
   std::string text = "Get ";
@@ -180,12 +227,15 @@ bool LongerThanTheCap(const std::string& length) {
 // that the body's length can be known. Returning less than the line's size ends the transfer.
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  if (PastItsTime(t)) return 0;
+  HeardFrom(t);
   const std::string_view line(data, size * count);
   long code = 0;  // the current response's, known from its status line on
   curl_easy_getinfo(t->Easy, CURLINFO_RESPONSE_CODE, &code);
   if (base::StartsWithIgnoringAsciiCase(line, "http/")) {
     // A new response begins: a redirect was followed or an interim response ended.
-    t->HeadersEnded = t->FinalHeaders = t->SawLocation = false;
+    t->HeadersEnded = t->FinalHeaders = t->SawLocation = t->Chunked = t->EndsAtClose = false;
+    t->Http1 = base::StartsWithIgnoringAsciiCase(line, "http/1.");
     t->Length.reset();
     t->Body.clear();
   } else if (t->HeadersEnded) {
@@ -195,9 +245,14 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     t->SawLocation = line.find_first_not_of(" \t\r\n", 9) != std::string_view::npos;
   } else if (base::StartsWithIgnoringAsciiCase(line, "content-length:")) {
     if (HasBody(code) && !TakeContentLength(t, line.substr(15))) return 0;
+  } else if (base::StartsWithIgnoringAsciiCase(line, "transfer-encoding:")) {
+    t->Chunked =
+        t->Chunked || base::AsciiLowered(std::string(line)).find("chunked") != std::string::npos;
   } else if (line == "\r\n" || line == "\n") {
     t->HeadersEnded = true;
     t->FinalHeaders = code >= 200 && !(IsFollowedRedirect(code) && t->SawLocation);
+    // Over HTTP/1.x a body with neither a length nor chunks runs to the connection's close.
+    t->EndsAtClose = t->Http1 && HasBody(code) && !t->Length && !t->Chunked;
     // A page announced past the cap fails now: read on, it would fail at the cap or, with a
     // length beyond what libcurl can count, be read up to the close as if it were whole.
     if (t->FinalHeaders && HasBody(code) && t->Length && LongerThanTheCap(*t->Length)) {
@@ -213,6 +268,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  if (PastItsTime(t)) return 0;
+  HeardFrom(t);
   const size_t n = size * count;
   if (n > kMaxBodyBytes - t->Body.size()) {
     t->TooLarge = true;
@@ -277,11 +334,17 @@ void Finish(ClientState& c, Transfer* t, CURLcode code, std::string_view reason 
     out.Value.Body = std::move(t->Body);
   } else {
     std::string why(reason);
+    if (why.empty()) why = t->Stop;
+    if (why.empty()) why = t->RefusedAddress;
     if (why.empty()) why = t->Unframed;
     if (why.empty() && t->TooLarge) {
       static_assert(kMaxBodyBytes % (size_t{1} << 20) == 0, "the text names whole MiB");
       why = "response body larger than " + std::to_string(kMaxBodyBytes >> 20) + " MiB";
     }
+    // libcurl keeps a header line, and a header block, in a buffer of bounded size, and reports
+    // one past it as memory running out.
+    if (why.empty() && code == CURLE_OUT_OF_MEMORY && !t->HeadersEnded)
+      why = "the response's header is too large";
     if (why.empty()) why = t->ErrorText[0] ? t->ErrorText : curl_easy_strerror(code);
     out.Error = base::NewFailure(FailureText(t->Url, why));
   }
@@ -305,6 +368,20 @@ void Start(ClientState& c, Transfer* t) {
   SendRequest(c, t);
 }
 
+// Why the redirect to `next` may not be followed, or empty. A page read over TLS may not send the
+// client on to plain HTTP, where anyone on the path could change it; a user name or password in
+// the target goes only to the origin that sent it, never as an Authorization header to another.
+// The address of the target is judged when its connection is made (OpenSocket, RequestGoesOut).
+std::string RedirectRefusal(const Transfer& t, CURLU* next) {
+  const std::string origin = OriginOf(next);
+  if (t.Origin.starts_with("https|") && base::StartsWithIgnoringAsciiCase(origin, "http|"))
+    return "redirect from https to http refused";
+  if (next != nullptr && origin != t.Origin &&
+      (!PartOf(next, CURLUPART_USER).empty() || !PartOf(next, CURLUPART_PASSWORD).empty()))
+    return "redirect with a user name or password to another origin refused";
+  return {};
+}
+
 // A response has been read to its end. Responses with one of the five redirect codes and a
 // Location are followed, as a new GET to the target; every other response is the final one.
 // One whose header block the server cut short by closing the connection is no response at all,
@@ -318,7 +395,17 @@ void ResponseDone(ClientState& c, Transfer* t) {
   char* target = nullptr;
   curl_easy_getinfo(t->Easy, CURLINFO_RESPONSE_CODE, &code);
   curl_easy_getinfo(t->Easy, CURLINFO_REDIRECT_URL, &target);
-  if (!IsFollowedRedirect(code) || !t->SawLocation) return Finish(c, t, CURLE_OK);
+  if (!IsFollowedRedirect(code) || !t->SawLocation) {
+    // libcurl ends both of these as if the response were whole. Neither one obtained it.
+    const char* cut = nullptr;
+    if (t->StreamReset)
+      cut = "the stream was reset before the end of the response";
+    else if (t->EndsAtClose && t->Origin.starts_with("https|") && !t->CloseNotify)
+      cut = "the connection was closed without TLS close_notify before the end of the response";
+    if (cut == nullptr) return Finish(c, t, CURLE_OK);
+    t->FinalHeaders = false;
+    return Finish(c, t, CURLE_RECV_ERROR, cut);
+  }
   if (!target) return Finish(c, t, CURLE_OK, "the redirect's Location is not a URL");
   if (t->Requests == kMaxRequests) {
     return Finish(c, t, CURLE_TOO_MANY_REDIRECTS,
@@ -330,12 +417,20 @@ void ResponseDone(ClientState& c, Transfer* t) {
     t->Url = std::move(next);
     return Finish(c, t, CURLE_COULDNT_RESOLVE_HOST, kReservedRefusal);
   }
+  if (const std::string refusal = RedirectRefusal(*t, parts.get()); !refusal.empty()) {
+    t->Url = std::move(next);
+    return Finish(c, t, CURLE_LOGIN_DENIED, refusal);
+  }
   curl_multi_remove_handle(c.Multi, t->Easy);
   ReleaseConnection(c, t);
   ++t->Requests;
+  t->PreviousAddress = t->Address;
+  t->Address = AddressClass::Public;
   AimAt(t, std::move(next), std::move(parts));
   t->Body.clear();
-  t->HeadersEnded = t->FinalHeaders = t->SawLocation = false;
+  t->HeadersEnded = t->FinalHeaders = t->SawLocation = t->Chunked = t->EndsAtClose = false;
+  t->CloseNotify = t->StreamReset = false;
+  t->RefusedAddress.clear();
   t->Length.reset();
   t->ErrorText[0] = '\0';
   SendRequest(c, t);
@@ -411,12 +506,21 @@ void StopClient(ClientState& c) {
   c.Worker.join();
 }
 
+ClientState& httpClient();
+
+// The server reset the stream of `easy`'s transfer before its end (stream_resets.h).
+void NoteReset(void* easy) {
+  for (Transfer* t : httpClient().Active)
+    if (t->Easy == easy) t->StreamReset = true;
+}
+
 // The process's one client, made on first use. It stops and closes its connections at exit,
 // before libcurl's TLS library tears itself down.
 ClientState& httpClient() {
   static ClientState* client = [] {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     auto* c = new ClientState;
+    NoteStreamResets(NoteReset);
     c->Multi = curl_multi_init();
     if (c->Multi == nullptr) return c;  // no thread: every request fails at once (HttpGet)
     curl_multi_setopt(c->Multi, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
@@ -449,6 +553,13 @@ const std::string& ExtraRoots() {
 // close callback is handed the pool itself; the others get the transfer.
 curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
   auto* t = static_cast<Transfer*>(user);
+  // A redirect's target is judged by the address it resolved to, whatever the spelling of its
+  // host, before anything is sent to it. libcurl tries the host's next address, if it has one.
+  if (t->Requests > 1) {
+    const AddressClass to = ClassOf(&address->addr).value_or(AddressClass::Public);
+    t->RefusedAddress = HopRefusal(t->PreviousAddress, to);
+    if (!t->RefusedAddress.empty()) return CURL_SOCKET_BAD;
+  }
 #if defined(_WIN32)
   // A SOCKET is a kernel handle, whose value fits the pool's int. The program starts no other
   // process, so there is no inheritance to turn off.
@@ -470,11 +581,62 @@ int CloseSocket(void* pool, curl_socket_t fd) {
 #endif
 }
 
-// Called when a request is about to go out on a new or reused connection.
-int RequestGoesOut(void* user, char*, char* localIp, int, int localPort) {
+// Called when a request is about to go out on a new or reused connection: a reused one was not
+// judged by OpenSocket for this hop.
+int RequestGoesOut(void* user, char* peerIp, char* localIp, int, int localPort) {
   auto* t = static_cast<Transfer*>(user);
   t->Connection = RequestStarted(*t->Pool, localIp, localPort);
+  t->Address = ClassOfIp(peerIp).value_or(AddressClass::Public);
+  if (t->Requests > 1) {
+    t->Stop = HopRefusal(t->PreviousAddress, t->Address);
+    if (!t->Stop.empty()) return CURL_PREREQFUNC_ABORT;
+  }
   return CURL_PREREQFUNC_OK;
+}
+
+// libcurl calls this between reads of a transfer; past the deadline it aborts the transfer.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return PastItsTime(static_cast<Transfer*>(user)) ? 1 : 0;
+}
+
+// Shuts the transfer's connection down, which ends libcurl's reading of it at once; libcurl
+// closes the socket itself.
+void EndConnection(Transfer* t) {
+  curl_socket_t fd = CURL_SOCKET_BAD;
+  if (t->Connection >= 0)
+    fd = static_cast<curl_socket_t>(t->Connection);
+  else
+    curl_easy_getinfo(t->Easy, CURLINFO_ACTIVESOCKET, &fd);
+  if (fd == CURL_SOCKET_BAD) return;
+#if defined(_WIN32)
+  shutdown(fd, SD_BOTH);
+#else
+  shutdown(fd, SHUT_RDWR);
+#endif
+}
+
+// libcurl's trace of what it reads, of which the client looks at the TLS messages alone: a
+// close_notify alert, and the header of every TLS record. libcurl reads HTTP/2 frames in a loop
+// that calls no other callback while frames without page bytes keep coming; each record that it
+// decrypts comes by here, so the deadline and the bound on bytes without a byte of a response
+// are kept here. What libcurl sends it is passed on unchanged.
+int OnTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  if (type != CURLINFO_SSL_DATA_IN) return 0;
+  auto* t = static_cast<Transfer*>(user);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  // An alert is the one TLS message of two bytes: level and description, 0 for close_notify.
+  if (size == 2 && bytes[1] == 0) t->CloseNotify = true;
+  // A record header: type, version, and the length of what follows.
+  if (size == 5) t->QuietBytes += size_t(bytes[3]) << 8 | bytes[4];
+  if (!t->Stop.empty()) return 0;
+  if (t->QuietBytes > kMaxQuietBytes) {
+    t->Stop = "more than " + std::to_string(kMaxQuietBytes >> 20) +
+              " MiB came in without any of the response";
+    EndConnection(t);
+  } else if (PastItsTime(t)) {
+    EndConnection(t);
+  }
+  return 0;
 }
 
 CURL* NewEasy(Transfer* t) {
@@ -508,6 +670,14 @@ CURL* NewEasy(Transfer* t) {
   // No compression offered, and a body is never decoded.
   curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   curl_easy_setopt(e, CURLOPT_USERAGENT, "ravo/0.1");
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, t);
+  // The trace of TLS messages (OnTrace) comes only with libcurl's verbose mode; its texts go to
+  // the trace callback, never to the standard error stream.
+  curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, OnTrace);
+  curl_easy_setopt(e, CURLOPT_DEBUGDATA, t);
+  curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, t);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
@@ -546,7 +716,9 @@ std::string RedactedUrl(std::string_view url) {
 
 std::string QuoteUrl(std::string_view url) {
   std::string out = "\"";
-  for (const unsigned char ch : RedactedUrl(url)) {
+  // A URL from a server can be of any length: a redirect target of 99 KB made a failure line
+  // that the window took 100 ms to lay out on every frame.
+  for (const unsigned char ch : base::Clipped(RedactedUrl(url))) {
     if (ch == '"' || ch == '\\') {
       out.push_back('\\');
       out.push_back(char(ch));
@@ -593,6 +765,7 @@ base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline
   t.Until = until;
   t.Released = deadline.Released;
   t.Pool = &c.Pool;
+  t.Client = &c;
   t.Easy = NewEasy(&t);
   if (!t.Easy) return FailedAtOnce(url.Text, "cannot start a transfer");
   AimAt(&t, std::move(url.Text), std::move(url.Parts));

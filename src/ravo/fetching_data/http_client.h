@@ -55,10 +55,16 @@ base::Result<void> CheckUrl(std::string_view url);
 // Sends one GET for `url` and reads the whole body of the final response. Fails without the
 // headers when no final response came back (name lookup, connection, TLS, a limit running out,
 // the redirect limit, any hop of a redirect chain, a header block cut short, a body whose length
-// cannot be known); a host under the reserved .invalid domain is refused on every hop without a
-// lookup. Fails with the headers when the body could not be read to its end (connection lost, a
-// limit running out, a body longer than kMaxBodyBytes). The exchange is abandoned at `until` or
-// when `deadline` is released, whichever comes first. Safe to call from any number of threads.
+// cannot be known, a response whose framing does not say it is whole: an HTTP/2 stream reset
+// before its end, a body delimited by a TLS connection's close without close_notify); a host
+// under the reserved .invalid domain is refused on every hop without a lookup. Redirects never
+// lower the guard: none from https to http, none that carries a user name or password to another
+// origin, none from an address of one class to a loopback, link-local or private one of another
+// (address_class.h). Fails with the headers when the body could not be read to its end
+// (connection lost, a limit running out, a body longer than kMaxBodyBytes). The exchange is
+// abandoned at `until` or when `deadline` is released, whichever comes first, from inside the
+// transfer whatever arrives; a connection that brings in megabytes without any of a response is
+// given up earlier. Safe to call from any number of threads.
 base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& deadline,
                                    base::Clock::time_point until);
 // The same for a URL that ParseUrl parsed: it is not parsed again.
@@ -70,9 +76,10 @@ base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline
 // the client reads it then.
 void SetExtraRootsFile(std::string path);
 
-// Quotes a URL for a failure text: its password hidden (RedactedUrl), double quotes around it,
-// with quotes, backslashes and control bytes escaped, since a redirect target comes from the
-// server. Every URL in the client's failure texts passes through here.
+// Quotes a URL for a failure text: its password hidden (RedactedUrl), cut to
+// base::kShownTextBytes with an ellipsis (base::Clipped), double quotes around it, with quotes,
+// backslashes and control bytes escaped, since a redirect target comes from the server. Every
+// URL in the client's failure texts passes through here.
 std::string QuoteUrl(std::string_view url);
 
 // The URL with the password of its userinfo replaced by "***" ("http://user:***@host/"), for

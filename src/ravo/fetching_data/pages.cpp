@@ -1,6 +1,7 @@
 #include "ravo/fetching_data/pages.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -168,6 +169,44 @@ base::Failure NotFound(const PageRules& page, std::string_view currency) {
   return base::NewFailure(std::move(text));
 }
 
+// Taken while a page is parsed and walked. The document of one page may take
+// html::kMaxDocumentBytes, and reads side by side each took that much: the three offices of
+// ravo-rates' `all` peaked at 473-561 MB with three pages at the limit. One page at a time keeps
+// the process within one document's limit. Never destroyed, like the selectors.
+struct PageReading {
+  std::mutex Mu;
+  std::condition_variable Free;
+  bool Busy = false;
+};
+
+PageReading& Reading() {
+  static auto& reading = *new PageReading;
+  return reading;
+}
+
+// The right to read a page, held from its construction to its end when `Held`: it waits for
+// the page read before it, up to `deadline`.
+struct ReadingTurn {
+  bool Held = false;
+  explicit ReadingTurn(base::Clock::time_point deadline) {
+    PageReading& r = Reading();
+    std::unique_lock lock(r.Mu);
+    Held = r.Free.wait_until(lock, deadline, [&r] { return !r.Busy; });
+    if (Held) r.Busy = true;
+  }
+  ~ReadingTurn() {
+    if (!Held) return;
+    PageReading& r = Reading();
+    {
+      std::lock_guard lock(r.Mu);
+      r.Busy = false;
+    }
+    r.Free.notify_one();
+  }
+  ReadingTurn(const ReadingTurn&) = delete;
+  ReadingTurn& operator=(const ReadingTurn&) = delete;
+};
+
 }  // namespace
 
 base::Result<utilities::ExchangeRates> WalkRateTable(const PageRules& page,
@@ -198,6 +237,13 @@ base::Result<utilities::ExchangeRates> WalkRateTable(const PageRules& page,
 base::Result<utilities::ExchangeRates> ReadRatePage(const PageRules& page, std::string&& body,
                                                     base::Clock::time_point deadline,
                                                     std::string_view currency) {
+  // Declared first, so that the document goes before the turn does.
+  const ReadingTurn turn(deadline);
+  if (!turn.Held) {
+    return {{},
+            base::WrapFailure(page.Formats.Parse,
+                              base::NewFailure("time limit reached while another page was read"))};
+  }
   base::Result<std::unique_ptr<html::Document>> parsed = html::Parse(std::move(body), deadline);
   if (!parsed.Ok()) return {{}, base::WrapFailure(page.Formats.Parse, *parsed.Error)};
   return WalkRateTable(page, *parsed.Value, currency, deadline);

@@ -31,7 +31,10 @@ base::Result<utilities::ExchangeRates> WalkRateTable(
 
 // Parses `body` and walks it as WalkRateTable does. A parse still running at `deadline` or past
 // the document's memory limit (html/document.h) is abandoned and fails with the office's parse
-// text wrapping the reason; so does a walk whose texts would pass what the limit leaves.
+// text wrapping the reason; so does a walk whose texts would pass what the limit leaves. The
+// process reads one page at a time, so that its documents together stay within one limit: a
+// read waits for the one before it, and fails with the parse text if that takes it past
+// `deadline`.
 base::Result<utilities::ExchangeRates> ReadRatePage(const utilities::PageRules& page,
                                                     std::string_view body,
                                                     base::Clock::time_point deadline,
