@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +42,14 @@ struct SurfacePixels {
 
 struct Window {
   SDL_Window* Sdl = nullptr;
+  // Wayland: SDL's driver there has no window surface of the buffer's own size, so frames go
+  // through a renderer into a streaming texture of the window's size in px, which the
+  // compositor shows at the output's scale. Null on X11, where the window surface serves.
+  bool WithRenderer = false;
+  SDL_Renderer* Renderer = nullptr;
+  SDL_Texture* Texture = nullptr;
+  int TextureW = 0, TextureH = 0;
+  bool TextureLocked = false;
   Uint32 RequestEvent = 0;  // "make a frame", pushed by Invalidate from any thread
   Uint32 PresentEvent = 0;  // "a submitted frame is ready", pushed by Submit
   Uint32 MinimumEvent = 0;  // "the minimum size changed", pushed by SetMinimumSize
@@ -53,6 +62,8 @@ struct Window {
 
   // Entry-thread state.
   Metric M;
+  float PxPerPoint =
+      1;  // SDL's window sizes are in points: px on X11, px / buffer scale on Wayland
   bool FramePending = true;  // the first frame is owed
   bool FrameInFlight = false;
   bool Closing = false;
@@ -79,24 +90,49 @@ struct Window {
 
 namespace {
 
+bool OnWayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::string_view(driver) == "wayland";
+}
+
+// The window's px per point: the buffer scale that SDL chose for the output it is on (Wayland),
+// else 1.
+float PixelRatio(const Window& w) {
+  int points = 0, px = 0, unusedH = 0;
+  SDL_GetWindowSize(w.Sdl, &points, &unusedH);
+  if (w.Renderer)
+    SDL_GetRendererOutputSize(w.Renderer, &px, &unusedH);
+  else
+    SDL_GetWindowSizeInPixels(w.Sdl, &px, &unusedH);
+  if (points <= 0 || px <= 0) return 1;
+  return static_cast<float>(px) / static_cast<float>(points);
+}
+
 // The desktop's scale for the window. Xft.dpi and GDK_SCALE are settings of X11 desktops; on
-// Wayland the compositor scales the window by the user's choice itself, and on Windows the DPI
-// that SDL reports is the monitor's scale (the manifest declares per-monitor DPI awareness).
-float DisplayScale(SDL_Window* sdl) {
+// Wayland the compositor tells the output's scale, and the window's buffer has that many px per
+// point; on Windows the DPI that SDL reports is the monitor's scale (the manifest declares
+// per-monitor DPI awareness).
+float DisplayScale(const Window& w) {
+  if (w.WithRenderer) return PixelRatio(w);
   ScaleSources sources;
   std::string resources;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && std::string_view(driver) == "x11") {
-    resources = XResourcesOf(sdl);
+    resources = XResourcesOf(w.Sdl);
     sources.XResources = resources;
     sources.GdkScale = std::getenv("GDK_SCALE");
   }
-  int display = sdl ? SDL_GetWindowDisplayIndex(sdl) : 0;
+  int display = SDL_GetWindowDisplayIndex(w.Sdl);
   if (display < 0) display = 0;
   // Some X servers (Xvfb among them) report no DPI.
   float ddpi = 0;
   if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0) sources.Dpi = ddpi;
   return DesktopScale(sources);
+}
+
+// px in SDL's points.
+int Points(const Window& w, int px) {
+  return std::max(1, static_cast<int>(std::lround(static_cast<float>(px) / w.PxPerPoint)));
 }
 
 base::Clock::duration RefreshOf(SDL_Window* sdl) {
@@ -117,7 +153,8 @@ std::optional<FrameExtents> ReportedFrame(const Window& w) {
 
 // Until then (and under no window manager), a title bar's and thin borders' worth of room.
 FrameExtents FrameOf(const Window& w) {
-  return ReportedFrame(w).value_or(FrameExtents{Dp(w.M, 40), Dp(w.M, 4), Dp(w.M, 4), Dp(w.M, 4)});
+  const int bar = Points(w, Dp(w.M, 40)), side = Points(w, Dp(w.M, 4));
+  return ReportedFrame(w).value_or(FrameExtents{bar, side, side, side});
 }
 
 // The part of the window's display that panels and docks leave to windows.
@@ -131,15 +168,16 @@ std::optional<Rect> UsableArea(const Window& w) {
 }
 
 // Sizes the window as the options ask, but no larger than its display's usable area, and
-// centres it there with its frame.
+// centres it there with its frame. In points, as SDL sizes and places windows.
 void Fit(Window& w) {
+  const int wantW = Points(w, w.WantW), wantH = Points(w, w.WantH);
   const std::optional<Rect> usable = UsableArea(w);
   if (!usable) {
-    SDL_SetWindowSize(w.Sdl, w.WantW, w.WantH);
+    SDL_SetWindowSize(w.Sdl, wantW, wantH);
     SDL_SetWindowPosition(w.Sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     return;
   }
-  const Rect r = PlaceWindow({0, 0, w.WantW, w.WantH}, *usable, FrameOf(w));
+  const Rect r = PlaceWindow({0, 0, wantW, wantH}, *usable, FrameOf(w));
   SDL_SetWindowSize(w.Sdl, r.W, r.H);
   SDL_SetWindowPosition(w.Sdl, r.X, r.Y);
 }
@@ -152,6 +190,11 @@ void ApplyMinimum(Window& w) {
     std::lock_guard lock(w.Mu);
     minW = w.MinW, minH = w.MinH;
   }
+  // In points, rounded up so that the drawing area is never below the minimum in px.
+  const auto up = [&](int px) {
+    return static_cast<int>(std::ceil(static_cast<float>(px) / w.PxPerPoint - 0.001f));
+  };
+  minW = up(minW), minH = up(minH);
   const std::optional<Rect> usable = UsableArea(w);
   const FrameExtents frame = FrameOf(w);
   if (usable) {
@@ -208,12 +251,54 @@ void Populate(const SurfacePixels& s) {
 #endif
 }
 
+// The failure when the window gives nothing to draw on: the frame loop ends with it, rather
+// than the program running on with no window a person can see.
+void CannotDraw(Window& w) {
+  if (!w.Closing)
+    Post(w, DestroyEvent{std::string("cannot draw in the window: ") + SDL_GetError()});
+  w.Closing = true;
+}
+
+// Wayland: the streaming texture, as large as the window's buffer in px, locked for the frame.
+std::optional<SurfacePixels> TexturePixels(Window& w) {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(w.Renderer, &width, &height) != 0 || width <= 0 || height <= 0)
+    return std::nullopt;
+  if (!w.Texture || width != w.TextureW || height != w.TextureH) {
+    if (w.Texture) SDL_DestroyTexture(w.Texture);
+    w.Texture = SDL_CreateTexture(w.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  width, height);
+    w.TextureW = w.Texture ? width : 0, w.TextureH = w.Texture ? height : 0;
+    if (!w.Texture) return std::nullopt;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(w.Texture, nullptr, &pixels, &pitch) != 0 || !pixels) return std::nullopt;
+  w.TextureLocked = true;
+  return SurfacePixels{static_cast<unsigned char*>(pixels), width, height, pitch};
+}
+
 // Hands the next frame to the frame-loop thread. Until it comes back (Present) the entry thread
 // leaves the window surface alone: it neither shows it nor asks SDL for it.
 void SendFrame(Window& w) {
   int width = 0, height = 0;
   SDL_GetWindowSize(w.Sdl, &width, &height);
-  const std::optional<SurfacePixels> surface = DrawablePixels(w.Sdl);
+  std::optional<SurfacePixels> surface;
+  if (w.Renderer) {
+    // The buffer scale changes with the output that the window is on.
+    const float ratio = PixelRatio(w);
+    if (ratio != w.PxPerPoint) {
+      w.PxPerPoint = ratio;
+      w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w);
+    }
+    surface = TexturePixels(w);
+    if (!surface) {
+      CannotDraw(w);
+      return;
+    }
+  } else {
+    surface = DrawablePixels(w.Sdl);
+  }
   if (surface) width = surface->Width, height = surface->Height;
   w.FrameOnSurface = surface.has_value();
   if (surface && surface->Data != w.Populated) {
@@ -232,17 +317,40 @@ void SendFrame(Window& w) {
   Post(w, std::move(f));
 }
 
+// Wayland: the drawn texture to the window's buffer.
+void PresentTexture(Window& w) {
+  if (w.TextureLocked) SDL_UnlockTexture(w.Texture);
+  w.TextureLocked = false;
+  if (SDL_RenderCopy(w.Renderer, w.Texture, nullptr, nullptr) != 0) {
+    CannotDraw(w);
+    return;
+  }
+  SDL_RenderPresent(w.Renderer);
+  // The window was resized, or moved to an output of another scale, while this frame was drawn.
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(w.Renderer, &width, &height);
+  if (width != w.TextureW || height != w.TextureH) w.FramePending = true;
+}
+
 void Present(Window& w) {
+  if (w.Renderer) {
+    PresentTexture(w);
+    return;
+  }
   if (w.FrameOnSurface) {
     // SDL refuses a surface that a resize has made stale: the frame is drawn again at the new size.
     if (SDL_UpdateWindowSurface(w.Sdl) != 0) w.FramePending = true;
     return;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(w.Sdl);
+  if (!surface) {
+    CannotDraw(w);
+    return;
+  }
   int frontW = 0, frontH = 0;
   {
     std::lock_guard lock(w.Mu);
-    if (!surface || !w.Front.Surface) return;
+    if (!w.Front.Surface) return;
     frontW = w.Front.Width, frontH = w.Front.Height;
     const int width = std::min(surface->w, frontW);
     const int height = std::min(surface->h, frontH);
@@ -364,7 +472,8 @@ void Handle(Window& w, const SDL_Event& ev) {
           w.FramePending = true;
           break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w.Sdl);
+          w.PxPerPoint = PixelRatio(w);
+          w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w);
           w.RefreshInterval = RefreshOf(w.Sdl);
           w.FramePending = true;
           break;
@@ -455,8 +564,9 @@ std::string NoDisplay() {
 base::Result<Window*> NewWindow() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // Frames are drawn by cairo in memory; copying them to the window needs no GPU driver, and
-  // loading one (Mesa with LLVM) would cost some 70 MB of memory and start-up time.
+  // Frames are drawn by cairo in memory; copying them to an X11 window needs no GPU driver, and
+  // loading one (Mesa with LLVM) would cost some 70 MB of memory and start-up time. (On Wayland
+  // the window's own renderer draws; see below.)
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool driverChosen = !Unset("SDL_VIDEODRIVER");
   if (!driverChosen) {
@@ -482,8 +592,13 @@ base::Result<Window*> NewWindow() {
     return {nullptr, base::NewFailure(NoDisplay())};
   }
   auto* w = new Window;
-  w->Sdl = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 100, 100,
-                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  // On Wayland the buffer takes the output's scale (px per point), so text is drawn sharp at
+  // scale 2 instead of being enlarged by the compositor.
+  const bool wayland = OnWayland();
+  w->WithRenderer = wayland;
+  w->Sdl = SDL_CreateWindow(
+      "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 100, 100,
+      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (wayland ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
   if (!w->Sdl) {
     delete w;
     return {nullptr, base::NewFailure(std::string("cannot create the window: ") + SDL_GetError())};
@@ -500,7 +615,8 @@ base::Result<Window*> NewWindow() {
 
 void SetOptions(Window& w, const WindowOptions& opts) {
   SDL_SetWindowTitle(w.Sdl, opts.Title.c_str());
-  w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w.Sdl);
+  w.PxPerPoint = PixelRatio(w);
+  w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w);
   w.WantW = Dp(w.M, opts.WidthDp), w.WantH = Dp(w.M, opts.HeightDp);
   Fit(w);
   w.RefreshInterval = RefreshOf(w.Sdl);
@@ -524,7 +640,23 @@ void SetIcon(Window& w, const Image& icon) {
   SDL_FreeSurface(s);
 }
 
+namespace {
+
+// Wayland: SDL's driver there has no window surface of its own (it would make one from a
+// renderer, at the window's size in points), so frames go through a renderer of our own, in px.
+// Made once the window has its size, so that the compositor places it at that size. Presents
+// are paced by the main loop, not by waiting for the display.
+bool MakeRenderer(Window& w) {
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  w.Renderer = SDL_CreateRenderer(w.Sdl, -1, 0);
+  if (w.Renderer) w.PxPerPoint = PixelRatio(w);
+  return w.Renderer != nullptr;
+}
+
+}  // namespace
+
 void MainLoop(Window& w) {
+  if (w.WithRenderer && !MakeRenderer(w)) CannotDraw(w);
   SDL_ShowWindow(w.Sdl);
   // Shown, the window is framed: once the window manager tells how large the frame is, size
   // and place the window again with it instead of the room kept for it.
