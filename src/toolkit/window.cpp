@@ -67,6 +67,10 @@ struct Window {
   bool FramePending = true;  // the first frame is owed
   bool FrameInFlight = false;
   bool Closing = false;
+  // Until the window manager has told the frame's size (or the time for it has passed), the
+  // window is placed with the room kept for a frame; then once more with the frame.
+  bool FramePlaced = false;
+  base::Clock::time_point ShownAt;
   base::Clock::time_point LastFrameSent;
   base::Clock::duration RefreshInterval = std::chrono::microseconds(16667);
   std::vector<InputEvent> Input;
@@ -157,6 +161,19 @@ FrameExtents FrameOf(const Window& w) {
   return ReportedFrame(w).value_or(FrameExtents{bar, side, side, side});
 }
 
+// Puts the drawing area's top left corner at (x, y). A window manager takes a position asked
+// for a window as the place of its frame's corner; SDL allows for the frame once the window
+// manager has told its size, and until then the frame kept for it is allowed for here. (Under
+// no window manager the drawing area then lies that much up and left, still on the display.)
+void MoveClient(const Window& w, int x, int y) {
+  if (ReportedFrame(w)) {
+    SDL_SetWindowPosition(w.Sdl, x, y);
+    return;
+  }
+  const FrameExtents kept = FrameOf(w);
+  SDL_SetWindowPosition(w.Sdl, x - kept.Left, y - kept.Top);
+}
+
 // The part of the window's display that panels and docks leave to windows.
 std::optional<Rect> UsableArea(const Window& w) {
   const int display = std::max(0, SDL_GetWindowDisplayIndex(w.Sdl));
@@ -179,7 +196,7 @@ void Fit(Window& w) {
   }
   const Rect r = PlaceWindow({0, 0, wantW, wantH}, *usable, FrameOf(w));
   SDL_SetWindowSize(w.Sdl, r.W, r.H);
-  SDL_SetWindowPosition(w.Sdl, r.X, r.Y);
+  MoveClient(w, r.X, r.Y);
 }
 
 // Gives the window the program's minimum size, as far as the display has room for it; a window
@@ -211,7 +228,7 @@ void ApplyMinimum(Window& w) {
   // (the scale, and with it the minimum, can change while the user drags the window across).
   if (!usable || (client.W == before.W && client.H == before.H)) return;
   const Rect inside = KeepInside(client, *usable, frame);
-  if (!(inside == client)) SDL_SetWindowPosition(w.Sdl, inside.X, inside.Y);
+  if (!(inside == client)) MoveClient(w, inside.X, inside.Y);
 }
 
 void Post(Window& w, WindowEvent e) {
@@ -642,6 +659,22 @@ void SetIcon(Window& w, const Image& icon) {
 
 namespace {
 
+// How long a window manager may take to frame the shown window and tell the frame's size.
+constexpr auto kFrameWait = std::chrono::seconds(2);
+
+// Shown, the window is framed: once the window manager tells how large the frame is, the window
+// is sized and placed again with it instead of the room kept for it, so that the whole frame
+// lies on the usable area.
+void PlaceInFrame(Window& w) {
+  if (w.FramePlaced) return;
+  if (ReportedFrame(w)) {
+    w.FramePlaced = true;
+    Fit(w);
+  } else if (base::Clock::now() - w.ShownAt > kFrameWait) {
+    w.FramePlaced = true;
+  }
+}
+
 // Wayland: SDL's driver there has no window surface of its own (it would make one from a
 // renderer, at the window's size in points), so frames go through a renderer of our own, in px.
 // Made once the window has its size, so that the compositor places it at that size. Presents
@@ -658,13 +691,15 @@ bool MakeRenderer(Window& w) {
 void MainLoop(Window& w) {
   if (w.WithRenderer && !MakeRenderer(w)) CannotDraw(w);
   SDL_ShowWindow(w.Sdl);
-  // Shown, the window is framed: once the window manager tells how large the frame is, size
-  // and place the window again with it instead of the room kept for it.
-  if (ReportedFrame(w)) Fit(w);
+  w.ShownAt = base::Clock::now();
   for (;;) {
+    PlaceInFrame(w);
     SDL_Event ev;
     bool got;
-    if (w.FramePending && !w.FrameInFlight && !w.Closing) {
+    if (!w.FramePlaced) {
+      // The frame's size arrives as a property of the window, which is no event of SDL's.
+      got = SDL_WaitEventTimeout(&ev, 20) == 1;
+    } else if (w.FramePending && !w.FrameInFlight && !w.Closing) {
       const auto due = w.LastFrameSent + w.RefreshInterval;
       const auto now = base::Clock::now();
       if (now >= due) {

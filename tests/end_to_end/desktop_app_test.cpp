@@ -90,9 +90,12 @@ TEST(SmallScreen, TheWindowOpensWhollyOnTheUsableAreaWithItsNineRows) {
   EXPECT_EQ(w->Width, 1000) << "1000 dp at one px per dp: the width fits";
   ASSERT_LT(w->Height, 741);
 
-  // The nine rows as laid out in that window, the last office button on the screen.
+  // The nine rows as laid out in that window, the last office button on the screen: at one px
+  // per dp, or smaller where the content needs more room than the screen has.
+  const float scale =
+      ravo::utilities::FittingMetric(AppTheme(), {1, 1}, w->Width, w->Height).PxPerDp;
   ravo::utilities::AppState state;
-  const Frame f = Lay(state, 1, w->Width, w->Height);
+  const Frame f = Lay(state, scale, w->Width, w->Height);
   for (const toolkit::ClickState* b :
        {&state.EnButton, &state.PlButton, &state.DeButton, &state.EurButton, &state.UsdButton,
         &state.GbpButton, &state.TadekButton, &state.KwadratButton, &state.SupersamButton}) {

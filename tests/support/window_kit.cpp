@@ -117,7 +117,7 @@ std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
   for (;;) {
     if (const std::optional<TopLevel> t = MappedTopLevel(c.D, title)) {
       const XWindowAttributes& a = t->Attributes;
-      return WindowInfo{t->Id, a.x, a.y, a.width, a.height};
+      return WindowInfo{t->Id, t->RootX, t->RootY, a.width, a.height, t->Frame};
     }
     if (base::Clock::now() >= end) return std::nullopt;
     std::this_thread::sleep_for(20ms);

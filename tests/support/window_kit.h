@@ -45,10 +45,12 @@ std::string ReadStderr(const GuiProcess& p);
 
 struct WindowInfo {
   unsigned long Id = 0;
-  int X = 0, Y = 0, Width = 0, Height = 0;
+  int X = 0, Y = 0, Width = 0, Height = 0;  // the drawing area, X and Y on the screen
+  unsigned long Frame = 0;  // the window manager's frame around it, or Id under none
 };
 
-// The first mapped top-level window whose title is `title`, waiting up to `timeout`.
+// The first mapped top-level window whose title is `title`, waiting up to `timeout`; under a
+// window manager, the program's window inside the manager's frame.
 std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
                                      std::chrono::milliseconds timeout);
 
