@@ -84,6 +84,7 @@ LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState
   b.TextColor = AppColors.Text;
   b.Padding = toolkit::UniformInset(2);
   b.Background = office.Look.Background;
+  b.FocusRingInside = true;  // as wide as the window: no room at its sides for a ring around it
   const Widget button = [&b](LayoutContext& c) { return toolkit::LayoutButton(c, b); };
   const bool selected = state.SelectedCantor == office.Key;
   return toolkit::Pad(ctx, {0, 10, 0, 0}, [&](LayoutContext& c) {
