@@ -24,6 +24,7 @@
 #include "toolkit/desktop_scale.h"
 #include "toolkit/placement.h"
 #include "toolkit/x_connection.h"
+#include "toolkit/x_icon.h"
 #include "toolkit/x_resources.h"
 
 #if defined(__linux__)
@@ -647,7 +648,9 @@ void SetMinimumSize(Window& w, int widthPx, int heightPx) {
   Send(w, w.MinimumEvent);
 }
 
-void SetIcon(Window& w, const Image& icon) {
+void SetIcons(Window& w, const std::vector<Image>& icons) {
+  if (icons.empty() || SetXIcons(w.Sdl, icons)) return;
+  const Image& icon = icons.back();
   if (!icon.Surface) return;
   SDL_Surface* s =
       SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(Pixels(icon)), icon.Width,

@@ -56,8 +56,9 @@ void SetOptions(Window& w, const WindowOptions& opts);
 // Any thread: the smallest drawing area, in px, to which the user may shrink the window (as far
 // as the display has room for it).
 void SetMinimumSize(Window& w, int widthPx, int heightPx);
-// Sets the window's icon from an image.
-void SetIcon(Window& w, const Image& icon);
+// Sets the window's icon from images of several sizes, the largest last (where the system takes
+// one image, that one).
+void SetIcons(Window& w, const std::vector<Image>& icons);
 // Entry thread: shows the window and serves it for the life of the process. Never returns.
 [[noreturn]] void MainLoop(Window& w);
 

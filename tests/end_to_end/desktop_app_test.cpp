@@ -78,6 +78,17 @@ TEST(Scale, TheWindowFollowsTheDesktopsScale) {
   }
 }
 
+TEST(Desktop, TheWindowIsNamedAsTheDesktopFileSaysAndCarriesItsIconInFiveSizes) {
+  Session s({RAVO_BINARY});
+  const auto w = FindWindow(s.X, "Ravo", 10s);
+  ASSERT_TRUE(w) << ReadStderr(s.App);
+  EXPECT_EQ(ClassOf(s.X, *w), (std::vector<std::string>{"ravo", "ravo"}))
+      << "StartupWMClass=ravo in the desktop file";
+  const std::vector<std::pair<int, int>> want = {
+      {16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+  EXPECT_EQ(IconSizesOf(s.X, *w), want);
+}
+
 TEST(SmallScreen, TheWindowOpensWhollyOnTheUsableAreaWithItsNineRows) {
   // A 1366 × 768 screen whose top 27 px a panel keeps.
   Session s({RAVO_BINARY}, {}, 1366, 768, [](const Xvfb& x) { SetWorkArea(x, 0, 27, 1366, 741); });

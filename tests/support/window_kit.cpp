@@ -133,6 +133,38 @@ std::optional<MinimumSize> MinimumSizeOf(const Xvfb& x, const WindowInfo& w) {
   return MinimumSize{hints.min_width, hints.min_height};
 }
 
+std::vector<std::string> ClassOf(const Xvfb& x, const WindowInfo& w) {
+  Conn c(x);
+  XClassHint hint{};
+  if (!c.D || !XGetClassHint(c.D, w.Id, &hint)) return {};
+  std::vector<std::string> names = {hint.res_name ? hint.res_name : "",
+                                    hint.res_class ? hint.res_class : ""};
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return names;
+}
+
+std::vector<std::pair<int, int>> IconSizesOf(const Xvfb& x, const WindowInfo& w) {
+  Conn c(x);
+  std::vector<std::pair<int, int>> sizes;
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  if (!c.D || XGetWindowProperty(c.D, w.Id, XInternAtom(c.D, "_NET_WM_ICON", False), 0, 1 << 20,
+                                 False, XA_CARDINAL, &type, &format, &n, &after, &data) != Success)
+    return sizes;
+  const auto* v = reinterpret_cast<const long*>(data);  // format 32 arrives as longs
+  for (unsigned long i = 0; data && format == 32 && i + 2 <= n;) {
+    const long width = v[i], height = v[i + 1];
+    if (width <= 0 || height <= 0 || i + 2 + width * height > n) break;
+    sizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+    i += 2 + static_cast<unsigned long>(width * height);
+  }
+  if (data) XFree(data);
+  return sizes;
+}
+
 Capture CaptureWindow(const Xvfb& x, const WindowInfo& w) {
   Conn c(x);
   Capture cap;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -59,6 +60,11 @@ struct MinimumSize {
 };
 // The smallest size that the window's program allows (its WM_NORMAL_HINTS), when it has set one.
 std::optional<MinimumSize> MinimumSizeOf(const Xvfb& x, const WindowInfo& w);
+
+// The window's WM_CLASS: its instance and class names.
+std::vector<std::string> ClassOf(const Xvfb& x, const WindowInfo& w);
+// The sizes (width, height) of the images in the window's _NET_WM_ICON, in order.
+std::vector<std::pair<int, int>> IconSizesOf(const Xvfb& x, const WindowInfo& w);
 
 struct Capture {
   int Width = 0, Height = 0;
