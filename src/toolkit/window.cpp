@@ -695,26 +695,28 @@ void MainLoop(Window& w) {
   if (w.WithRenderer && !MakeRenderer(w)) CannotDraw(w);
   SDL_ShowWindow(w.Sdl);
   w.ShownAt = base::Clock::now();
+  // Wayland has no frames to allow for: the compositor places windows itself.
+  w.FramePlaced = w.WithRenderer;
   for (;;) {
     PlaceInFrame(w);
     SDL_Event ev;
-    bool got;
-    if (!w.FramePlaced) {
-      // The frame's size arrives as a property of the window, which is no event of SDL's.
-      got = SDL_WaitEventTimeout(&ev, 20) == 1;
-    } else if (w.FramePending && !w.FrameInFlight && !w.Closing) {
+    // The frame's size arrives as a property of the window, which is no event of SDL's: while it
+    // is awaited, look again every 20 ms. Otherwise wait for an event, or for the next display
+    // refresh when a frame is owed.
+    int limitMs = w.FramePlaced ? -1 : 20;
+    if (w.FramePending && !w.FrameInFlight && !w.Closing) {
       const auto due = w.LastFrameSent + w.RefreshInterval;
       const auto now = base::Clock::now();
       if (now >= due) {
         SendFrame(w);
         continue;
       }
-      // Wait for the next display refresh, or for an event that comes first.
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
-      got = SDL_WaitEventTimeout(&ev, static_cast<int>(std::max<long long>(1, ms))) == 1;
-    } else {
-      got = SDL_WaitEvent(&ev) == 1;
+      const int untilDue = static_cast<int>(std::max<long long>(1, ms));
+      limitMs = limitMs < 0 ? untilDue : std::min(limitMs, untilDue);
     }
+    const bool got =
+        limitMs < 0 ? SDL_WaitEvent(&ev) == 1 : SDL_WaitEventTimeout(&ev, limitMs) == 1;
     if (!got) continue;
     Handle(w, ev);
     while (SDL_PollEvent(&ev) == 1) Handle(w, ev);
