@@ -268,8 +268,11 @@ TEST_F(App, TabGivesEachButtonAFocusRingThatAMousePressTakesAway) {
     const Color button = c.At(a.X0 + 6, MidY(a)), behind = before.At(x, a.Y0 - 6);
     EXPECT_GE(std::max(Contrast(white, button), Contrast(kBlack, button)), 3);
     EXPECT_GE(std::max(Contrast(white, behind), Contrast(kBlack, behind)), 3);
-    if (i == 0) SaveShot(S.X, "focus-ring-flag.png");
-    if (i == 3) SaveShot(S.X, "focus-ring-yellow.png");
+    if (i == 0)
+      SaveShot(Crop(c, R.En.X0 - 80, 0, R.De.X1 - R.En.X0 + 160, R.En.Y1 + 20), "focus-flag.png");
+    if (i == 3)
+      SaveShot(Crop(c, 0, R.Eur.Y0 - 20, R.Eur.X1 + 80, R.Eur.Y1 - R.Eur.Y0 + 40),
+               "focus-yellow.png");
   }
   // The focus shade stays as it was; a mouse press takes the ring away, and the screen is the
   // one that the mouse alone makes.

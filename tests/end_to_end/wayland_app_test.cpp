@@ -124,6 +124,7 @@ TEST(Wayland, AtOutputScaleTwoTheBufferHasScaleTwoAndTheScreenIsLaidOutAtTwoPxPe
   };
   const Capture c = CaptureWhen(
       s.X, s.W.Output, [&](const Capture& c) { return differ(c) == 0; }, 5s);
+  SaveShot(Crop(c, area->X, area->Y, 1400, 900), "wayland-scale2.png");
   EXPECT_EQ(differ(c), 0) << "pixels of the currency row unlike the layout at scale 2";
 
   PressKeys(s.X, {"ctrl+q"});

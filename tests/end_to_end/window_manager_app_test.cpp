@@ -19,12 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// With RAVO_SCREENSHOT_DIR set, saves the whole screen as the user sees it.
-void SaveShot(const Xvfb& x, const std::string& name) {
-  if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR"))
-    SavePng(CaptureScreen(x), std::string(dir) + "/" + name);
-}
-
 bool Inside(const ScreenRect& in, const ScreenRect& area) {
   return in.X >= area.X && in.Y >= area.Y && in.X + in.W <= area.X + area.W &&
          in.Y + in.H <= area.Y + area.H;
@@ -83,8 +77,7 @@ TEST(WindowManager, TheFramedWindowLiesWhollyOnTheWorkArea) {
     EXPECT_TRUE(Inside(frame, *area))
         << "frame " << Described(frame) << " on the work area " << Described(*area);
     EXPECT_GT(frame.H, w->Height) << "a title bar";
-    SaveShot(s.X, "openbox-" + std::to_string(c.W) + "x" + std::to_string(c.H) +
-                      (c.Panel ? "-panel" : "") + ".png");
+    if (c.W == 1920) SaveShot(CaptureScreen(s.X), "openbox-1920x1080.png");
   }
 }
 
@@ -134,7 +127,7 @@ TEST(WindowManager, OnAWorkAreaTooSmallForTheContentEveryRowShowsWhollyInTheWind
     const Capture cap = CaptureWhen(
         s.X, *w, [&](const Capture& cap) { return sellPixels(cap) > 50; }, 15s);
     ASSERT_GT(sellPixels(cap), 50) << "no sell line after the click";
-    SaveShot(s.X, "small-work-area-" + std::to_string(c.W) + "x" + std::to_string(c.H) + ".png");
+    if (c.W == 1920) SaveShot(CaptureScreen(s.X), "small-work-area.png");
     // Wholly inside: nothing of it in the window's last rows, which show the background alone.
     int cut = 0;
     for (int y = cap.Height - 3; y < cap.Height; ++y)

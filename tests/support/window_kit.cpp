@@ -10,6 +10,7 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -221,6 +222,23 @@ bool SavePng(const Capture& c, const std::string& path) {
   const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s);
   return ok;
+}
+
+Capture Crop(const Capture& c, int x, int y, int w, int h) {
+  Capture out;
+  const int x0 = std::clamp(x, 0, c.Width), y0 = std::clamp(y, 0, c.Height);
+  out.Width = std::clamp(x + w, x0, c.Width) - x0;
+  out.Height = std::clamp(y + h, y0, c.Height) - y0;
+  out.Pixels.reserve(static_cast<size_t>(out.Width) * out.Height);
+  for (int py = y0; py < y0 + out.Height; ++py)
+    for (int px = x0; px < x0 + out.Width; ++px) out.Pixels.push_back(c.At(px, py));
+  return out;
+}
+
+void SaveShot(const Capture& c, const std::string& name) {
+  const char* dir = std::getenv("RAVO_SCREENSHOT_DIR");
+  if (!dir) return;
+  EXPECT_TRUE(SavePng(c, std::string(dir) + "/" + name)) << name;
 }
 
 namespace {

@@ -83,6 +83,11 @@ template <class Pred>
 Capture CaptureWhen(const Xvfb& x, const WindowInfo& w, Pred ready,
                     std::chrono::milliseconds timeout);
 bool SavePng(const Capture& c, const std::string& path);
+// The part of the capture at (x, y) of w × h px, as far as the capture reaches.
+Capture Crop(const Capture& c, int x, int y, int w, int h);
+// With RAVO_SCREENSHOT_DIR set, saves the capture there as `name` (a PNG), for the pictures in
+// docs/ and a look at what a test saw.
+void SaveShot(const Capture& c, const std::string& name);
 
 // The input helpers run xdotool (through RunToEnd: an argument vector, no shell) and fail the test
 // when it fails.
