@@ -25,6 +25,7 @@
 #include "toolkit/placement.h"
 #include "toolkit/x_connection.h"
 #include "toolkit/x_icon.h"
+#include "toolkit/x_position.h"
 #include "toolkit/x_resources.h"
 
 #if defined(__linux__)
@@ -72,6 +73,10 @@ struct Window {
   // window is placed with the room kept for a frame; then once more with the frame.
   bool FramePlaced = false;
   base::Clock::time_point ShownAt;
+  // Some window managers place windows themselves and leave the position asked alone (weston's
+  // for X11 programs, below its own panel): a while after placing, the window is checked.
+  std::optional<base::Clock::time_point> CheckAt;
+  bool MovedOnScreen = false;
   base::Clock::time_point LastFrameSent;
   base::Clock::duration RefreshInterval = std::chrono::microseconds(16667);
   std::vector<InputEvent> Input;
@@ -662,8 +667,10 @@ void SetIcons(Window& w, const std::vector<Image>& icons) {
 
 namespace {
 
-// How long a window manager may take to frame the shown window and tell the frame's size.
-constexpr auto kFrameWait = std::chrono::seconds(2);
+// How long a window manager may take to frame the shown window and tell the frame's size, and
+// then to put it where it goes.
+constexpr auto kFrameWait = std::chrono::seconds(1);
+constexpr auto kPlaceWait = std::chrono::milliseconds(500);
 
 // Shown, the window is framed: once the window manager tells how large the frame is, the window
 // is sized and placed again with it instead of the room kept for it, so that the whole frame
@@ -676,6 +683,41 @@ void PlaceInFrame(Window& w) {
   } else if (base::Clock::now() - w.ShownAt > kFrameWait) {
     w.FramePlaced = true;
   }
+  if (w.FramePlaced) w.CheckAt = base::Clock::now() + kPlaceWait;
+}
+
+// Once placed: a window that the window manager put elsewhere than asked, partly off the usable
+// area, is moved back onto it; where that does not take (the manager keeps its own place), it is
+// made smaller, so that its whole frame shows. The user's own moves and sizes come later and are
+// left alone.
+void KeepOnScreen(Window& w) {
+  if (!w.CheckAt || base::Clock::now() < *w.CheckAt) return;
+  w.CheckAt.reset();
+  const std::optional<Rect> usable = UsableArea(w);
+  if (!usable) return;
+  // A frame that the window manager did not tell is allowed for below and to the right only:
+  // above and to the left the window has no frame under no window manager, and one that frames
+  // it without telling has put the frame there itself.
+  const FrameExtents kept = FrameOf(w);
+  const FrameExtents frame = ReportedFrame(w).value_or(FrameExtents{0, 0, kept.Bottom, kept.Right});
+  Rect client;
+  SDL_GetWindowPosition(w.Sdl, &client.X, &client.Y);
+  SDL_GetWindowSize(w.Sdl, &client.W, &client.H);
+  if (const std::optional<ScreenPoint> at = XRootPosition(w.Sdl))
+    client.X = at->X, client.Y = at->Y;
+  const Rect inside = KeepInside(client, *usable, frame);
+  if (inside == client) return;
+  if (!w.MovedOnScreen) {
+    w.MovedOnScreen = true;
+    MoveClient(w, inside.X, inside.Y);
+    w.CheckAt = base::Clock::now() + kPlaceWait;
+    return;
+  }
+  // Only the part from the window's corner to the usable area's far edges is the window's.
+  const Rect room = Room(*usable, frame);
+  const int width = std::min(client.W, std::max(1, room.X + room.W - std::max(client.X, room.X)));
+  const int height = std::min(client.H, std::max(1, room.Y + room.H - std::max(client.Y, room.Y)));
+  SDL_SetWindowSize(w.Sdl, width, height);
 }
 
 // Wayland: SDL's driver there has no window surface of its own (it would make one from a
@@ -699,11 +741,12 @@ void MainLoop(Window& w) {
   w.FramePlaced = w.WithRenderer;
   for (;;) {
     PlaceInFrame(w);
+    KeepOnScreen(w);
     SDL_Event ev;
     // The frame's size arrives as a property of the window, which is no event of SDL's: while it
-    // is awaited, look again every 20 ms. Otherwise wait for an event, or for the next display
-    // refresh when a frame is owed.
-    int limitMs = w.FramePlaced ? -1 : 20;
+    // is awaited, and until the placed window is checked, look again every 20 ms. Otherwise wait
+    // for an event, or for the next display refresh when a frame is owed.
+    int limitMs = w.FramePlaced && !w.CheckAt ? -1 : 20;
     if (w.FramePending && !w.FrameInFlight && !w.Closing) {
       const auto due = w.LastFrameSent + w.RefreshInterval;
       const auto now = base::Clock::now();

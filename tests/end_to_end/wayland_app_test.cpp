@@ -13,6 +13,7 @@
 #include "support/demo_offices.h"
 #include "support/pixels.h"
 #include "support/screen.h"
+#include "support/wait.h"
 #include "support/weston.h"
 #include "support/window_kit.h"
 
@@ -144,6 +145,21 @@ TEST(Wayland, AtOutputScaleTwoTheBufferHasScaleTwoAndTheScreenIsLaidOutAtTwoPxPe
   EXPECT_GT(told, 0) << "the window's surface never had its buffer scale set";
   EXPECT_NE(protocol.find(".set_app_id(\"ravo\")"), std::string::npos)
       << "the desktop file's StartupWMClass";
+}
+
+TEST(Wayland, UnderXWaylandTheWindowManagersOwnPlaceStillLeavesTheWindowWhollyOnTheOutput) {
+  // Weston places X11 windows itself, below its panel, whatever position they ask for, and
+  // tells X11 programs neither the panel nor the frame: the window is made to fit where it lands.
+  WaylandSession s({RAVO_BINARY}, {}, 1400, 1000, 1, /*xwayland=*/true);
+  ASSERT_FALSE(s.W.XDisplay.empty());
+  const Xvfb xwayland{Process{}, s.W.XDisplay};
+  // The program checks where the window landed once weston has placed it.
+  std::optional<WindowInfo> w;
+  WaitFor([&] { return (w = FindWindow(xwayland, "Ravo", 1s)) && w->Y + w->Height <= 1000; }, 10s);
+  ASSERT_TRUE(w) << ReadStderr(s.App);
+  EXPECT_GE(w->Y, 0);
+  EXPECT_LE(w->Y + w->Height, 1000) << "the window's bottom on the 1000-line output";
+  EXPECT_LE(w->X + w->Width, 1400);
 }
 
 TEST(Wayland, AWindowWithoutTheMeansToDrawEndsTheProgramWithOneFatalLine) {

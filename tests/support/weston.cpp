@@ -11,7 +11,7 @@ namespace ravo::testing {
 
 using namespace std::chrono_literals;
 
-Weston StartWeston(const Xvfb& x, int widthPt, int heightPt, int scale) {
+Weston StartWeston(const Xvfb& x, int widthPt, int heightPt, int scale, bool xwayland) {
   Weston w;
   w.RuntimeDir = MakeTempDir("ravo-weston-");  // mkdtemp makes it 0700, as Wayland wants
   w.Socket = "wayland-ravo-test";
@@ -22,6 +22,7 @@ Weston StartWeston(const Xvfb& x, int widthPt, int heightPt, int scale) {
                  "--log=" + w.RuntimeDir + "/weston.log",
                  // The screenshooter answers only then; kept on for looking at a failed test.
                  "--debug"};
+  if (xwayland) launch.Argv.push_back("--xwayland");
   launch.Env = {"DISPLAY=" + x.Display, "XDG_RUNTIME_DIR=" + w.RuntimeDir};
   launch.Unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"};
   launch.Err = Sink::Discard;
@@ -39,6 +40,20 @@ Weston StartWeston(const Xvfb& x, int widthPt, int heightPt, int scale) {
     return w;
   }
   w.Output = *output;
+  if (!xwayland) return w;
+  // Weston names XWayland's display in its log once the server listens.
+  const std::string mark = "xserver listening on display ";
+  WaitFor(
+      [&] {
+        const std::string log = ReadFile(w.RuntimeDir + "/weston.log");
+        const size_t at = log.find(mark);
+        if (at == std::string::npos) return false;
+        const size_t end = log.find_first_of(" \n", at + mark.size());
+        w.XDisplay = log.substr(at + mark.size(), end - at - mark.size());
+        return true;
+      },
+      20s);
+  if (w.XDisplay.empty()) ADD_FAILURE() << "XWayland did not start (is xwayland installed?)";
   return w;
 }
 
@@ -55,6 +70,7 @@ GuiProcess StartWaylandProcess(const std::vector<std::string>& argv, const Westo
   launch.Argv = argv;
   launch.Env = {"WAYLAND_DISPLAY=" + w.Socket, "XDG_RUNTIME_DIR=" + w.RuntimeDir};
   launch.Env.insert(launch.Env.end(), env.begin(), env.end());
+  // DISPLAY only as the caller sets it (XWayland's); never the Xvfb's that weston runs in.
   launch.Unset = {"DISPLAY", "SDL_VIDEODRIVER", "GDK_SCALE"};
   launch.Out = Sink::Inherit;
   launch.Err = Sink::File;

@@ -19,12 +19,13 @@ struct Weston {
   std::string RuntimeDir;  // XDG_RUNTIME_DIR, private to this compositor
   std::string Socket;      // WAYLAND_DISPLAY
   WindowInfo Output;       // weston's output window on the Xvfb server
+  std::string XDisplay;    // with XWayland: the X display it serves (":N"), for X11 programs
 };
 
 // Starts weston on `x` with one output of `widthPt` × `heightPt` points at `scale` (the output
 // window is that times `scale` in px) and its desktop shell; waits until its socket and output
-// window are there. Stops the test on failure.
-Weston StartWeston(const Xvfb& x, int widthPt, int heightPt, int scale);
+// window are there; with `xwayland`, also until XWayland listens. Stops the test on failure.
+Weston StartWeston(const Xvfb& x, int widthPt, int heightPt, int scale, bool xwayland = false);
 void StopWeston(Weston& w);
 
 // Starts `argv` on the compositor with WAYLAND_DISPLAY and XDG_RUNTIME_DIR set, DISPLAY and
@@ -37,11 +38,14 @@ struct WaylandSession {
   Xvfb X;
   Weston W;
   GuiProcess App;
+  // With `xwayland`, the program is an X11 client of weston's XWayland instead.
   WaylandSession(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 int widthPt, int heightPt, int scale)
+                 int widthPt, int heightPt, int scale, bool xwayland = false)
       : X(StartXvfb(widthPt * scale, heightPt * scale)),
-        W(StartWeston(X, widthPt, heightPt, scale)) {
-    App = StartWaylandProcess(argv, W, env);
+        W(StartWeston(X, widthPt, heightPt, scale, xwayland)) {
+    std::vector<std::string> all = env;
+    if (xwayland) all.push_back("DISPLAY=" + W.XDisplay);
+    App = StartWaylandProcess(argv, W, all);
   }
   ~WaylandSession() {
     Stop(App.Proc, SIGKILL);
