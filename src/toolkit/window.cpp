@@ -268,7 +268,7 @@ void Populate(const SurfacePixels& s) {
   const uintptr_t first = (begin + page - 1) / page * page;
   const uintptr_t last = end / page * page;
   // Whole pages only; a kernel without MADV_POPULATE_WRITE refuses, and the faults come as before.
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  if (last > first) madvise(s.Data + (first - begin), last - first, MADV_POPULATE_WRITE);
 #else
   (void)s;
 #endif
