@@ -6,6 +6,7 @@
 
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ravo/main/frame.h"
@@ -153,9 +154,15 @@ TEST(Wayland, UnderXWaylandTheWindowManagersOwnPlaceStillLeavesTheWindowWhollyOn
   WaylandSession s({RAVO_BINARY}, {}, 1400, 1000, 1, /*xwayland=*/true);
   ASSERT_FALSE(s.W.XDisplay.empty());
   const Xvfb xwayland{Process{}, s.W.XDisplay};
-  // The program checks where the window landed once weston has placed it.
+  // The program checks where the window landed once weston has framed and placed it; then it
+  // stays there.
+  auto placed = [&](const std::optional<WindowInfo>& w) {
+    return w && w->Frame != w->Id && w->Y + w->Height <= 1000;
+  };
   std::optional<WindowInfo> w;
-  WaitFor([&] { return (w = FindWindow(xwayland, "Ravo", 1s)) && w->Y + w->Height <= 1000; }, 10s);
+  WaitFor([&] { return placed(w = FindWindow(xwayland, "Ravo", 1s)); }, 10s);
+  std::this_thread::sleep_for(1500ms);
+  w = FindWindow(xwayland, "Ravo", 1s);
   ASSERT_TRUE(w) << ReadStderr(s.App);
   EXPECT_GE(w->Y, 0);
   EXPECT_LE(w->Y + w->Height, 1000) << "the window's bottom on the 1000-line output";
