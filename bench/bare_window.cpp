@@ -2,11 +2,13 @@
 // a 1000 × 1000 px window titled "Bare window" and fills it through the window surface with the
 // colour of the top of Ravo's background (100, 100, 0), so the same pixel probe sees both
 // programs' first frames. It sets the SDL hints of the program's window that change what SDL
-// loads and does at start (no GPU driver for the window surface among them), then answers
-// exposures until the window is closed.
+// loads and does at start (on X11, no GPU driver for the window surface among them; on Wayland,
+// where SDL makes the window surface from a renderer, SDL's own default), then answers exposures
+// until the window is closed.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -24,11 +26,13 @@ void Fill(SDL_Window* window) {
 int main(int, char**) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
     return 1;
   }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "wayland") != 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* window = SDL_CreateWindow("Bare window", SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, kSide, kSide, SDL_WINDOW_SHOWN);
   if (!window) {

@@ -11,6 +11,9 @@
 //     frame is seen, S and H (VmRSS and VmHWM) --settle ms (default 500) after it; then kills
 //     the program.
 //     --smaps FILE keeps a copy of the program's /proc/PID/smaps from that moment.
+//     --column: the window titled --title is a compositor's output (weston's, nested in the X
+//     server) and the program a Wayland client somewhere on it: the frame counts as shown when
+//     any pixel of the output's middle column has the colour.
 //   perf_probe run [--stdout FILE] -- PROGRAM [ARGS...]
 //     Runs a program to its end with its output in FILE (default /dev/null) and prints
 //     "wall_ms=T maxrss_kb=M", T from just before the fork to the end of the wait.
@@ -56,6 +59,7 @@ struct Options {
   std::chrono::milliseconds Settle{500};
   std::chrono::milliseconds Timeout{20000};
   std::string Smaps;
+  bool Column = false;
   std::string Stdout = "/dev/null";
   std::vector<std::string> Program;
 };
@@ -80,6 +84,10 @@ Options ParseOptions(int argc, char** argv) {
     if (a == "--") {
       ++i;
       break;
+    }
+    if (a == "--column") {
+      o.Column = true;
+      continue;
     }
     if (i + 1 == argc) Fail(a + " needs a value");
     const std::string v = argv[++i];
@@ -171,17 +179,29 @@ int IgnoreXErrors(Display*, XErrorEvent*) {
   return 0;  // a window that vanished or is not viewable yet is no failure here
 }
 
-bool PixelIs(Display* d, Window w, const Options& o) {
-  XImage* img = XGetImage(d, w, o.PixelX, o.PixelY, 1, 1, AllPlanes, ZPixmap);
-  if (!img) return false;
-  const unsigned long v = XGetPixel(img, 0, 0);
+bool Matches(XImage* img, int x, int y, const Options& o) {
+  const unsigned long v = XGetPixel(img, x, y);
   const int got[3] = {static_cast<int>((v & img->red_mask) >> 16),
                       static_cast<int>((v & img->green_mask) >> 8),
                       static_cast<int>(v & img->blue_mask)};
-  XDestroyImage(img);
   for (int c = 0; c < 3; ++c)
     if (std::abs(got[c] - o.Color[c]) > 3) return false;
   return true;
+}
+
+bool PixelIs(Display* d, Window w, const Options& o) {
+  int x = o.PixelX, y = o.PixelY, height = 1;
+  if (o.Column) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a)) return false;
+    x = a.width / 2, y = 0, height = a.height;
+  }
+  XImage* img = XGetImage(d, w, x, y, 1, height, AllPlanes, ZPixmap);
+  if (!img) return false;
+  bool found = false;
+  for (int row = 0; row < height && !found; ++row) found = Matches(img, 0, row, o);
+  XDestroyImage(img);
+  return found;
 }
 
 void CopyFile(const std::string& from, const std::string& to) {
@@ -196,9 +216,20 @@ int RunWindow(const Options& o) {
   if (!d) Fail("cannot open the X display (is DISPLAY set?)");
   XSetErrorHandler(IgnoreXErrors);
 
+  std::optional<Window> window;
+  if (o.Column) {
+    // The output may still show the window of the run before for a moment: wait until it no
+    // longer does, so that only the new program's frame is seen.
+    const Clock::time_point until = Clock::now() + 5s;
+    for (;;) {
+      if (const auto t = ravo::testing::MappedTopLevel(d, o.Title)) window = t->Id;
+      if (window && !PixelIs(d, *window, o)) break;
+      if (Clock::now() > until) Fail("the output still shows the colour before the start");
+      std::this_thread::sleep_for(5ms);
+    }
+  }
   const Clock::time_point start = Clock::now();
   const pid_t pid = Start(o, "/dev/null");
-  std::optional<Window> window;
   for (;;) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid)

@@ -13,6 +13,10 @@
 #   memory   VmHWM (peak resident memory) 0.5 s after that first frame, for both programs of the
 #            same runs. VmRSS then and at the frame, and the page faults and CPU time up to the
 #            frame, are kept in the raw results; their medians are printed too.
+#   wayland  start and memory as above with both programs as Wayland clients of weston, nested
+#            in the same Xvfb (its x11 backend, scale 1): the probe watches the middle column of
+#            weston's output window for the colour. On Wayland both draw through a renderer
+#            (Mesa's EGL), which is what Wayland costs against X11's window surface.
 #   rates    ravo-rates reading a 120 KB Kwadrat page against curl fetching the same address:
 #            whole processes, over plain HTTP/1.1 from a loopback server of the script's own
 #            (bench/page_server.cpp), which holds the page in memory. Plain HTTP because curl and
@@ -74,7 +78,7 @@ server=$bin/bench/perf/bench_page_server
 for b in "$ravo" "$rates" "$screen" "$bare" "$probe" "$server"; do
   [ -x "$b" ] || fail "$b is missing: run without --no-build"
 done
-for tool in Xvfb curl node npm /usr/bin/python3; do
+for tool in Xvfb weston curl node npm /usr/bin/python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh"
 done
 
@@ -100,9 +104,10 @@ out=build/perf-ratios
 rm -rf "$out"
 mkdir -p "$out"
 tmp=$(mktemp -d)
-xvfb='' pages=''
+xvfb='' pages='' weston=''
 stop_all() {
   [ -z "$pages" ] || { kill "$pages" 2>/dev/null; wait "$pages" 2>/dev/null; }
+  [ -z "$weston" ] || { kill "$weston" 2>/dev/null; wait "$weston" 2>/dev/null; }
   [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
   rm -rf "$tmp"
 }
@@ -124,6 +129,19 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 port=$(sed -n 's/^port //p' "$tmp/server.out")
+
+# weston on the same X server, for the Wayland pair; its socket in a private runtime folder.
+mkdir -m 700 "$tmp/runtime"
+XDG_RUNTIME_DIR=$tmp/runtime weston --backend=x11-backend.so --use-pixman --width=1240 \
+  --height=1080 --socket=wayland-perf --idle-time=0 --log="$out/weston.log" 2>/dev/null &
+weston=$!
+for _ in $(seq 200); do
+  [ -S "$tmp/runtime/wayland-perf" ] && break
+  kill -0 "$weston" 2>/dev/null || fail "weston stopped (see $out/weston.log)"
+  sleep 0.05
+done
+[ -S "$tmp/runtime/wayland-perf" ] || fail "weston did not start (see $out/weston.log)"
+on_wayland=(env -u DISPLAY XDG_RUNTIME_DIR="$tmp/runtime" WAYLAND_DISPLAY=wayland-perf)
 [ -n "$port" ] || fail "the page server did not start"
 small=http://127.0.0.1:$port/kwadrat-120k.htm
 large=http://127.0.0.1:$port/kwadrat-5m.htm
@@ -158,6 +176,12 @@ pair() { # run first-command second-command: the order swaps every run
 }
 run_ravo() { window ravo Ravo "$ravo"; }
 run_bare() { window bare "Bare window" "$bare"; }
+wayland_window() { # name program
+  "$probe" window --column --title "Weston Compositor - screen0" -- "${on_wayland[@]}" "$2" \
+    >>"$out/$1.txt" || fail "$1: no first frame on weston (run $run)"
+}
+run_ravo_wl() { wayland_window ravo_wl "$ravo"; }
+run_bare_wl() { wayland_window bare_wl "$bare"; }
 run_rates() { whole rates "$rates" kwadrat GBP --url "$small"; }
 run_curl() { whole curl curl -sSf "$small"; }
 run_rates_large() { whole rates_5m "$rates" kwadrat GBP --url "$large"; }
@@ -166,10 +190,11 @@ run_node() { whole node_5m node "$node_dir/parse5_rates.mjs" "$large" GBP; }
 echo "perf-ratios: $runs runs of each; niceness $(nice); load average $(cut -d' ' -f1-3 /proc/loadavg)"
 # One run of each first, not counted: the page cache and the X server warm up.
 run=0
-run_ravo; run_bare; run_rates; run_curl; run_rates_large; run_node
+run_ravo; run_bare; run_ravo_wl; run_bare_wl; run_rates; run_curl; run_rates_large; run_node
 rm -f "$out"/*.txt
 for run in $(seq "$runs"); do
   pair "$run" run_ravo run_bare
+  pair "$run" run_ravo_wl run_bare_wl
   pair "$run" run_rates run_curl
   pair "$run" run_rates_large run_node
 done
@@ -236,6 +261,14 @@ m[screen_steady_bars_cpu]=$(bench_median BmSteadyFrame/scale:1/loading:1 cpu_tim
 read -r 'm[ratio_start]' lo_start hi_start < <(paired ravo bare first_frame_ms /)
 read -r 'm[extra_hwm_kb]' lo_hwm hi_hwm < <(paired ravo bare vmhwm_kb -)
 read -r 'm[ratio_rates]' lo_rates hi_rates < <(paired rates curl wall_ms /)
+m[start_ravo_wl]=$(median ravo_wl first_frame_ms)
+m[start_bare_wl]=$(median bare_wl first_frame_ms)
+m[hwm_ravo_wl]=$(median ravo_wl vmhwm_kb)
+m[hwm_bare_wl]=$(median bare_wl vmhwm_kb)
+m[rss_ravo_wl]=$(median ravo_wl vmrss_kb)
+m[cpu_ravo_wl]=$(median ravo_wl cpu_at_frame_ms)
+read -r 'm[ratio_start_wl]' lo_start_wl hi_start_wl < <(paired ravo_wl bare_wl first_frame_ms /)
+read -r 'm[extra_hwm_kb_wl]' lo_hwm_wl hi_hwm_wl < <(paired ravo_wl bare_wl vmhwm_kb -)
 read -r 'm[ratio_page]' lo_page hi_page < <(paired node_5m rates_5m wall_ms /)
 
 declare -A b
@@ -264,6 +297,13 @@ row "exec to first frame, ms (bare window)" "${m[start_ravo]}" "${m[start_bare]}
 row "VmHWM after first frame, MB (bare)" "$(kb_mb "${m[hwm_ravo]}")" "$(kb_mb "${m[hwm_bare]}")" \
   "+$(kb_mb "${m[extra_hwm_kb]}")" "+$(kb_mb "$lo_hwm")..$(kb_mb "$hi_hwm")" "<= +12 MB" \
   "$(verdict "${m[extra_hwm_kb]} <= 12 * 1024")" "$(was extra_hwm_kb 1024 1 ' MB')"
+row "weston: exec to first frame, ms (bare)" "${m[start_ravo_wl]}" "${m[start_bare_wl]}" \
+  "$(calc "${m[ratio_start_wl]}")x" "$(calc "$lo_start_wl")..$(calc "$hi_start_wl")x" "<= 1.2x" \
+  "$(verdict "${m[ratio_start_wl]} <= 1.2")" "$(was ratio_start_wl 1 2 x)"
+row "weston: VmHWM after first frame, MB" "$(kb_mb "${m[hwm_ravo_wl]}")" \
+  "$(kb_mb "${m[hwm_bare_wl]}")" "+$(kb_mb "${m[extra_hwm_kb_wl]}")" \
+  "+$(kb_mb "$lo_hwm_wl")..$(kb_mb "$hi_hwm_wl")" "<= +12 MB" \
+  "$(verdict "${m[extra_hwm_kb_wl]} <= 12 * 1024")" "$(was extra_hwm_kb_wl 1024 1 ' MB')"
 row "ravo-rates 120 KB page, ms (curl)" "${m[rates_120k]}" "${m[curl_120k]}" \
   "$(calc "${m[ratio_rates]}")x" "$(calc "$lo_rates")..$(calc "$hi_rates")x" "<= 1.4x" \
   "$(verdict "${m[ratio_rates]} <= 1.4")" "$(was ratio_rates 1 2 x)"
@@ -290,6 +330,9 @@ steady_row "bench_screen steady frame, ms" screen_steady
 steady_row "bench_screen steady frame, bars, ms" screen_steady_bars
 echo
 echo "VmRSS 0.5 s after the first frame: ravo $(kb_mb "${m[rss_ravo]}") MB, bare window $(kb_mb "${m[rss_bare]}") MB"
+echo "what Wayland costs ravo (weston against X11): first frame ${m[start_ravo_wl]} ms against" \
+  "${m[start_ravo]} ms, VmHWM $(kb_mb "${m[hwm_ravo_wl]}") MB against $(kb_mb "${m[hwm_ravo]}") MB," \
+  "VmRSS $(kb_mb "${m[rss_ravo_wl]}") MB, CPU time to the first frame ${m[cpu_ravo_wl]} ms"
 echo "page faults up to the first frame: ravo ${m[faults_ravo]}, bare window ${m[faults_bare]}"
 echo "CPU time of all threads up to the first frame (less moved by the load than the wall time):" \
   "ravo ${m[cpu_ravo]} ms, bare window ${m[cpu_bare]} ms"

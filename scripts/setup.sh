@@ -12,6 +12,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev nghttp2-server nghttp2-proxy openssl curl
   xvfb xdotool x11-utils
+  # Desktops the window is tested on: a real window manager with a panel, and Wayland (weston
+  # nested in Xvfb, its screenshooter and XWayland; Mesa's EGL and GL for SDL's renderer there;
+  # libdecor's plugin draws the title bar that weston leaves to its clients)
+  openbox tint2 weston xwayland libegl1 libegl-mesa0 libgl1-mesa-dri libgles2
+  libdecor-0-plugin-1-cairo
   binutils-mingw-w64-x86-64  # windres, as: tests build the Windows resources and font store
   python3 python3-fonttools python3-brotli
   dpkg-dev lintian desktop-file-utils appstream  # the Debian package: build, check, install

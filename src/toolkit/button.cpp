@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -44,6 +45,19 @@ Color Shade(Color c) {
   const unsigned mix = l > 128 ? 0 : 255;
   auto ch = [&](uint8_t v) { return static_cast<uint8_t>((mix * 32 + v * 224u) / 256); };
   return {ch(c.R), ch(c.G), ch(c.B), c.A};
+}
+
+void PaintFocusRing(Ops& ops, const Metric& m, int w, int h, float radiusPx, bool inside) {
+  constexpr Color kInner{0, 0, 0, 255}, kOuter{255, 255, 255, 255};
+  const float line = static_cast<float>(std::max(1, Dp(m, 2)));
+  // Each line's centre, as a distance outwards from the edge (negative: inwards).
+  const float innerAt = inside ? -1.5f * line : 0.5f * line;
+  const float outerAt = inside ? -0.5f * line : 1.5f * line;
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  for (const auto& [at, colour] : {std::pair{innerAt, kInner}, std::pair{outerAt, kOuter}}) {
+    Add(ops,
+        OpStrokeRoundRect{-at, -at, fw + at, fh + at, std::max(0.0f, radiusPx + at), line, colour});
+  }
 }
 
 Ripple RippleAt(const RippleTimes& p, int width, int height) {
@@ -116,6 +130,8 @@ LayoutSize LayoutButton(LayoutContext& ctx, const ButtonStyle& s) {
   const size_t textMark = Mark(*ctx.O);
   for (Op& op : textOps) ctx.O->List.push_back(std::move(op));
   Translate(*ctx.O, textMark, dx, dy);
+  if (click && click->Focused && click->FocusRing)
+    PaintFocusRing(*ctx.O, ctx.M, w, h, radius, s.FocusRingInside);
 
   if (click) {
     RegisterInput(ctx, *click, w, h);

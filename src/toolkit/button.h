@@ -21,6 +21,9 @@ struct ButtonStyle {
   FontDescriptor Font;
   TextShaper* Shaper = nullptr;
   ClickState* Click = nullptr;
+  // Where the focus ring goes: around the button, or just inside its edge (for a button as
+  // wide as the window, whose sides leave no room around it).
+  bool FocusRingInside = false;
 };
 
 // A button from the theme: contrast colours, 14/16 of the theme's text size, corner radius
@@ -34,6 +37,13 @@ LayoutSize LayoutButton(LayoutContext& ctx, const ButtonStyle& s);
 
 // The background under the pointer or with keyboard focus.
 Color Shade(Color c);
+
+// The ring of a button that got the keyboard focus by Tab: two lines of 2 dp following the
+// rounded rectangle (0,0)-(w,h) of corner radius `radiusPx`, a black one on the side of the
+// button and a white one on the side of what lies around it. Whatever the colours of the button
+// and of the background behind it, one of the two contrasts with each by at least 4.5:1 (no
+// colour comes within that of both black and white). Around the rectangle, or inside its edge.
+void PaintFocusRing(Ops& ops, const Metric& m, int w, int h, float radiusPx, bool inside);
 
 // One ripple at a time: `t` seconds since the press, `e` from press to release (t while still
 // pressed), `r` since the release (0 while pressed).

@@ -32,7 +32,7 @@ const OpInputArea* Hit(const InputState& in, PointF p) {
 }
 
 void SetFocus(InputState& in, ClickState* target) {
-  if (in.Focus) in.Focus->Focused = false;
+  if (in.Focus) in.Focus->Focused = in.Focus->FocusRing = false;
   in.Focus = target;
   if (target) target->Focused = true;
 }
@@ -109,7 +109,9 @@ void Route(InputState& in, const InputEvent& e) {
       break;
     }
     case K::KeyPress:
-      if (e.KeyCode == Key::Tab) MoveFocus(in, e.Shift ? -1 : 1);
+      if (e.KeyCode != Key::Tab) break;
+      MoveFocus(in, e.Shift ? -1 : 1);
+      if (in.Focus) in.Focus->FocusRing = true;
       break;
     case K::KeyRelease:
       // A focused button that is not drawn now (an office button while the loading bars stand

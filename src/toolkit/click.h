@@ -6,9 +6,10 @@
 //
 // Keyboard focus: a mouse press gives it to the pressed button (a press on no button drops
 // it); Tab and Shift+Tab move it through the buttons of the focus order that are on the screen,
-// forwards and backwards, wrapping around; Return or Space released clicks the focused button
-// while it is on the screen. A focused button that is not drawn for a while keeps the focus and
-// its place in the order.
+// forwards and backwards, wrapping around, and mark it to be shown with a ring (which a mouse
+// press takes away again, so that a screen reached by the mouse alone shows none); Return or Space
+// released clicks the focused button while it is on the screen. A focused button that is not drawn
+// for a while keeps the focus and its place in the order.
 #pragma once
 
 #include <chrono>
@@ -33,7 +34,9 @@ struct ClickState {
   int PendingClicks = 0;  // clicks not yet polled
   bool Hovered = false;   // the pointer is over the button
   bool Focused = false;   // the button has the keyboard focus
-  bool Pressed = false;   // the pointer went down on it and is still down
+  // The focus came by Tab or Shift+Tab: the button shows a focus ring until the next press.
+  bool FocusRing = false;
+  bool Pressed = false;  // the pointer went down on it and is still down
   std::vector<Press> Presses;
 };
 

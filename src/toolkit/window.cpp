@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,8 @@
 #include "toolkit/desktop_scale.h"
 #include "toolkit/placement.h"
 #include "toolkit/x_connection.h"
+#include "toolkit/x_icon.h"
+#include "toolkit/x_position.h"
 #include "toolkit/x_resources.h"
 
 #if defined(__linux__)
@@ -41,6 +44,14 @@ struct SurfacePixels {
 
 struct Window {
   SDL_Window* Sdl = nullptr;
+  // Wayland: SDL's driver there has no window surface of the buffer's own size, so frames go
+  // through a renderer into a streaming texture of the window's size in px, which the
+  // compositor shows at the output's scale. Null on X11, where the window surface serves.
+  bool WithRenderer = false;
+  SDL_Renderer* Renderer = nullptr;
+  SDL_Texture* Texture = nullptr;
+  int TextureW = 0, TextureH = 0;
+  bool TextureLocked = false;
   Uint32 RequestEvent = 0;  // "make a frame", pushed by Invalidate from any thread
   Uint32 PresentEvent = 0;  // "a submitted frame is ready", pushed by Submit
   Uint32 MinimumEvent = 0;  // "the minimum size changed", pushed by SetMinimumSize
@@ -53,9 +64,19 @@ struct Window {
 
   // Entry-thread state.
   Metric M;
+  float PxPerPoint =
+      1;  // SDL's window sizes are in points: px on X11, px / buffer scale on Wayland
   bool FramePending = true;  // the first frame is owed
   bool FrameInFlight = false;
   bool Closing = false;
+  // Until the window manager has told the frame's size (or the time for it has passed), the
+  // window is placed with the room kept for a frame; then once more with the frame.
+  bool FramePlaced = false;
+  base::Clock::time_point ShownAt;
+  // Some window managers place windows themselves and leave the position asked alone (weston's
+  // for X11 programs, below its own panel): a while after placing, the window is checked.
+  std::optional<base::Clock::time_point> CheckAt;
+  bool MovedOnScreen = false;
   base::Clock::time_point LastFrameSent;
   base::Clock::duration RefreshInterval = std::chrono::microseconds(16667);
   std::vector<InputEvent> Input;
@@ -79,24 +100,49 @@ struct Window {
 
 namespace {
 
+bool OnWayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::string_view(driver) == "wayland";
+}
+
+// The window's px per point: the buffer scale that SDL chose for the output it is on (Wayland),
+// else 1.
+float PixelRatio(const Window& w) {
+  int points = 0, px = 0, unusedH = 0;
+  SDL_GetWindowSize(w.Sdl, &points, &unusedH);
+  if (w.Renderer)
+    SDL_GetRendererOutputSize(w.Renderer, &px, &unusedH);
+  else
+    SDL_GetWindowSizeInPixels(w.Sdl, &px, &unusedH);
+  if (points <= 0 || px <= 0) return 1;
+  return static_cast<float>(px) / static_cast<float>(points);
+}
+
 // The desktop's scale for the window. Xft.dpi and GDK_SCALE are settings of X11 desktops; on
-// Wayland the compositor scales the window by the user's choice itself, and on Windows the DPI
-// that SDL reports is the monitor's scale (the manifest declares per-monitor DPI awareness).
-float DisplayScale(SDL_Window* sdl) {
+// Wayland the compositor tells the output's scale, and the window's buffer has that many px per
+// point; on Windows the DPI that SDL reports is the monitor's scale (the manifest declares
+// per-monitor DPI awareness).
+float DisplayScale(const Window& w) {
+  if (w.WithRenderer) return PixelRatio(w);
   ScaleSources sources;
   std::string resources;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && std::string_view(driver) == "x11") {
-    resources = XResourcesOf(sdl);
+    resources = XResourcesOf(w.Sdl);
     sources.XResources = resources;
     sources.GdkScale = std::getenv("GDK_SCALE");
   }
-  int display = sdl ? SDL_GetWindowDisplayIndex(sdl) : 0;
+  int display = SDL_GetWindowDisplayIndex(w.Sdl);
   if (display < 0) display = 0;
   // Some X servers (Xvfb among them) report no DPI.
   float ddpi = 0;
   if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0) sources.Dpi = ddpi;
   return DesktopScale(sources);
+}
+
+// px in SDL's points.
+int Points(const Window& w, int px) {
+  return std::max(1, static_cast<int>(std::lround(static_cast<float>(px) / w.PxPerPoint)));
 }
 
 base::Clock::duration RefreshOf(SDL_Window* sdl) {
@@ -117,7 +163,21 @@ std::optional<FrameExtents> ReportedFrame(const Window& w) {
 
 // Until then (and under no window manager), a title bar's and thin borders' worth of room.
 FrameExtents FrameOf(const Window& w) {
-  return ReportedFrame(w).value_or(FrameExtents{Dp(w.M, 40), Dp(w.M, 4), Dp(w.M, 4), Dp(w.M, 4)});
+  const int bar = Points(w, Dp(w.M, 40)), side = Points(w, Dp(w.M, 4));
+  return ReportedFrame(w).value_or(FrameExtents{bar, side, side, side});
+}
+
+// Puts the drawing area's top left corner at (x, y). A window manager takes a position asked
+// for a window as the place of its frame's corner; SDL allows for the frame once the window
+// manager has told its size, and until then the frame kept for it is allowed for here. (Under
+// no window manager the drawing area then lies that much up and left, still on the display.)
+void MoveClient(const Window& w, int x, int y) {
+  if (ReportedFrame(w)) {
+    SDL_SetWindowPosition(w.Sdl, x, y);
+    return;
+  }
+  const FrameExtents kept = FrameOf(w);
+  SDL_SetWindowPosition(w.Sdl, x - kept.Left, y - kept.Top);
 }
 
 // The part of the window's display that panels and docks leave to windows.
@@ -131,17 +191,18 @@ std::optional<Rect> UsableArea(const Window& w) {
 }
 
 // Sizes the window as the options ask, but no larger than its display's usable area, and
-// centres it there with its frame.
+// centres it there with its frame. In points, as SDL sizes and places windows.
 void Fit(Window& w) {
+  const int wantW = Points(w, w.WantW), wantH = Points(w, w.WantH);
   const std::optional<Rect> usable = UsableArea(w);
   if (!usable) {
-    SDL_SetWindowSize(w.Sdl, w.WantW, w.WantH);
+    SDL_SetWindowSize(w.Sdl, wantW, wantH);
     SDL_SetWindowPosition(w.Sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     return;
   }
-  const Rect r = PlaceWindow({0, 0, w.WantW, w.WantH}, *usable, FrameOf(w));
+  const Rect r = PlaceWindow({0, 0, wantW, wantH}, *usable, FrameOf(w));
   SDL_SetWindowSize(w.Sdl, r.W, r.H);
-  SDL_SetWindowPosition(w.Sdl, r.X, r.Y);
+  MoveClient(w, r.X, r.Y);
 }
 
 // Gives the window the program's minimum size, as far as the display has room for it; a window
@@ -152,6 +213,11 @@ void ApplyMinimum(Window& w) {
     std::lock_guard lock(w.Mu);
     minW = w.MinW, minH = w.MinH;
   }
+  // In points, rounded up so that the drawing area is never below the minimum in px.
+  const auto up = [&](int px) {
+    return static_cast<int>(std::ceil(static_cast<float>(px) / w.PxPerPoint - 0.001f));
+  };
+  minW = up(minW), minH = up(minH);
   const std::optional<Rect> usable = UsableArea(w);
   const FrameExtents frame = FrameOf(w);
   if (usable) {
@@ -168,7 +234,7 @@ void ApplyMinimum(Window& w) {
   // (the scale, and with it the minimum, can change while the user drags the window across).
   if (!usable || (client.W == before.W && client.H == before.H)) return;
   const Rect inside = KeepInside(client, *usable, frame);
-  if (!(inside == client)) SDL_SetWindowPosition(w.Sdl, inside.X, inside.Y);
+  if (!(inside == client)) MoveClient(w, inside.X, inside.Y);
 }
 
 void Post(Window& w, WindowEvent e) {
@@ -202,10 +268,37 @@ void Populate(const SurfacePixels& s) {
   const uintptr_t first = (begin + page - 1) / page * page;
   const uintptr_t last = end / page * page;
   // Whole pages only; a kernel without MADV_POPULATE_WRITE refuses, and the faults come as before.
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  if (last > first) madvise(s.Data + (first - begin), last - first, MADV_POPULATE_WRITE);
 #else
   (void)s;
 #endif
+}
+
+// The failure when the window gives nothing to draw on: the frame loop ends with it, rather
+// than the program running on with no window a person can see.
+void CannotDraw(Window& w) {
+  if (!w.Closing)
+    Post(w, DestroyEvent{std::string("cannot draw in the window: ") + SDL_GetError()});
+  w.Closing = true;
+}
+
+// Wayland: the streaming texture, as large as the window's buffer in px, locked for the frame.
+std::optional<SurfacePixels> TexturePixels(Window& w) {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(w.Renderer, &width, &height) != 0 || width <= 0 || height <= 0)
+    return std::nullopt;
+  if (!w.Texture || width != w.TextureW || height != w.TextureH) {
+    if (w.Texture) SDL_DestroyTexture(w.Texture);
+    w.Texture = SDL_CreateTexture(w.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  width, height);
+    w.TextureW = w.Texture ? width : 0, w.TextureH = w.Texture ? height : 0;
+    if (!w.Texture) return std::nullopt;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(w.Texture, nullptr, &pixels, &pitch) != 0 || !pixels) return std::nullopt;
+  w.TextureLocked = true;
+  return SurfacePixels{static_cast<unsigned char*>(pixels), width, height, pitch};
 }
 
 // Hands the next frame to the frame-loop thread. Until it comes back (Present) the entry thread
@@ -213,7 +306,22 @@ void Populate(const SurfacePixels& s) {
 void SendFrame(Window& w) {
   int width = 0, height = 0;
   SDL_GetWindowSize(w.Sdl, &width, &height);
-  const std::optional<SurfacePixels> surface = DrawablePixels(w.Sdl);
+  std::optional<SurfacePixels> surface;
+  if (w.Renderer) {
+    // The buffer scale changes with the output that the window is on.
+    const float ratio = PixelRatio(w);
+    if (ratio != w.PxPerPoint) {
+      w.PxPerPoint = ratio;
+      w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w);
+    }
+    surface = TexturePixels(w);
+    if (!surface) {
+      CannotDraw(w);
+      return;
+    }
+  } else {
+    surface = DrawablePixels(w.Sdl);
+  }
   if (surface) width = surface->Width, height = surface->Height;
   w.FrameOnSurface = surface.has_value();
   if (surface && surface->Data != w.Populated) {
@@ -232,17 +340,40 @@ void SendFrame(Window& w) {
   Post(w, std::move(f));
 }
 
+// Wayland: the drawn texture to the window's buffer.
+void PresentTexture(Window& w) {
+  if (w.TextureLocked) SDL_UnlockTexture(w.Texture);
+  w.TextureLocked = false;
+  if (SDL_RenderCopy(w.Renderer, w.Texture, nullptr, nullptr) != 0) {
+    CannotDraw(w);
+    return;
+  }
+  SDL_RenderPresent(w.Renderer);
+  // The window was resized, or moved to an output of another scale, while this frame was drawn.
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(w.Renderer, &width, &height);
+  if (width != w.TextureW || height != w.TextureH) w.FramePending = true;
+}
+
 void Present(Window& w) {
+  if (w.Renderer) {
+    PresentTexture(w);
+    return;
+  }
   if (w.FrameOnSurface) {
     // SDL refuses a surface that a resize has made stale: the frame is drawn again at the new size.
     if (SDL_UpdateWindowSurface(w.Sdl) != 0) w.FramePending = true;
     return;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(w.Sdl);
+  if (!surface) {
+    CannotDraw(w);
+    return;
+  }
   int frontW = 0, frontH = 0;
   {
     std::lock_guard lock(w.Mu);
-    if (!surface || !w.Front.Surface) return;
+    if (!w.Front.Surface) return;
     frontW = w.Front.Width, frontH = w.Front.Height;
     const int width = std::min(surface->w, frontW);
     const int height = std::min(surface->h, frontH);
@@ -364,7 +495,8 @@ void Handle(Window& w, const SDL_Event& ev) {
           w.FramePending = true;
           break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w.Sdl);
+          w.PxPerPoint = PixelRatio(w);
+          w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w);
           w.RefreshInterval = RefreshOf(w.Sdl);
           w.FramePending = true;
           break;
@@ -455,8 +587,9 @@ std::string NoDisplay() {
 base::Result<Window*> NewWindow() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // Frames are drawn by cairo in memory; copying them to the window needs no GPU driver, and
-  // loading one (Mesa with LLVM) would cost some 70 MB of memory and start-up time.
+  // Frames are drawn by cairo in memory; copying them to an X11 window needs no GPU driver, and
+  // loading one (Mesa with LLVM) would cost some 70 MB of memory and start-up time. (On Wayland
+  // the window's own renderer draws; see below.)
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool driverChosen = !Unset("SDL_VIDEODRIVER");
   if (!driverChosen) {
@@ -482,8 +615,13 @@ base::Result<Window*> NewWindow() {
     return {nullptr, base::NewFailure(NoDisplay())};
   }
   auto* w = new Window;
-  w->Sdl = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 100, 100,
-                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  // On Wayland the buffer takes the output's scale (px per point), so text is drawn sharp at
+  // scale 2 instead of being enlarged by the compositor.
+  const bool wayland = OnWayland();
+  w->WithRenderer = wayland;
+  w->Sdl = SDL_CreateWindow(
+      "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 100, 100,
+      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (wayland ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
   if (!w->Sdl) {
     delete w;
     return {nullptr, base::NewFailure(std::string("cannot create the window: ") + SDL_GetError())};
@@ -500,7 +638,8 @@ base::Result<Window*> NewWindow() {
 
 void SetOptions(Window& w, const WindowOptions& opts) {
   SDL_SetWindowTitle(w.Sdl, opts.Title.c_str());
-  w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w.Sdl);
+  w.PxPerPoint = PixelRatio(w);
+  w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w);
   w.WantW = Dp(w.M, opts.WidthDp), w.WantH = Dp(w.M, opts.HeightDp);
   Fit(w);
   w.RefreshInterval = RefreshOf(w.Sdl);
@@ -514,7 +653,9 @@ void SetMinimumSize(Window& w, int widthPx, int heightPx) {
   Send(w, w.MinimumEvent);
 }
 
-void SetIcon(Window& w, const Image& icon) {
+void SetIcons(Window& w, const std::vector<Image>& icons) {
+  if (icons.empty() || SetXIcons(w.Sdl, icons)) return;
+  const Image& icon = icons.back();
   if (!icon.Surface) return;
   SDL_Surface* s =
       SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(Pixels(icon)), icon.Width,
@@ -524,14 +665,88 @@ void SetIcon(Window& w, const Image& icon) {
   SDL_FreeSurface(s);
 }
 
+namespace {
+
+// How long a window manager may take to frame the shown window and tell the frame's size, and
+// then to put it where it goes.
+constexpr auto kFrameWait = std::chrono::seconds(1);
+constexpr auto kPlaceWait = std::chrono::milliseconds(500);
+
+// Shown, the window is framed: once the window manager tells how large the frame is, the window
+// is sized and placed again with it instead of the room kept for it, so that the whole frame
+// lies on the usable area.
+void PlaceInFrame(Window& w) {
+  if (w.FramePlaced) return;
+  if (ReportedFrame(w)) {
+    w.FramePlaced = true;
+    Fit(w);
+  } else if (base::Clock::now() - w.ShownAt > kFrameWait) {
+    w.FramePlaced = true;
+  }
+  if (w.FramePlaced) w.CheckAt = base::Clock::now() + kPlaceWait;
+}
+
+// Once placed: a window that the window manager put elsewhere than asked, partly off the usable
+// area, is moved back onto it; where that does not take (the manager keeps its own place), it is
+// made smaller, so that its whole frame shows. The user's own moves and sizes come later and are
+// left alone.
+void KeepOnScreen(Window& w) {
+  if (!w.CheckAt || base::Clock::now() < *w.CheckAt) return;
+  w.CheckAt.reset();
+  const std::optional<Rect> usable = UsableArea(w);
+  if (!usable) return;
+  // A frame that the window manager did not tell is allowed for below and to the right only:
+  // above and to the left the window has no frame under no window manager, and one that frames
+  // it without telling has put the frame there itself.
+  const FrameExtents kept = FrameOf(w);
+  const FrameExtents frame = ReportedFrame(w).value_or(FrameExtents{0, 0, kept.Bottom, kept.Right});
+  Rect client;
+  SDL_GetWindowPosition(w.Sdl, &client.X, &client.Y);
+  SDL_GetWindowSize(w.Sdl, &client.W, &client.H);
+  if (const std::optional<ScreenPoint> at = XRootPosition(w.Sdl))
+    client.X = at->X, client.Y = at->Y;
+  const Rect inside = KeepInside(client, *usable, frame);
+  if (inside == client) return;
+  if (!w.MovedOnScreen) {
+    w.MovedOnScreen = true;
+    MoveClient(w, inside.X, inside.Y);
+    w.CheckAt = base::Clock::now() + kPlaceWait;
+    return;
+  }
+  // Only the part from the window's corner to the usable area's far edges is the window's.
+  const Rect room = Room(*usable, frame);
+  const int width = std::min(client.W, std::max(1, room.X + room.W - std::max(client.X, room.X)));
+  const int height = std::min(client.H, std::max(1, room.Y + room.H - std::max(client.Y, room.Y)));
+  SDL_SetWindowSize(w.Sdl, width, height);
+}
+
+// Wayland: SDL's driver there has no window surface of its own (it would make one from a
+// renderer, at the window's size in points), so frames go through a renderer of our own, in px.
+// Made once the window has its size, so that the compositor places it at that size. Presents
+// are paced by the main loop, not by waiting for the display.
+bool MakeRenderer(Window& w) {
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  w.Renderer = SDL_CreateRenderer(w.Sdl, -1, 0);
+  if (w.Renderer) w.PxPerPoint = PixelRatio(w);
+  return w.Renderer != nullptr;
+}
+
+}  // namespace
+
 void MainLoop(Window& w) {
+  if (w.WithRenderer && !MakeRenderer(w)) CannotDraw(w);
   SDL_ShowWindow(w.Sdl);
-  // Shown, the window is framed: once the window manager tells how large the frame is, size
-  // and place the window again with it instead of the room kept for it.
-  if (ReportedFrame(w)) Fit(w);
+  w.ShownAt = base::Clock::now();
+  // Wayland has no frames to allow for: the compositor places windows itself.
+  w.FramePlaced = w.WithRenderer;
   for (;;) {
+    PlaceInFrame(w);
+    KeepOnScreen(w);
     SDL_Event ev;
-    bool got;
+    // The frame's size arrives as a property of the window, which is no event of SDL's: while it
+    // is awaited, and until the placed window is checked, look again every 20 ms. Otherwise wait
+    // for an event, or for the next display refresh when a frame is owed.
+    int limitMs = w.FramePlaced && !w.CheckAt ? -1 : 20;
     if (w.FramePending && !w.FrameInFlight && !w.Closing) {
       const auto due = w.LastFrameSent + w.RefreshInterval;
       const auto now = base::Clock::now();
@@ -539,12 +754,12 @@ void MainLoop(Window& w) {
         SendFrame(w);
         continue;
       }
-      // Wait for the next display refresh, or for an event that comes first.
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
-      got = SDL_WaitEventTimeout(&ev, static_cast<int>(std::max<long long>(1, ms))) == 1;
-    } else {
-      got = SDL_WaitEvent(&ev) == 1;
+      const int untilDue = static_cast<int>(std::max<long long>(1, ms));
+      limitMs = limitMs < 0 ? untilDue : std::min(limitMs, untilDue);
     }
+    const bool got =
+        limitMs < 0 ? SDL_WaitEvent(&ev) == 1 : SDL_WaitEventTimeout(&ev, limitMs) == 1;
     if (!got) continue;
     Handle(w, ev);
     while (SDL_PollEvent(&ev) == 1) Handle(w, ev);

@@ -7,6 +7,11 @@
 // touch the connection to the display. Frames are made only on request (input, resizing, exposure,
 // Invalidate) and at most once per display refresh; with nothing to do the window sleeps in the
 // system's event queue. Ctrl+Q and Ctrl+W close the window as its close button does.
+//
+// On X11 frames are drawn straight into the window surface. On Wayland they are drawn into a
+// streaming texture of the window's buffer size in px, at the output's buffer scale, which the
+// window's renderer shows; the frame's metric is then that scale. A window that gives nothing
+// to draw on ends the frame loop with a destroy event that carries the failure.
 #pragma once
 
 #include <optional>
@@ -50,14 +55,16 @@ struct Window;
 // dummy) serve only when SDL_VIDEODRIVER names them.
 base::Result<Window*> NewWindow();
 // Applies the options in order: title, then size (computed with the desktop's scale now). The
-// window is never larger than its display's usable area and opens wholly on it, centred: on a
-// small display it keeps the scale and takes a smaller size.
+// window is never larger than its display's usable area and opens wholly on it with its frame,
+// centred: on a small display it keeps the scale and takes a smaller size. Once shown, the frame
+// that the window manager tells places it again.
 void SetOptions(Window& w, const WindowOptions& opts);
 // Any thread: the smallest drawing area, in px, to which the user may shrink the window (as far
 // as the display has room for it).
 void SetMinimumSize(Window& w, int widthPx, int heightPx);
-// Sets the window's icon from an image.
-void SetIcon(Window& w, const Image& icon);
+// Sets the window's icon from images of several sizes, the largest last (where the system takes
+// one image, that one).
+void SetIcons(Window& w, const std::vector<Image>& icons);
 // Entry thread: shows the window and serves it for the life of the process. Never returns.
 [[noreturn]] void MainLoop(Window& w);
 

@@ -78,6 +78,17 @@ TEST(Scale, TheWindowFollowsTheDesktopsScale) {
   }
 }
 
+TEST(Desktop, TheWindowIsNamedAsTheDesktopFileSaysAndCarriesItsIconInFiveSizes) {
+  Session s({RAVO_BINARY});
+  const auto w = FindWindow(s.X, "Ravo", 10s);
+  ASSERT_TRUE(w) << ReadStderr(s.App);
+  EXPECT_EQ(ClassOf(s.X, *w), (std::vector<std::string>{"ravo", "ravo"}))
+      << "StartupWMClass=ravo in the desktop file";
+  const std::vector<std::pair<int, int>> want = {
+      {16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+  EXPECT_EQ(IconSizesOf(s.X, *w), want);
+}
+
 TEST(SmallScreen, TheWindowOpensWhollyOnTheUsableAreaWithItsNineRows) {
   // A 1366 × 768 screen whose top 27 px a panel keeps.
   Session s({RAVO_BINARY}, {}, 1366, 768, [](const Xvfb& x) { SetWorkArea(x, 0, 27, 1366, 741); });
@@ -90,9 +101,12 @@ TEST(SmallScreen, TheWindowOpensWhollyOnTheUsableAreaWithItsNineRows) {
   EXPECT_EQ(w->Width, 1000) << "1000 dp at one px per dp: the width fits";
   ASSERT_LT(w->Height, 741);
 
-  // The nine rows as laid out in that window, the last office button on the screen.
+  // The nine rows as laid out in that window, the last office button on the screen: at one px
+  // per dp, or smaller where the content needs more room than the screen has.
+  const float scale =
+      ravo::utilities::FittingMetric(AppTheme(), {1, 1}, w->Width, w->Height).PxPerDp;
   ravo::utilities::AppState state;
-  const Frame f = Lay(state, 1, w->Width, w->Height);
+  const Frame f = Lay(state, scale, w->Width, w->Height);
   for (const toolkit::ClickState* b :
        {&state.EnButton, &state.PlButton, &state.DeButton, &state.EurButton, &state.UsdButton,
         &state.GbpButton, &state.TadekButton, &state.KwadratButton, &state.SupersamButton}) {

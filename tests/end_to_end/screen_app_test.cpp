@@ -4,9 +4,12 @@
 // server that never answers, so its fetch keeps the loading bars up for seconds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "support/raw_server.h"
@@ -228,6 +231,60 @@ TEST_F(App, TabMovesTheFocusShadeAndReturnClicksTheFocusedButton) {
   c = When([&](const auto& c) { return Pad(c, R.Supersam) == Color{40, 40, 40, 255}; });
   EXPECT_EQ(Pad(c, R.Supersam), (Color{40, 40, 40, 255})) << "back over EN to SuperSam";
   EXPECT_EQ(Pad(c, R.Usd), kAccent2);
+}
+
+// WCAG's contrast ratio of two opaque colours.
+double Contrast(Color a, Color b) {
+  auto luminance = [](Color c) {
+    auto linear = [](uint8_t v) {
+      const double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.R) + 0.7152 * linear(c.G) + 0.0722 * linear(c.B);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(App, TabGivesEachButtonAFocusRingThatAMousePressTakesAway) {
+  const Color white{255, 255, 255, 255};
+  ClickBlank();
+  const Capture before = When([&](const auto& c) { return Pad(c, R.Tadek) == kBlack; });
+  // In Tab's order. The office buttons span the window: their ring lies inside their edge.
+  const OpInputArea* order[] = {&R.En,  &R.Pl,    &R.De,      &R.Eur,     &R.Usd,
+                                &R.Gbp, &R.Tadek, &R.Kwadrat, &R.Supersam};
+  for (size_t i = 0; i < std::size(order); ++i) {
+    const OpInputArea& a = *order[i];
+    SCOPED_TRACE("button " + std::to_string(i));
+    const bool inside = i >= 6;
+    const int x = (a.X0 + a.X1) / 2;
+    // The ring's two lines of 2 px above the button: black next to it, white beyond.
+    const int whiteY = inside ? a.Y0 : a.Y0 - 3, blackY = inside ? a.Y0 + 2 : a.Y0 - 1;
+    PressKeys(S.X, {"Tab"});
+    const Capture c = When([&](const auto& c) { return c.At(x, whiteY) == white; });
+    ASSERT_EQ(c.At(x, whiteY), white);
+    EXPECT_EQ(c.At(x, blackY), kBlack);
+    // At least 3:1 against the button and against what lies behind it, by one line or other.
+    const Color button = c.At(a.X0 + 6, MidY(a)), behind = before.At(x, a.Y0 - 6);
+    EXPECT_GE(std::max(Contrast(white, button), Contrast(kBlack, button)), 3);
+    EXPECT_GE(std::max(Contrast(white, behind), Contrast(kBlack, behind)), 3);
+    if (i == 0)
+      SaveShot(Crop(c, R.En.X0 - 80, 0, R.De.X1 - R.En.X0 + 160, R.En.Y1 + 20), "focus-flag.png");
+    if (i == 3)
+      SaveShot(Crop(c, 0, R.Eur.Y0 - 20, R.Eur.X1 + 80, R.Eur.Y1 - R.Eur.Y0 + 40),
+               "focus-yellow.png");
+  }
+  // The focus shade stays as it was; a mouse press takes the ring away, and the screen is the
+  // one that the mouse alone makes.
+  const Capture last = When([](const auto&) { return true; });
+  EXPECT_EQ(Pad(last, R.Supersam), (Color{40, 40, 40, 255}));
+  ClickBlank();
+  const Capture after =
+      When([&](const auto& c) { return Pad(c, R.Supersam) == Pad(before, R.Supersam); });
+  int differ = 0;
+  for (int y = 0; y < 1000; ++y)
+    for (int x = 0; x < 1000; ++x) differ += after.At(x, y) != before.At(x, y);
+  EXPECT_EQ(differ, 0) << "pixels still unlike the screen before the first Tab";
 }
 
 TEST_F(App, TheLoadingBarsFillWhileThePointerRestsWhereItClicked) {

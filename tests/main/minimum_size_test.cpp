@@ -96,5 +96,42 @@ TEST(MinimumSize, OnePixelNarrowerSomeRowNoLongerStandsOnOneLine) {
   }
 }
 
+TEST(MinimumSize, OnAWorkAreaTooSmallForTheDesktopsScaleTheScreenTakesTheLargestScaleThatFits) {
+  struct Case {
+    float Desktop;
+    int W, H;  // the window's drawing area, as large as the work area lets it be
+  };
+  const Case cases[] = {
+      {1.5f, 1500, 1025},  // 1920 × 1080 at 144 dpi, a 30 px panel and a title bar
+      {1, 1000, 690},      // 1366 × 768 at 96 dpi with a panel
+      {2, 1900, 1300},
+      {1.25f, 1200, 600},
+  };
+  constexpr float kStep = 1.0f / 32;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Desktop) + " in " + std::to_string(c.W) + "x" +
+                 std::to_string(c.H));
+    const toolkit::LayoutSize atDesktop = MinimumScreenSize(AppTheme(), {c.Desktop, c.Desktop});
+    ASSERT_TRUE(atDesktop.Width > c.W || atDesktop.Height > c.H)
+        << "a case that needs a smaller scale";
+    const float scale = FittingMetric(AppTheme(), {c.Desktop, c.Desktop}, c.W, c.H).PxPerDp;
+    EXPECT_LT(scale, c.Desktop);
+    for (const auto& [language, table] : translations)
+      EXPECT_EQ(Broken(language, scale, c.W, c.H), std::vector<std::string>{}) << language;
+    // The largest such scale: a step larger, the content no longer fits.
+    const toolkit::LayoutSize larger =
+        MinimumScreenSize(AppTheme(), {scale + kStep, scale + kStep});
+    EXPECT_TRUE(larger.Width > c.W || larger.Height > c.H) << "at " << scale + kStep;
+  }
+}
+
+TEST(MinimumSize, AWindowThatHoldsTheContentKeepsTheDesktopsScaleAndATinyOneGetsHalf) {
+  for (float scale : kScales) {
+    const toolkit::LayoutSize min = MinimumScreenSize(AppTheme(), {scale, scale});
+    EXPECT_EQ(FittingMetric(AppTheme(), {scale, scale}, min.Width, min.Height).PxPerDp, scale);
+  }
+  EXPECT_EQ(FittingMetric(AppTheme(), {1.5f, 1.5f}, 200, 150).PxPerDp, 0.5f);
+}
+
 }  // namespace
 }  // namespace ravo::utilities

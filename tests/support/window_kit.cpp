@@ -10,6 +10,7 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -117,7 +118,7 @@ std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
   for (;;) {
     if (const std::optional<TopLevel> t = MappedTopLevel(c.D, title)) {
       const XWindowAttributes& a = t->Attributes;
-      return WindowInfo{t->Id, a.x, a.y, a.width, a.height};
+      return WindowInfo{t->Id, t->RootX, t->RootY, a.width, a.height, t->Frame};
     }
     if (base::Clock::now() >= end) return std::nullopt;
     std::this_thread::sleep_for(20ms);
@@ -131,6 +132,38 @@ std::optional<MinimumSize> MinimumSizeOf(const Xvfb& x, const WindowInfo& w) {
   if (!c.D || !XGetWMNormalHints(c.D, w.Id, &hints, &supplied) || !(hints.flags & PMinSize))
     return std::nullopt;
   return MinimumSize{hints.min_width, hints.min_height};
+}
+
+std::vector<std::string> ClassOf(const Xvfb& x, const WindowInfo& w) {
+  Conn c(x);
+  XClassHint hint{};
+  if (!c.D || !XGetClassHint(c.D, w.Id, &hint)) return {};
+  std::vector<std::string> names = {hint.res_name ? hint.res_name : "",
+                                    hint.res_class ? hint.res_class : ""};
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return names;
+}
+
+std::vector<std::pair<int, int>> IconSizesOf(const Xvfb& x, const WindowInfo& w) {
+  Conn c(x);
+  std::vector<std::pair<int, int>> sizes;
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  if (!c.D || XGetWindowProperty(c.D, w.Id, XInternAtom(c.D, "_NET_WM_ICON", False), 0, 1 << 20,
+                                 False, XA_CARDINAL, &type, &format, &n, &after, &data) != Success)
+    return sizes;
+  const auto* v = reinterpret_cast<const long*>(data);  // format 32 arrives as longs
+  for (unsigned long i = 0; data && format == 32 && i + 2 <= n;) {
+    const long width = v[i], height = v[i + 1];
+    if (width <= 0 || height <= 0 || i + 2 + width * height > n) break;
+    sizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+    i += 2 + static_cast<unsigned long>(width * height);
+  }
+  if (data) XFree(data);
+  return sizes;
 }
 
 Capture CaptureWindow(const Xvfb& x, const WindowInfo& w) {
@@ -189,6 +222,23 @@ bool SavePng(const Capture& c, const std::string& path) {
   const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s);
   return ok;
+}
+
+Capture Crop(const Capture& c, int x, int y, int w, int h) {
+  Capture out;
+  const int x0 = std::clamp(x, 0, c.Width), y0 = std::clamp(y, 0, c.Height);
+  out.Width = std::clamp(x + w, x0, c.Width) - x0;
+  out.Height = std::clamp(y + h, y0, c.Height) - y0;
+  out.Pixels.reserve(static_cast<size_t>(out.Width) * out.Height);
+  for (int py = y0; py < y0 + out.Height; ++py)
+    for (int px = x0; px < x0 + out.Width; ++px) out.Pixels.push_back(c.At(px, py));
+  return out;
+}
+
+void SaveShot(const Capture& c, const std::string& name) {
+  const char* dir = std::getenv("RAVO_SCREENSHOT_DIR");
+  if (!dir) return;
+  EXPECT_TRUE(SavePng(c, std::string(dir) + "/" + name)) << name;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -45,10 +46,12 @@ std::string ReadStderr(const GuiProcess& p);
 
 struct WindowInfo {
   unsigned long Id = 0;
-  int X = 0, Y = 0, Width = 0, Height = 0;
+  int X = 0, Y = 0, Width = 0, Height = 0;  // the drawing area, X and Y on the screen
+  unsigned long Frame = 0;  // the window manager's frame around it, or Id under none
 };
 
-// The first mapped top-level window whose title is `title`, waiting up to `timeout`.
+// The first mapped top-level window whose title is `title`, waiting up to `timeout`; under a
+// window manager, the program's window inside the manager's frame.
 std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
                                      std::chrono::milliseconds timeout);
 
@@ -57,6 +60,11 @@ struct MinimumSize {
 };
 // The smallest size that the window's program allows (its WM_NORMAL_HINTS), when it has set one.
 std::optional<MinimumSize> MinimumSizeOf(const Xvfb& x, const WindowInfo& w);
+
+// The window's WM_CLASS: its instance and class names.
+std::vector<std::string> ClassOf(const Xvfb& x, const WindowInfo& w);
+// The sizes (width, height) of the images in the window's _NET_WM_ICON, in order.
+std::vector<std::pair<int, int>> IconSizesOf(const Xvfb& x, const WindowInfo& w);
 
 struct Capture {
   int Width = 0, Height = 0;
@@ -75,6 +83,11 @@ template <class Pred>
 Capture CaptureWhen(const Xvfb& x, const WindowInfo& w, Pred ready,
                     std::chrono::milliseconds timeout);
 bool SavePng(const Capture& c, const std::string& path);
+// The part of the capture at (x, y) of w × h px, as far as the capture reaches.
+Capture Crop(const Capture& c, int x, int y, int w, int h);
+// With RAVO_SCREENSHOT_DIR set, saves the capture there as `name` (a PNG), for the pictures in
+// docs/ and a look at what a test saw.
+void SaveShot(const Capture& c, const std::string& name);
 
 // The input helpers run xdotool (through RunToEnd: an argument vector, no shell) and fail the test
 // when it fails.

@@ -37,21 +37,35 @@ inline std::string TitleOf(Display* d, Window w) {
 struct TopLevel {
   Window Id;
   XWindowAttributes Attributes;
+  int RootX = 0, RootY = 0;  // the drawing area's top left corner on the screen
+  Window Frame = 0;          // the window manager's frame around it (the root's child), or Id
 };
 
-// The first mapped top-level window titled `title`, as the display holds it now.
+// The first mapped top-level window titled `title`, as the display holds it now: a child of the
+// root, or under a window manager the child of the root's child (its frame) or one further down.
 inline std::optional<TopLevel> MappedTopLevel(Display* d, const std::string& title) {
-  Window root, parent, *kids = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return std::nullopt;
+  const Window rootWindow = DefaultRootWindow(d);
   std::optional<TopLevel> found;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable &&
-        TitleOf(d, kids[i]) == title)
-      found = TopLevel{kids[i], a};
-  }
-  if (kids) XFree(kids);
+  auto search = [&](auto& self, Window parent, Window frame, int depth) -> void {
+    Window root, up, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, parent, &root, &up, &kids, &n)) return;
+    for (unsigned i = 0; i < n && !found; ++i) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable) continue;
+      const Window top = frame ? frame : kids[i];
+      if (TitleOf(d, kids[i]) == title) {
+        TopLevel t{kids[i], a, 0, 0, top};
+        Window child;
+        XTranslateCoordinates(d, kids[i], rootWindow, 0, 0, &t.RootX, &t.RootY, &child);
+        found = t;
+      } else if (depth < 3) {
+        self(self, kids[i], top, depth + 1);
+      }
+    }
+    if (kids) XFree(kids);
+  };
+  search(search, rootWindow, 0, 1);
   return found;
 }
 

@@ -6,12 +6,15 @@
 
 #include "base/clock.h"
 #include "support/fonts.h"
+#include "support/pixels.h"
 #include "toolkit/button.h"
 #include "toolkit/label.h"
+#include "toolkit/raster.h"
 
 namespace {
 
 using namespace toolkit;
+using ravo::testing::PixelAt;
 using std::chrono::milliseconds;
 
 TEST(Shade, DarkensLightAndLightensDarkColours) {
@@ -26,6 +29,57 @@ TEST(Shade, DarkensLightAndLightensDarkColours) {
       {{10, 20, 30, 0}, {136, 136, 136, 68}},  // fully transparent
   };
   for (const auto& c : cases) EXPECT_EQ(Shade(c.In), c.Want);
+}
+
+// WCAG's contrast ratio of two opaque colours.
+double Contrast(Color a, Color b) {
+  auto luminance = [](Color c) {
+    auto linear = [](uint8_t v) {
+      const double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.R) + 0.7152 * linear(c.G) + 0.0722 * linear(c.B);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(FocusRing, StandsOutAgainstAnyButtonAndBackground) {
+  const Color colours[] = {{0, 0, 0, 255},       {255, 255, 255, 255}, {255, 255, 0, 255},
+                           {118, 118, 118, 255}, {0, 35, 105, 255},    {100, 100, 0, 255},
+                           {200, 16, 46, 255}};
+  for (const bool inside : {false, true}) {
+    for (const Color button : colours) {
+      for (const Color behind : colours) {
+        SCOPED_TRACE(testing::Message()
+                     << (inside ? "inside" : "around") << ", button " << int(button.R) << ","
+                     << int(button.G) << "," << int(button.B) << " on " << int(behind.R) << ","
+                     << int(behind.G) << "," << int(behind.B));
+        Ops ops;
+        Add(ops, OpFillRect{0, 0, 60, 40, behind});
+        Add(ops, OpFillRect{10, 10, 50, 30, button});
+        const size_t mark = Mark(ops);
+        PaintFocusRing(ops, {1, 1}, 40, 20, 4, inside);
+        Translate(ops, mark, 10, 10);
+        Image img;
+        Resize(img, 60, 40);
+        Rasterize(ops, img);
+        // Along the middle row, from behind the button into it: the ring's 4 px, with the
+        // background before them and the button after.
+        const int from = inside ? 10 : 6;
+        const Color before = PixelAt(img, from - 2, 20), after = PixelAt(img, from + 5, 20);
+        EXPECT_EQ(before, behind);
+        EXPECT_EQ(after, button);
+        double againstButton = 0, againstBehind = 0;
+        for (int x = from; x < from + 4; ++x) {
+          againstButton = std::max(againstButton, Contrast(PixelAt(img, x, 20), button));
+          againstBehind = std::max(againstBehind, Contrast(PixelAt(img, x, 20), behind));
+        }
+        EXPECT_GE(againstButton, 4.5);
+        EXPECT_GE(againstBehind, 4.5);
+      }
+    }
+  }
 }
 
 // The ripple as the toolkit describes it, written out independently of the code.

@@ -149,6 +149,46 @@ TEST(Routing, TabAndShiftTabMoveTheFocusThroughTheButtonsOnTheScreenWrappingArou
   }
 }
 
+TEST(Routing, FocusFromTabShowsARingUntilTheNextMousePress) {
+  auto key = [](K k, Key code, bool shift = false) {
+    return InputEvent{k, {}, code, base::Clock::now(), shift};
+  };
+  const InputEvent tab = key(K::KeyPress, Key::Tab), backTab = key(K::KeyPress, Key::Tab, true);
+  struct Case {
+    const char* Name;
+    std::vector<InputEvent> Events;
+    bool RingA, RingB;
+  };
+  const Case cases[] = {
+      {"Tab", {tab}, true, false},
+      {"Tab twice: the ring moves on", {tab, tab}, false, true},
+      {"Shift+Tab", {backTab}, false, true},
+      {"a press on a button: focus without a ring",
+       {Pointer(K::PointerPress, 10, 10), Pointer(K::PointerRelease, 10, 10)},
+       false,
+       false},
+      {"Tab, then a press anywhere", {tab, Pointer(K::PointerPress, 200, 200)}, false, false},
+      {"Tab, then a press on the focused button",
+       {tab, Pointer(K::PointerPress, 10, 10)},
+       false,
+       false},
+      {"a press, then Tab", {Pointer(K::PointerPress, 10, 10), tab}, false, true},
+      {"Return keeps it",
+       {tab, key(K::KeyPress, Key::Return), key(K::KeyRelease, Key::Return)},
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    s.In.FocusOrder = {&s.A, &s.B};
+    for (const InputEvent& e : c.Events) s.Send(e);
+    EXPECT_EQ(s.A.FocusRing, c.RingA) << c.Name;
+    EXPECT_EQ(s.B.FocusRing, c.RingB) << c.Name;
+    EXPECT_TRUE(!s.A.FocusRing || s.A.Focused) << c.Name;
+    EXPECT_TRUE(!s.B.FocusRing || s.B.Focused) << c.Name;
+  }
+}
+
 TEST(Routing, AFocusedButtonThatIsNotDrawnKeepsItsPlaceButTakesNoKeyClick) {
   Row r;
   r.Show(true, true, true);

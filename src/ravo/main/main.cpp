@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ravo/fetching_data/http_client.h"
 #include "ravo/main/command_line.h"
@@ -37,12 +38,16 @@ int main(int argc, char** argv) {
   toolkit::Window* window = created.Value;
   toolkit::SetOptions(*window, {"Ravo", 1000, 1000});
   {
-    toolkit::Ops ops;
-    ravo::utilities::DrawIcon(ops, 64);
-    toolkit::Image icon;
-    toolkit::Resize(icon, 64, 64);
-    toolkit::Rasterize(ops, icon);
-    toolkit::SetIcon(*window, icon);
+    // Each size drawn for itself, so that panels and title bars show sharp icons.
+    std::vector<toolkit::Image> icons(5);
+    const int sizes[] = {16, 32, 48, 64, 128};
+    for (size_t i = 0; i < icons.size(); ++i) {
+      toolkit::Ops ops;
+      ravo::utilities::DrawIcon(ops, sizes[i]);
+      toolkit::Resize(icons[i], sizes[i], sizes[i]);
+      toolkit::Rasterize(ops, icons[i]);
+    }
+    toolkit::SetIcons(*window, icons);
   }
 
   std::thread([window] {

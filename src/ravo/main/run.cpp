@@ -34,6 +34,15 @@ base::Result<void> run(toolkit::Window& window) {
   };
 
   std::optional<toolkit::Metric> minimumFor;  // the scale the window's minimum size was measured at
+  toolkit::LayoutSize minimum;
+  // The scale the screen is laid out at in a window smaller than the minimum (a work area too
+  // small for the content at the desktop's scale), and the window and scale it was found for.
+  struct Fitted {
+    toolkit::Metric Desktop;
+    int Width = 0, Height = 0;
+    toolkit::Metric M;
+  };
+  std::optional<Fitted> fitted;
   for (;;) {
     toolkit::WindowEvent event = toolkit::NextEvent(window);
     if (auto* destroy = std::get_if<toolkit::DestroyEvent>(&event)) {
@@ -44,9 +53,17 @@ base::Result<void> run(toolkit::Window& window) {
     if (!minimumFor || minimumFor->PxPerDp != frame.M.PxPerDp ||
         minimumFor->PxPerSp != frame.M.PxPerSp) {
       // Shrinking the window never hides a row: measured again whenever the scale changes.
-      const toolkit::LayoutSize minimum = utilities::MinimumScreenSize(theme, frame.M);
+      minimum = utilities::MinimumScreenSize(theme, frame.M);
       toolkit::SetMinimumSize(window, minimum.Width, minimum.Height);
       minimumFor = frame.M;
+    }
+    if (frame.Width < minimum.Width || frame.Height < minimum.Height) {
+      if (!fitted || fitted->Width != frame.Width || fitted->Height != frame.Height ||
+          fitted->Desktop.PxPerDp != frame.M.PxPerDp) {
+        fitted = Fitted{frame.M, frame.Width, frame.Height,
+                        utilities::FittingMetric(theme, frame.M, frame.Width, frame.Height)};
+      }
+      frame.M = fitted->M;
     }
     toolkit::LayoutContext ctx = toolkit::NewContext(window, ops, frame);
     FrameSteps(state, ctx, hooks);

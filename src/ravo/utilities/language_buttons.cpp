@@ -13,7 +13,16 @@ toolkit::LayoutSize LanguageButtonLayout(toolkit::LayoutContext& ctx, const tool
   btn.TextSizeSp = 14;
   const toolkit::LayoutSize size = toolkit::LayoutButton(ctx, btn);
   // Painted after the button, over its text, shade and ripples, and not clipped to it.
-  if (state.Language == language.Code) language.PaintFlag(*ctx.O, size.Width, size.Height);
+  if (state.Language == language.Code) {
+    language.PaintFlag(*ctx.O, size.Width, size.Height);
+    // The flag's outline reaches over the focus ring that the button drew around itself: the
+    // ring goes on top again.
+    const toolkit::ClickState& click = language.Button(state);
+    if (click.Focused && click.FocusRing) {
+      toolkit::PaintFocusRing(*ctx.O, ctx.M, size.Width, size.Height,
+                              static_cast<float>(toolkit::Dp(ctx.M, btn.CornerRadiusDp)), false);
+    }
+  }
   return size;
 }
 

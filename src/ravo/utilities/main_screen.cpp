@@ -1,6 +1,7 @@
 #include "ravo/utilities/main_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -83,6 +84,7 @@ LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState
   b.TextColor = AppColors.Text;
   b.Padding = toolkit::UniformInset(2);
   b.Background = office.Look.Background;
+  b.FocusRingInside = true;  // as wide as the window: no room at its sides for a ring around it
   const Widget button = [&b](LayoutContext& c) { return toolkit::LayoutButton(c, b); };
   const bool selected = state.SelectedCantor == office.Key;
   return toolkit::Pad(ctx, {0, 10, 0, 0}, [&](LayoutContext& c) {
@@ -169,6 +171,30 @@ LayoutSize MinimumScreenSize(const toolkit::UiTheme& theme, const toolkit::Metri
         std::max(size.Height, measure(screen, {size.Width, 0, size.Width, kUnbounded}).Height);
   }
   return size;
+}
+
+toolkit::Metric FittingMetric(const toolkit::UiTheme& theme, const toolkit::Metric& desktop,
+                              int width, int height) {
+  constexpr float kStep = 1.0f / 32, kSmallest = 0.5f;
+  auto fits = [&](float scale) {
+    const LayoutSize need = MinimumScreenSize(theme, {scale, scale});
+    return need.Width <= width && need.Height <= height;
+  };
+  const float own = desktop.PxPerDp;
+  if (own <= kSmallest || fits(own)) return desktop;
+  // The content's size is nearly proportional to the scale: start from the proportional guess
+  // on the grid, then step to the largest scale on the grid that fits.
+  const LayoutSize need = MinimumScreenSize(theme, desktop);
+  const float guess = own * std::min(static_cast<float>(width) / static_cast<float>(need.Width),
+                                     static_cast<float>(height) / static_cast<float>(need.Height));
+  float scale = std::clamp(std::floor(guess / kStep) * kStep, kSmallest, own - kStep);
+  if (fits(scale)) {
+    while (scale + kStep < own && fits(scale + kStep)) scale += kStep;
+  } else {
+    while (scale - kStep >= kSmallest && !fits(scale)) scale -= kStep;
+    scale = std::max(scale, kSmallest);
+  }
+  return {scale, scale};
 }
 
 std::vector<toolkit::ClickState*> FocusOrder(const toolkit::UiTheme& theme, AppState& state) {

@@ -21,6 +21,13 @@ void LayoutUI(toolkit::LayoutContext& ctx, const toolkit::UiTheme& theme, AppSta
 // at that width with a pair of rates in the panel, in the language that needs the most.
 toolkit::LayoutSize MinimumScreenSize(const toolkit::UiTheme& theme, const toolkit::Metric& m);
 
+// The metric to lay the screen out with in a window of `width` × `height` px on a desktop whose
+// scale is `desktop`: the desktop's own when every row shows in the window at it; otherwise
+// (a work area too small for the content at the desktop's scale) the largest smaller scale, in
+// steps of 1/32 px per dp down to 1/2, at which every row shows; 1/2 when none does.
+toolkit::Metric FittingMetric(const toolkit::UiTheme& theme, const toolkit::Metric& desktop,
+                              int width, int height);
+
 // The screen's buttons in reading order, as laid out: the order in which Tab moves the keyboard
 // focus (EN, PL, DE, EUR, USD, GBP, then the three offices). Lays the screen out for `state`, so
 // it is called as the program starts, with no fetch running and no click waiting.

@@ -1,0 +1,130 @@
+#include "support/window_manager.h"
+
+// gtest first: Xlib's macros (None, Bool) clash with names inside gtest.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+// clang-format on
+
+#include "support/wait.h"
+
+namespace ravo::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+struct Conn {
+  Display* D;
+  explicit Conn(const Xvfb& x) : D(XOpenDisplay(x.Display.c_str())) {
+    XSetErrorHandler(IgnoreXErrors);
+  }
+  ~Conn() {
+    if (D) XCloseDisplay(D);
+  }
+};
+
+// The root window's CARDINAL property `name`, as numbers.
+std::vector<long> RootCardinals(Display* d, const char* name) {
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, name, False), 0, 64, False,
+                         XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
+      data && format == 32) {
+    const auto* values = reinterpret_cast<const long*>(data);  // format 32 arrives as longs
+    out.assign(values, values + n);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+bool Managed(const Xvfb& x) {
+  Conn c(x);
+  if (!c.D) return false;
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  const bool has =
+      XGetWindowProperty(c.D, DefaultRootWindow(c.D),
+                         XInternAtom(c.D, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                         XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+      data && n == 1;
+  if (data) XFree(data);
+  return has;
+}
+
+Process StartOn(const Xvfb& x, const std::string& configDir, std::vector<std::string> argv) {
+  Launch launch;
+  launch.Argv = std::move(argv);
+  launch.Env = {"DISPLAY=" + x.Display, "XDG_CONFIG_HOME=" + configDir};
+  launch.Err = Sink::Discard;
+  return Start(launch);
+}
+
+}  // namespace
+
+Desktop StartDesktop(const Xvfb& x, bool panel) {
+  Desktop d;
+  d.ConfigDir = MakeTempDir("ravo-desktop-");
+  d.Wm = StartOn(x, d.ConfigDir, {"openbox"});
+  if (!WaitFor([&] { return Managed(x); }, 20s)) {
+    ADD_FAILURE() << "openbox did not start (is the openbox package installed?)";
+    return d;
+  }
+  if (!WaitFor([&] { return WorkArea(x).has_value(); }, 10s))
+    ADD_FAILURE() << "openbox published no work area";
+  if (!panel) return d;
+  const int screenH = [&] {
+    Conn c(x);
+    return c.D ? DisplayHeight(c.D, DefaultScreen(c.D)) : 0;
+  }();
+  d.Panel = StartOn(x, d.ConfigDir, {"tint2"});
+  if (!WaitFor(
+          [&] {
+            const std::optional<ScreenRect> area = WorkArea(x);
+            return area && area->H < screenH;
+          },
+          20s))
+    ADD_FAILURE() << "tint2's panel took no room from the work area (is tint2 installed?)";
+  return d;
+}
+
+void StopDesktop(Desktop& d) {
+  Stop(d.Panel);
+  Stop(d.Wm);
+  if (!d.ConfigDir.empty()) RemoveTree(d.ConfigDir);
+}
+
+std::optional<ScreenRect> WorkArea(const Xvfb& x) {
+  Conn c(x);
+  if (!c.D) return std::nullopt;
+  const std::vector<long> v = RootCardinals(c.D, "_NET_WORKAREA");
+  if (v.size() < 4) return std::nullopt;
+  return ScreenRect{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                    static_cast<int>(v[3])};
+}
+
+ScreenRect OuterFrame(const Xvfb& x, const WindowInfo& w) {
+  Conn c(x);
+  if (!c.D) return {};
+  XWindowAttributes a;
+  const Window frame = w.Frame ? w.Frame : w.Id;
+  if (!XGetWindowAttributes(c.D, frame, &a)) return {};
+  int rx = 0, ry = 0;
+  Window child;
+  XTranslateCoordinates(c.D, frame, DefaultRootWindow(c.D), 0, 0, &rx, &ry, &child);
+  // The border of the frame window itself lies around its area.
+  return ScreenRect{rx - a.border_width, ry - a.border_width, a.width + 2 * a.border_width,
+                    a.height + 2 * a.border_width};
+}
+
+}  // namespace ravo::testing

@@ -1,0 +1,55 @@
+// A desktop session for tests on a private Xvfb: openbox as the window manager and, when asked,
+// tint2's panel along the bottom, which openbox leaves out of the work area.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/window_kit.h"
+
+namespace ravo::testing {
+
+struct Desktop {
+  Process Wm, Panel;
+  std::string ConfigDir;  // XDG_CONFIG_HOME of both, private to the test
+};
+
+struct ScreenRect {
+  int X = 0, Y = 0, W = 0, H = 0;
+};
+
+// Starts openbox on `x` (and the panel when `panel`) and waits until openbox manages the screen
+// and, with a panel, until the work area leaves the panel out. Stops the test on failure.
+Desktop StartDesktop(const Xvfb& x, bool panel);
+void StopDesktop(Desktop& d);
+
+// The work area that the window manager publishes (_NET_WORKAREA of the first desktop).
+std::optional<ScreenRect> WorkArea(const Xvfb& x);
+// The window manager's frame around `w`, on the screen.
+ScreenRect OuterFrame(const Xvfb& x, const WindowInfo& w);
+
+// A program on its own Xvfb under openbox, all stopped when the test ends, however it ends.
+// `resources` goes into the X resource database before anything starts.
+struct DesktopSession {
+  Xvfb X;
+  Desktop D;
+  GuiProcess App;
+  DesktopSession(const std::vector<std::string>& argv, int w, int h, const std::string& resources,
+                 bool panel, const std::vector<std::string>& env = {})
+      : X(StartXvfb(w, h)) {
+    if (!resources.empty()) SetRootResources(X, resources);
+    D = StartDesktop(X, panel);
+    App = StartGuiProcess(argv, X, env);
+  }
+  ~DesktopSession() {
+    Stop(App.Proc, SIGKILL);
+    StopDesktop(D);
+    StopXvfb(X);
+  }
+  DesktopSession(const DesktopSession&) = delete;
+  DesktopSession& operator=(const DesktopSession&) = delete;
+};
+
+}  // namespace ravo::testing
