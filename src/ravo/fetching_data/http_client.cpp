@@ -28,6 +28,7 @@
 #include "base/clock.h"
 #include "ravo/fetching_data/address_class.h"
 #include "ravo/fetching_data/connection_pool.h"
+#include "ravo/fetching_data/curl_functions.h"
 #include "ravo/fetching_data/stream_resets.h"
 
 namespace ravo::fetching_data {
@@ -149,14 +150,14 @@ constexpr std::string_view kReservedRefusal =
 // `url` parsed as libcurl would parse it for a request, or none (with the reason in `why`)
 // when it does not parse.
 std::unique_ptr<CURLU, FreeUrlParts> Parse(std::string_view url, CURLUcode* why = nullptr) {
-  std::unique_ptr<CURLU, FreeUrlParts> parts(curl_url());
+  std::unique_ptr<CURLU, FreeUrlParts> parts(Curl().Url());
   // Without libcurl's URL parser (libcurl could not be loaded) nothing is judged here: the
   // request goes on unparsed and fails when it is sent, saying why.
   if (!parts) {
     if (why) *why = CURLUE_OK;
     return parts;
   }
-  const CURLUcode rc = curl_url_set(parts.get(), CURLUPART_URL, std::string(url).c_str(), 0);
+  const CURLUcode rc = Curl().UrlSet(parts.get(), CURLUPART_URL, std::string(url).c_str(), 0);
   if (why) *why = rc;
   if (rc != CURLUE_OK) parts.reset();
   return parts;
@@ -166,9 +167,9 @@ std::unique_ptr<CURLU, FreeUrlParts> Parse(std::string_view url, CURLUcode* why 
 std::string PartOf(CURLU* parts, CURLUPart part, unsigned flags = 0) {
   std::string text;
   char* value = nullptr;
-  if (curl_url_get(parts, part, &value, flags) == CURLUE_OK) {
+  if (Curl().UrlGet(parts, part, &value, flags) == CURLUE_OK) {
     text = value;
-    curl_free(value);
+    Curl().Free(value);
   }
   return text;
 }
@@ -231,7 +232,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   HeardFrom(t);
   const std::string_view line(data, size * count);
   long code = 0;  // the current response's, known from its status line on
-  curl_easy_getinfo(t->Easy, CURLINFO_RESPONSE_CODE, &code);
+  Curl().EasyGetinfo(t->Easy, CURLINFO_RESPONSE_CODE, &code);
   if (base::StartsWithIgnoringAsciiCase(line, "http/")) {
     // A new response begins: a redirect was followed or an interim response ended.
     t->HeadersEnded = t->FinalHeaders = t->SawLocation = t->Chunked = t->EndsAtClose = false;
@@ -294,9 +295,9 @@ std::string OriginOf(CURLU* parts) {
   for (auto [part, flags] : {std::pair{CURLUPART_SCHEME, 0u}, std::pair{CURLUPART_HOST, 0u},
                              std::pair{CURLUPART_PORT, unsigned(CURLU_DEFAULT_PORT)}}) {
     char* value = nullptr;
-    if (curl_url_get(parts, part, &value, flags) == CURLUE_OK) {
+    if (Curl().UrlGet(parts, part, &value, flags) == CURLUE_OK) {
       origin.append(value).append("|");
-      curl_free(value);
+      Curl().Free(value);
     }
   }
   return origin;
@@ -308,9 +309,9 @@ std::string OriginOf(CURLU* parts) {
 void AimAt(Transfer* t, std::string url, std::unique_ptr<CURLU, FreeUrlParts> parts) {
   t->Url = std::move(url);
   t->Origin = OriginOf(parts.get());
-  curl_easy_setopt(t->Easy, CURLOPT_CURLU, parts.get());
-  curl_easy_setopt(t->Easy, CURLOPT_URL,
-                   parts ? static_cast<const char*>(nullptr) : t->Url.c_str());
+  Curl().EasySetopt(t->Easy, CURLOPT_CURLU, parts.get());
+  Curl().EasySetopt(t->Easy, CURLOPT_URL,
+                    parts ? static_cast<const char*>(nullptr) : t->Url.c_str());
   t->Parts = std::move(parts);  // the previous request's parse goes only now that libcurl lets go
 }
 
@@ -323,7 +324,7 @@ void ReleaseConnection(ClientState& c, Transfer* t) {
 // Ends a transfer on the client thread: takes it out of the multi handle and hands the outcome
 // back. `reason` overrides libcurl's when the client itself ended the transfer.
 void Finish(ClientState& c, Transfer* t, CURLcode code, std::string_view reason = {}) {
-  curl_multi_remove_handle(c.Multi, t->Easy);
+  Curl().MultiRemoveHandle(c.Multi, t->Easy);
   ReleaseConnection(c, t);
   c.Active.erase(std::remove(c.Active.begin(), c.Active.end(), t), c.Active.end());
 
@@ -345,10 +346,10 @@ void Finish(ClientState& c, Transfer* t, CURLcode code, std::string_view reason 
     // one past it as memory running out.
     if (why.empty() && code == CURLE_OUT_OF_MEMORY && !t->HeadersEnded)
       why = "the response's header is too large";
-    if (why.empty()) why = t->ErrorText[0] ? t->ErrorText : curl_easy_strerror(code);
+    if (why.empty()) why = t->ErrorText[0] ? t->ErrorText : Curl().EasyStrerror(code);
     out.Error = base::NewFailure(FailureText(t->Url, why));
   }
-  curl_easy_cleanup(t->Easy);
+  Curl().EasyCleanup(t->Easy);
   t->Easy = nullptr;
   HandBack(t, std::move(out));
 }
@@ -359,8 +360,8 @@ void SendRequest(ClientState& c, Transfer* t) {
       std::chrono::duration_cast<std::chrono::milliseconds>(t->Until - base::Clock::now()).count();
   // libcurl reads a zero timeout as "none", so a spent time bound never reaches it.
   if (left <= 0) return Finish(c, t, CURLE_OPERATION_TIMEDOUT, "deadline exceeded");
-  curl_easy_setopt(t->Easy, CURLOPT_TIMEOUT_MS, long(left));
-  if (curl_multi_add_handle(c.Multi, t->Easy) != CURLM_OK) Finish(c, t, CURLE_FAILED_INIT);
+  Curl().EasySetopt(t->Easy, CURLOPT_TIMEOUT_MS, long(left));
+  if (Curl().MultiAddHandle(c.Multi, t->Easy) != CURLM_OK) Finish(c, t, CURLE_FAILED_INIT);
 }
 
 void Start(ClientState& c, Transfer* t) {
@@ -393,8 +394,8 @@ void ResponseDone(ClientState& c, Transfer* t) {
   }
   long code = 0;
   char* target = nullptr;
-  curl_easy_getinfo(t->Easy, CURLINFO_RESPONSE_CODE, &code);
-  curl_easy_getinfo(t->Easy, CURLINFO_REDIRECT_URL, &target);
+  Curl().EasyGetinfo(t->Easy, CURLINFO_RESPONSE_CODE, &code);
+  Curl().EasyGetinfo(t->Easy, CURLINFO_REDIRECT_URL, &target);
   if (!IsFollowedRedirect(code) || !t->SawLocation) {
     // libcurl ends both of these as if the response were whole. Neither one obtained it.
     const char* cut = nullptr;
@@ -421,7 +422,7 @@ void ResponseDone(ClientState& c, Transfer* t) {
     t->Url = std::move(next);
     return Finish(c, t, CURLE_LOGIN_DENIED, refusal);
   }
-  curl_multi_remove_handle(c.Multi, t->Easy);
+  Curl().MultiRemoveHandle(c.Multi, t->Easy);
   ReleaseConnection(c, t);
   ++t->Requests;
   t->PreviousAddress = t->Address;
@@ -457,12 +458,12 @@ void RunClient(ClientState& c) {
     }
 
     int running = 0;
-    curl_multi_perform(c.Multi, &running);
+    Curl().MultiPerform(c.Multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(c.Multi, &left)) {
+    while (CURLMsg* msg = Curl().MultiInfoRead(c.Multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       char* t = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+      Curl().EasyGetinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
       auto* done = reinterpret_cast<Transfer*>(t);
       if (msg->data.result == CURLE_OK)
         ResponseDone(c, done);
@@ -480,7 +481,7 @@ void RunClient(ClientState& c) {
     CloseExpired(c.Pool, now);
 
     long timeout = -1;
-    curl_multi_timeout(c.Multi, &timeout);
+    Curl().MultiTimeout(c.Multi, &timeout);
     if (!c.Active.empty() && (timeout < 0 || timeout > kReleaseCheckMs)) timeout = kReleaseCheckMs;
     // Wake up when the next idle connection is due to be closed.
     if (const auto expiry = NextExpiry(c.Pool)) {
@@ -490,9 +491,9 @@ void RunClient(ClientState& c) {
       if (timeout < 0 || due < timeout) timeout = due;
     }
     if (timeout < 0) timeout = 24L * 3600 * 1000;  // idle: sleep until a request wakes us
-    curl_multi_poll(c.Multi, nullptr, 0, int(timeout), nullptr);
+    Curl().MultiPoll(c.Multi, nullptr, 0, int(timeout), nullptr);
   }
-  curl_multi_cleanup(c.Multi);
+  Curl().MultiCleanup(c.Multi);
 }
 
 // Wakes the client thread while holding the client's mutex: the thread cleans the multi handle
@@ -501,7 +502,7 @@ void StopClient(ClientState& c) {
   {
     std::lock_guard lock(c.Mu);
     c.Stopping = true;
-    curl_multi_wakeup(c.Multi);
+    Curl().MultiWakeup(c.Multi);
   }
   c.Worker.join();
 }
@@ -518,12 +519,12 @@ void NoteReset(void* easy) {
 // before libcurl's TLS library tears itself down.
 ClientState& httpClient() {
   static ClientState* client = [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    Curl().GlobalInit(CURL_GLOBAL_DEFAULT);
     auto* c = new ClientState;
     NoteStreamResets(NoteReset);
-    c->Multi = curl_multi_init();
+    c->Multi = Curl().MultiInit();
     if (c->Multi == nullptr) return c;  // no thread: every request fails at once (HttpGet)
-    curl_multi_setopt(c->Multi, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
+    Curl().MultiSetopt(c->Multi, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
     c->Worker = std::thread(RunClient, std::ref(*c));
     std::atexit([] { StopClient(httpClient()); });
     return c;
@@ -606,7 +607,7 @@ void EndConnection(Transfer* t) {
   if (t->Connection >= 0)
     fd = static_cast<curl_socket_t>(t->Connection);
   else
-    curl_easy_getinfo(t->Easy, CURLINFO_ACTIVESOCKET, &fd);
+    Curl().EasyGetinfo(t->Easy, CURLINFO_ACTIVESOCKET, &fd);
   if (fd == CURL_SOCKET_BAD) return;
 #if defined(_WIN32)
   shutdown(fd, SD_BOTH);
@@ -640,48 +641,48 @@ int OnTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
 }
 
 CURL* NewEasy(Transfer* t) {
-  CURL* e = curl_easy_init();
+  CURL* e = Curl().EasyInit();
   if (!e) return nullptr;
-  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->ErrorText);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().EasySetopt(e, CURLOPT_HTTPGET, 1L);
+  Curl().EasySetopt(e, CURLOPT_PRIVATE, t);
+  Curl().EasySetopt(e, CURLOPT_ERRORBUFFER, t->ErrorText);
+  Curl().EasySetopt(e, CURLOPT_NOSIGNAL, 1L);
+  Curl().EasySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // Redirects are followed by the client itself (ResponseDone), only for the five codes.
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl().EasySetopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   // Straight to the host, whatever proxy the environment names.
-  curl_easy_setopt(e, CURLOPT_PROXY, "");
-  curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+  Curl().EasySetopt(e, CURLOPT_PROXY, "");
+  Curl().EasySetopt(e, CURLOPT_NOPROXY, "*");
+  Curl().EasySetopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  Curl().EasySetopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  Curl().EasySetopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
   if (!ExtraRoots().empty()) {
-    curl_easy_setopt(e, CURLOPT_CAINFO, ExtraRoots().c_str());
-    curl_easy_setopt(e, CURLOPT_CAPATH, "/etc/ssl/certs");
+    Curl().EasySetopt(e, CURLOPT_CAINFO, ExtraRoots().c_str());
+    Curl().EasySetopt(e, CURLOPT_CAPATH, "/etc/ssl/certs");
   }
-  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
-  curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, kMaxReuseAgeSeconds);
-  curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
-  curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t);
-  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
-  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, t->Pool);
-  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, RequestGoesOut);
-  curl_easy_setopt(e, CURLOPT_PREREQDATA, t);
+  Curl().EasySetopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+  Curl().EasySetopt(e, CURLOPT_MAXAGE_CONN, kMaxReuseAgeSeconds);
+  Curl().EasySetopt(e, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+  Curl().EasySetopt(e, CURLOPT_OPENSOCKETDATA, t);
+  Curl().EasySetopt(e, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+  Curl().EasySetopt(e, CURLOPT_CLOSESOCKETDATA, t->Pool);
+  Curl().EasySetopt(e, CURLOPT_PREREQFUNCTION, RequestGoesOut);
+  Curl().EasySetopt(e, CURLOPT_PREREQDATA, t);
   // No compression offered, and a body is never decoded.
-  curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "ravo/0.1");
-  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(e, CURLOPT_XFERINFODATA, t);
+  Curl().EasySetopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  Curl().EasySetopt(e, CURLOPT_USERAGENT, "ravo/0.1");
+  Curl().EasySetopt(e, CURLOPT_NOPROGRESS, 0L);
+  Curl().EasySetopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  Curl().EasySetopt(e, CURLOPT_XFERINFODATA, t);
   // The trace of TLS messages (OnTrace) comes only with libcurl's verbose mode; its texts go to
   // the trace callback, never to the standard error stream.
-  curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, OnTrace);
-  curl_easy_setopt(e, CURLOPT_DEBUGDATA, t);
-  curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, t);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
+  Curl().EasySetopt(e, CURLOPT_DEBUGFUNCTION, OnTrace);
+  Curl().EasySetopt(e, CURLOPT_DEBUGDATA, t);
+  Curl().EasySetopt(e, CURLOPT_VERBOSE, 1L);
+  Curl().EasySetopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  Curl().EasySetopt(e, CURLOPT_HEADERDATA, t);
+  Curl().EasySetopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  Curl().EasySetopt(e, CURLOPT_WRITEDATA, t);
   return e;
 }
 
@@ -735,7 +736,7 @@ std::string QuoteUrl(std::string_view url) {
 }
 
 void FreeUrlParts::operator()(Curl_URL* parts) const {
-  curl_url_cleanup(parts);
+  Curl().UrlCleanup(parts);
 }
 
 base::Result<ParsedUrl> ParseUrl(std::string_view url) {
@@ -743,7 +744,7 @@ base::Result<ParsedUrl> ParseUrl(std::string_view url) {
   ParsedUrl parsed{std::string(url), Parse(url, &rc)};
   if (rc == CURLUE_OK) return {std::move(parsed), std::nullopt};
   std::string text = "parse ";
-  text.append(QuoteUrl(url)).append(": ").append(curl_url_strerror(rc));
+  text.append(QuoteUrl(url)).append(": ").append(Curl().UrlStrerror(rc));
   return {{}, base::NewFailure(std::move(text))};
 }
 
@@ -756,7 +757,7 @@ base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline
                                    base::Clock::time_point until) {
   ClientState& c = httpClient();
   // libcurl could not start (or be loaded): its text for that says why.
-  if (c.Multi == nullptr) return FailedAtOnce(url.Text, curl_easy_strerror(CURLE_FAILED_INIT));
+  if (c.Multi == nullptr) return FailedAtOnce(url.Text, Curl().EasyStrerror(CURLE_FAILED_INIT));
   if (deadline.Released->load()) return FailedAtOnce(url.Text, "deadline released");
   if (until <= base::Clock::now()) return FailedAtOnce(url.Text, "deadline exceeded");
   if (ReservedInvalidHost(url.Parts.get())) return FailedAtOnce(url.Text, kReservedRefusal);
@@ -772,11 +773,11 @@ base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline
   {
     std::lock_guard lock(c.Mu);
     if (c.Stopping) {
-      curl_easy_cleanup(t.Easy);
+      Curl().EasyCleanup(t.Easy);
       return FailedAtOnce(t.Url, "HTTP client stopped");
     }
     c.Incoming.push_back(&t);
-    curl_multi_wakeup(c.Multi);
+    Curl().MultiWakeup(c.Multi);
   }
   std::unique_lock lock(t.Mu);
   t.Done.wait(lock, [&] { return t.Finished; });
