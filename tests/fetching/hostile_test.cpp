@@ -229,37 +229,6 @@ TEST(BrokenAnswers, LongUrlsAreCutAndAHugeHeaderIsNamed) {
   StopRawServer(*server);
 }
 
-TEST(RedactedUrl, HidesThePasswordOfTheUserinfoOnly) {
-  const struct {
-    const char* Url;
-    const char* Want;
-  } cases[] = {
-      {"http://user:secret@host/", "http://user:***@host/"},
-      {"https://user:secret@host:8443/p?q=1#f", "https://user:***@host:8443/p?q=1#f"},
-      {"HTTP://user:se:cr:et@host", "HTTP://user:***@host"},
-      {"http://:secret@host/", "http://:***@host/"},
-      {"http://user:@host/", "http://user:***@host/"},
-      // The password ends at the last @ before the path, whatever a parser makes of the rest.
-      {"http://user:sec@ret@host/", "http://user:***@host/"},
-      // libcurl reads one or three slashes after the scheme as two.
-      {"http:/user:secret@host/", "http:/user:***@host/"},
-      {"http:///user:secret@host/", "http:///user:***@host/"},
-      // Texts that are no URL to libcurl still keep their passwords hidden.
-      {"http://user:secret@[::1/", "http://user:***@[::1/"},
-      {"user:secret@host/", "user:***@host/"},
-      {"http:user:secret@host/", "http:***@host/"},
-      // Nothing to hide.
-      {"http://user@host/", "http://user@host/"},
-      {"http://host/a:b@c", "http://host/a:b@c"},
-      {"http://host/?a:b@c", "http://host/?a:b@c"},
-      {"http://host/#a:b@c", "http://host/#a:b@c"},
-      {"http://host:80/", "http://host:80/"},
-      {"rates page", "rates page"},
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(fetching_data::RedactedUrl(c.Url), c.Want) << c.Url;
-}
-
 // Every failure text names the URL with its password hidden, the first request's and the ones
 // reached by redirects, while the request itself still carries the credentials.
 TEST(RedactedUrl, NoFailureTextShowsAPassword) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "base/redact.h"
 #include "base/terminal_text.h"
 #include "ravo/fetching_data/fetchers.h"
 #include "ravo/fetching_data/http_client.h"
@@ -79,7 +80,7 @@ nlohmann::ordered_json JsonObjectOf(const Reading& r) {
   nlohmann::ordered_json o;
   o["office"] = std::string(r.Office->Key);
   o["currency"] = r.Currency;
-  o["url"] = fetching_data::RedactedUrl(r.Url);  // a password on the command line stays hidden
+  o["url"] = base::RedactedUrl(r.Url);  // a password on the command line stays hidden
   o["buy"] = TextOrNull(ok, r.Rates.Value.BuyRate);
   o["sell"] = TextOrNull(ok, r.Rates.Value.SellRate);
   o["buyPerUnit"] = TextOrNull(readable, perUnit.Value.Buy);

@@ -26,6 +26,7 @@
 #include "base/ascii.h"
 #include "base/clip.h"
 #include "base/clock.h"
+#include "base/redact.h"
 #include "ravo/fetching_data/address_class.h"
 #include "ravo/fetching_data/connection_pool.h"
 #include "ravo/fetching_data/curl_functions.h"
@@ -696,30 +697,11 @@ void SetExtraRootsFile(std::string path) {
   ExtraRootsSetting() = std::move(path);
 }
 
-std::string RedactedUrl(std::string_view url) {
-  // The authority follows "scheme:" and the slashes after it (libcurl takes one to three). A
-  // text without them is read from its start as if it were one, so that a password is hidden
-  // even in a text that does not parse as a URL.
-  size_t from = 0;
-  const size_t colon = url.find(':');
-  if (colon != std::string_view::npos && url.substr(colon + 1).starts_with('/'))
-    from = std::min(url.find_first_not_of('/', colon + 1), url.size());
-  const std::string_view authority = url.substr(from, url.find_first_of("/?#", from) - from);
-  // The userinfo runs to the last @ of the authority: a password may hold an unencoded @.
-  const size_t at = authority.rfind('@');
-  if (at == std::string_view::npos) return std::string(url);
-  const size_t password = authority.substr(0, at).find(':');
-  if (password == std::string_view::npos) return std::string(url);
-  std::string out(url.substr(0, from + password + 1));
-  out.append("***").append(url.substr(from + at));
-  return out;
-}
-
 std::string QuoteUrl(std::string_view url) {
   std::string out = "\"";
   // A URL from a server can be of any length: a redirect target of 99 KB made a failure line
   // that the window took 100 ms to lay out on every frame.
-  for (const unsigned char ch : base::Clipped(RedactedUrl(url))) {
+  for (const unsigned char ch : base::Clipped(base::RedactedUrl(url))) {
     if (ch == '"' || ch == '\\') {
       out.push_back('\\');
       out.push_back(char(ch));

@@ -76,15 +76,10 @@ base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline
 // the client reads it then.
 void SetExtraRootsFile(std::string path);
 
-// Quotes a URL for a failure text: its password hidden (RedactedUrl), cut to
+// Quotes a URL for a failure text: its password hidden (base::RedactedUrl), cut to
 // base::kShownTextBytes with an ellipsis (base::Clipped), double quotes around it, with quotes,
 // backslashes and control bytes escaped, since a redirect target comes from the server. Every
 // URL in the client's failure texts passes through here.
 std::string QuoteUrl(std::string_view url);
-
-// The URL with the password of its userinfo replaced by "***" ("http://user:***@host/"), for
-// any text that shows a URL; a text with no password comes back unchanged. Works on any text,
-// also one that does not parse as a URL.
-std::string RedactedUrl(std::string_view url);
 
 }  // namespace ravo::fetching_data

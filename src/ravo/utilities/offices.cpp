@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/redact.h"
 #include "ravo/utilities/ca_file.h"
 #include "ravo/utilities/settings_file.h"
 
@@ -70,29 +71,11 @@ bool ValidHostPort(std::string_view host) {
   return ValidName(host.substr(0, colon)) && ValidPort(host.substr(colon + 1));
 }
 
-std::string RedactedSettingValue(std::string_view value) {
-  // A value written as a URL has its authority after "scheme:" and the slashes; any other
-  // value is read from its start as if it were one.
-  size_t from = 0;
-  const size_t colon = value.find(':');
-  if (colon != std::string_view::npos && value.substr(colon + 1).starts_with('/'))
-    from = std::min(value.find_first_not_of('/', colon + 1), value.size());
-  const std::string_view authority = value.substr(from, value.find_first_of("/?#", from) - from);
-  // A password may hold an unencoded '@': the userinfo runs to the last one.
-  const size_t at = authority.rfind('@');
-  if (at == std::string_view::npos) return std::string(value);
-  const size_t password = authority.substr(0, at).find(':');
-  if (password == std::string_view::npos) return std::string(value);
-  std::string shown(value.substr(0, from + password + 1));
-  shown.append("***").append(value.substr(from + at));
-  return shown;
-}
-
 std::string BadHostText(std::string_view setting, std::string_view host) {
   // Hidden before it is cut, so that no cut can leave a password without the '@' that marks it.
   std::string text(setting);
   text.append(": \"")
-      .append(ShownSettingText(RedactedSettingValue(host)))
+      .append(ShownSettingText(base::RedactedUrl(host)))
       .append("\" is not a host name or address with an optional port");
   return text;
 }

@@ -19,11 +19,6 @@ namespace ravo::utilities {
 // True for "name", "name:port", "1.2.3.4[:port]" and "[v6]:port" style hosts.
 bool ValidHostPort(std::string_view host);
 
-// `value` with the password of a userinfo hidden ("alice:***@host"), as URLs are shown: a
-// host setting that holds one is refused, and its refusal must not show the password. The
-// userinfo runs to the last '@' before any path; a value without a password comes back as it is.
-std::string RedactedSettingValue(std::string_view value);
-
 // The failure text for a host setting whose value is no valid host[:port]; the value shown
 // redacted, cut and escaped.
 std::string BadHostText(std::string_view setting, std::string_view host);
