@@ -12,8 +12,7 @@
 
 #include "base/deadline.h"
 #include "base/failure.h"
-
-struct Curl_URL;  // libcurl's parsed URL (CURLU)
+#include "ravo/fetching_data/urls.h"
 
 namespace ravo::fetching_data {
 
@@ -32,25 +31,6 @@ struct HttpResponse {
   std::string Body;             // the whole body, exactly as sent
   bool HeadersArrived = false;  // the final response's header block came in whole
 };
-
-struct FreeUrlParts {
-  void operator()(Curl_URL* parts) const;
-};
-
-// A URL parsed once for all that its request needs of it: the check, the refusal of a reserved
-// host, the origin that names its connections, and libcurl, which is handed the parse rather
-// than the text. Made by ParseUrl and given up to HttpGet.
-struct ParsedUrl {
-  std::string Text;  // as the caller gave it
-  std::unique_ptr<Curl_URL, FreeUrlParts> Parts;
-};
-
-// Parses `url` for a request. The failure's text is `parse "URL": reason`, the URL's password
-// hidden.
-base::Result<ParsedUrl> ParseUrl(std::string_view url);
-
-// Checks that `url` parses as a URL, as ParseUrl does.
-base::Result<void> CheckUrl(std::string_view url);
 
 // Sends one GET for `url` and reads the whole body of the final response. Fails without the
 // headers when no final response came back (name lookup, connection, TLS, a limit running out,
@@ -75,11 +55,5 @@ base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline
 // one that SSL_CERT_FILE names; an empty path names none. Call it before the first request:
 // the client reads it then.
 void SetExtraRootsFile(std::string path);
-
-// Quotes a URL for a failure text: its password hidden (base::RedactedUrl), cut to
-// base::kShownTextBytes with an ellipsis (base::Clipped), double quotes around it, with quotes,
-// backslashes and control bytes escaped, since a redirect target comes from the server. Every
-// URL in the client's failure texts passes through here.
-std::string QuoteUrl(std::string_view url);
 
 }  // namespace ravo::fetching_data
