@@ -452,7 +452,10 @@ void SendLoop(Window& w) {
 Window* gWindow = nullptr;
 
 // How long a thread that met the broken connection waits for the frame loop to take the
-// destroy event and end the process: the frame it may be drawing first takes milliseconds.
+// destroy event and end the process with its fatal line and status 1: the frame it may be
+// drawing first takes milliseconds, so five seconds is far more than it needs even on a loaded
+// machine. Not for ever: Xlib's own exit, silent but still with status 1, stays the last resort
+// should the frame loop be stuck.
 constexpr auto kLostReportTime = std::chrono::seconds(5);
 
 // Called by Xlib on the thread that found the connection to the display broken: the entry

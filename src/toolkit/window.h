@@ -1,12 +1,31 @@
 // The one program window, on SDL2.
 //
-// The entry thread creates the window and stays in MainLoop, which talks to the system. The
-// frame-loop thread waits in NextEvent for frame and destroy events, builds each frame's
-// operation list and hands it back with Submit. Invalidate asks for a frame from any thread; a
-// thread of the window's own passes such requests on, so that only it and the entry thread
-// touch the connection to the display. Frames are made only on request (input, resizing, exposure,
-// Invalidate) and at most once per display refresh; with nothing to do the window sleeps in the
-// system's event queue. Ctrl+Q and Ctrl+W close the window as its close button does.
+// Threads, and who touches the connection to the display (X11 or Wayland):
+//
+//   entry thread (MainLoop)          frame-loop thread (NextEvent)         any thread
+//   -----------------------          -----------------------------         ----------
+//   owns the SDL window; the only    waits in NextEvent; builds each        Invalidate:
+//   thread that calls SDL's video    frame's operation list (NewContext)    queues a frame
+//   and event functions              and rasterises it (Submit) into the    request for the
+//        |                           pixels it was handed; never calls      sender thread
+//        |  FrameEvent / DestroyEvent SDL                                         |
+//        +------------------------------->  (queue under Mu)                      |
+//        |                                       |                                |
+//        |  <-- PresentEvent, RequestEvent --- sender thread (SendLoop) <---------+
+//        |      pushed as SDL events           the one other thread that touches the
+//        |                                     display: SDL_PushEvent wakes the entry
+//        |                                     thread through it
+//
+// So only the entry thread and the sender thread ever talk to the display. A broken connection
+// is met by one of them inside Xlib (DisplayLost), which posts a DestroyEvent with the failure;
+// the frame loop, which never blocks on the display, takes it and ends the process.
+//
+// A frame: the entry thread hands the frame-loop thread a FrameEvent with the pixels to draw
+// into (the window surface on X11, a locked streaming texture on Wayland), and leaves those
+// pixels alone until Submit sends the PresentEvent back; it then shows them. Frames are made
+// only on request (input, resizing, exposure, Invalidate) and at most once per display refresh;
+// with nothing to do the window sleeps in the system's event queue. Ctrl+Q and Ctrl+W close the
+// window as its close button does.
 //
 // On X11 frames are drawn straight into the window surface. On Wayland they are drawn into a
 // streaming texture of the window's buffer size in px, at the output's buffer scale, which the
