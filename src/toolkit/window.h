@@ -6,7 +6,7 @@
 //   -----------------------          -----------------------------         ----------
 //   owns the SDL window; the only    waits in NextEvent; builds each        Invalidate:
 //   thread that calls SDL's video    frame's operation list (NewContext)    queues a frame
-//   and event functions              and rasterises it (Submit) into the    request for the
+//   functions and reads its events   and rasterises it (Submit) into the    request for the
 //        |                           pixels it was handed; never calls      sender thread
 //        |  FrameEvent / DestroyEvent SDL                                         |
 //        +------------------------------->  (queue under Mu)                      |
