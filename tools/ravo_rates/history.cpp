@@ -67,7 +67,7 @@ std::optional<int64_t> IntegerOf(sqlite3* db, const char* sql) {
 // someone else's tables. `empty` tells the caller that there is no schema yet.
 base::Result<void> CheckSchema(sqlite3* db, const std::string& path, bool& empty) {
   const std::optional<int64_t> version = IntegerOf(db, "PRAGMA user_version");
-  if (!version) return {Failed("read", path, db)};
+  if (!version) return {Failed("open", path, db)};
   if (*version > kHistoryVersion)
     return {base::NewFailure("the history " + path + " has version " + std::to_string(*version) +
                              ", newer than this ravo-rates knows (" +
@@ -77,7 +77,7 @@ base::Result<void> CheckSchema(sqlite3* db, const std::string& path, bool& empty
     return {};
   }
   const std::optional<int64_t> tables = IntegerOf(db, "SELECT count(*) FROM sqlite_schema");
-  if (!tables) return {Failed("read", path, db)};
+  if (!tables) return {Failed("open", path, db)};
   if (*tables != 0)
     return {base::NewFailure("the file " + path +
                              " is an SQLite database but no history of "

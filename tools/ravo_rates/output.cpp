@@ -47,6 +47,7 @@ Row RowOf(const Assessed& a) {
 // A rate with its best mark (or a blank in its place, so that marked and unmarked rates line
 // up), padded to `width` characters, coloured when it is best and `colour`.
 std::string RateCell(const std::string& rate, bool best, bool marks, size_t width, bool colour) {
+  best = best && marks;
   const std::string text = rate + (best ? std::string(kBestMark) : marks ? " " : "");
   std::string padded = PaddedTo(text, width);
   if (!best || !colour) return padded;
