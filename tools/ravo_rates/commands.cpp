@@ -50,23 +50,23 @@ HistoryQuery QueryOf(const Command& command) {
 int Plot(const Command& command, HistoryDb* history) {
   ChartData data;
   data.Currency = command.Currency;
-  std::map<std::string, size_t, std::less<>> seriesOf;
   if (history) {
     const base::Result<void> read =
         ForEachStored(*history, QueryOf(command), [&](const StoredRow& row) {
           if (!row.BuyPerUnit || !row.SellPerUnit) return true;
-          auto found = seriesOf.find(row.Office);
-          if (found == seriesOf.end()) {
-            found = seriesOf.emplace(std::string(row.Office), data.Series.size()).first;
+          // A handful of offices: looked through, not looked up.
+          auto series = std::find_if(data.Series.begin(), data.Series.end(),
+                                     [&](const ChartSeries& s) { return s.Office == row.Office; });
+          if (series == data.Series.end()) {
             ChartSeries s;
             s.Office = std::string(row.Office);
             s.Colour = utilities::kOffices.size() + data.Series.size();
             if (const utilities::OfficeFacts* o = utilities::OfficeByKey(row.Office))
               s.Colour = static_cast<size_t>(o - utilities::kOffices.data());
             data.Series.push_back(std::move(s));
+            series = data.Series.end() - 1;
           }
-          data.Series[found->second].Points.push_back(
-              {row.ReadAt / 1000, *row.BuyPerUnit, *row.SellPerUnit});
+          series->Points.push_back({row.ReadAt / 1000, *row.BuyPerUnit, *row.SellPerUnit});
           return true;
         });
     if (!read.Ok()) {
@@ -142,12 +142,12 @@ int RunHistory(const Command& command) {
   if (command.Format == HistoryFormat::Plot) return Plot(command, db);
 
   std::string out = HistoryHead(command.Format);
-  size_t rows = 0;
+  HistoryWriter writer;
+  writer.Format = command.Format;
   std::optional<OutputFailure> failed;
   if (db) {
     const base::Result<void> read = ForEachStored(*db, QueryOf(command), [&](const StoredRow& r) {
-      AppendHistoryRow(out, r, command.Format, rows == 0);
-      ++rows;
+      AppendHistoryRow(writer, out, r);
       if (out.size() < kOutputPiece) return true;
       failed = WriteOut(out);
       out.clear();
@@ -160,11 +160,11 @@ int RunHistory(const Command& command) {
       return Finished(1);
     }
   }
-  if (rows == 0 && command.Format == HistoryFormat::Text) {
+  if (writer.Rows == 0 && command.Format == HistoryFormat::Text) {
     Complain("no readings of " + command.Currency + " kept in " + path.Value);
     return Finished(0);
   }
-  out += HistoryTail(command.Format, rows > 0);
+  out += HistoryTail(writer);
   if ((failed = WriteOut(out))) return ReportOutputFailure(*failed);
   return Finished(0);
 }

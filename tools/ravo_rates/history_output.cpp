@@ -16,10 +16,50 @@ constexpr size_t kTimeWidth = 19;  // "2026-01-05 14:03:05"
 constexpr size_t kRateWidth = 5;   // "4.260"
 
 size_t OfficeWidth() {
-  size_t width = WidthOf("office");
-  for (const utilities::OfficeFacts& o : utilities::kOffices)
-    width = std::max(width, WidthOf(o.Key));
+  static const size_t width = [] {
+    size_t w = WidthOf("office");
+    for (const utilities::OfficeFacts& o : utilities::kOffices) w = std::max(w, WidthOf(o.Key));
+    return w;
+  }();
   return width;
+}
+
+// TerminalText, without its work for the common text of printable ASCII.
+void AppendForTerminal(std::string& out, std::string_view text) {
+  const bool plain =
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+  if (plain)
+    out += text;
+  else
+    out += base::TerminalText(text);
+}
+
+void AppendPadded(std::string& out, std::string_view text, size_t width) {
+  out += text;
+  const size_t w = WidthOf(text);
+  if (w < width) out.append(width - w, ' ');
+}
+
+// The window's per-unit texts of the row's rates (PerUnitRatesOf), or none where they are no
+// numbers; remembered per office.
+const std::optional<utilities::PerUnitRates>& PanelTexts(HistoryWriter& writer,
+                                                         const StoredRow& row) {
+  auto last =
+      std::find_if(writer.Last.begin(), writer.Last.end(),
+                   [&](const HistoryWriter::LastRates& l) { return l.Office == row.Office; });
+  if (last == writer.Last.end()) {
+    writer.Last.push_back({std::string(row.Office), "", "", 0, std::nullopt});
+    last = writer.Last.end() - 1;
+  } else if (last->Buy == row.Buy && last->Sell == row.Sell && last->QuotedPer == row.QuotedPer) {
+    return last->Texts;
+  }
+  last->Buy = row.Buy;
+  last->Sell = row.Sell;
+  last->QuotedPer = row.QuotedPer;
+  base::Result<utilities::PerUnitRates> texts =
+      utilities::PerUnitRatesOf({last->Buy, last->Sell}, row.QuotedPer == 100);
+  last->Texts = texts.Ok() ? std::optional(std::move(texts.Value)) : std::nullopt;
+  return last->Texts;
 }
 
 // A text that needs no escaping in JSON goes out as it is; anything else through the JSON
@@ -45,6 +85,13 @@ void AppendNumber(std::string& out, double value) {
   out.append(text, ec == std::errc() ? end : text);
 }
 
+void AppendJsonString(std::string& out, const std::optional<std::string_view>& text) {
+  if (text)
+    AppendJsonString(out, *text);
+  else
+    out += "null";
+}
+
 void AppendJsonNumberOrNull(std::string& out, const std::optional<double>& value) {
   if (value)
     AppendNumber(out, *value);
@@ -55,7 +102,8 @@ void AppendJsonNumberOrNull(std::string& out, const std::optional<double>& value
 // A CSV field: quoted when it holds a comma, a quote or a line end, its quotes doubled; its
 // controls as visible escapes, like every text for a terminal.
 void AppendCsvField(std::string& out, std::string_view raw) {
-  const std::string text = base::TerminalText(raw);
+  std::string text;
+  AppendForTerminal(text, raw);
   if (text.find_first_of(",\"\r\n") == std::string::npos) {
     out += text;
     return;
@@ -85,28 +133,29 @@ std::string HistoryHead(HistoryFormat format) {
   return "";
 }
 
-void AppendHistoryRow(std::string& out, const StoredRow& row, HistoryFormat format, bool first) {
+void AppendHistoryRow(HistoryWriter& writer, std::string& out, const StoredRow& row) {
   const Clock::time_point at = TimeOfMicros(row.ReadAt);
-  const bool per100 = row.QuotedPer == 100;
-  switch (format) {
+  const bool first = writer.Rows++ == 0;
+  switch (writer.Format) {
     case HistoryFormat::Text: {
-      const base::Result<utilities::PerUnitRates> perUnit =
-          utilities::PerUnitRatesOf({std::string(row.Buy), std::string(row.Sell)}, per100);
-      out += LocalDateTime(at);
+      const std::optional<utilities::PerUnitRates>& perUnit = PanelTexts(writer, row);
+      AppendLocalDateTime(out, at);
       out += "  ";
-      out += PaddedTo(base::TerminalText(row.Office), OfficeWidth() + 2);
-      out += PaddedTo(perUnit.Ok() ? perUnit.Value.Buy : "-", kRateWidth + 2);
-      out += PaddedTo(perUnit.Ok() ? perUnit.Value.Sell : "-", kRateWidth + 2);
-      out += base::TerminalText(row.Buy);
+      const size_t officeStart = out.size();
+      AppendForTerminal(out, row.Office);
+      const size_t officeWidth = WidthOf(std::string_view(out).substr(officeStart));
+      if (officeWidth < OfficeWidth() + 2) out.append(OfficeWidth() + 2 - officeWidth, ' ');
+      AppendPadded(out, perUnit ? perUnit->Buy : "-", kRateWidth + 2);
+      AppendPadded(out, perUnit ? perUnit->Sell : "-", kRateWidth + 2);
+      AppendForTerminal(out, row.Buy);
       out += " / ";
-      out += base::TerminalText(row.Sell);
-      if (row.QuotedPer != 1) out += " per " + std::to_string(row.QuotedPer);
+      AppendForTerminal(out, row.Sell);
+      if (row.QuotedPer != 1) out.append(" per ").append(std::to_string(row.QuotedPer));
       out += '\n';
       return;
     }
     case HistoryFormat::Json: {
-      const base::Result<utilities::PerUnitRates> perUnit =
-          utilities::PerUnitRatesOf({std::string(row.Buy), std::string(row.Sell)}, per100);
+      const std::optional<utilities::PerUnitRates>& perUnit = PanelTexts(writer, row);
       out += first ? "\n" : ",\n";
       out += "{\"office\":";
       AppendJsonString(out, row.Office);
@@ -116,20 +165,24 @@ void AppendHistoryRow(std::string& out, const StoredRow& row, HistoryFormat form
       AppendJsonString(out, row.Buy);
       out += ",\"sell\":";
       AppendJsonString(out, row.Sell);
-      out += ",\"quotedPer\":" + std::to_string(row.QuotedPer);
+      out += ",\"quotedPer\":";
+      out += std::to_string(row.QuotedPer);
       out += ",\"buyPerUnit\":";
-      out += perUnit.Ok() ? "\"" + perUnit.Value.Buy + "\"" : "null";
+      AppendJsonString(out, perUnit ? std::optional<std::string_view>(perUnit->Buy) : std::nullopt);
       out += ",\"sellPerUnit\":";
-      out += perUnit.Ok() ? "\"" + perUnit.Value.Sell + "\"" : "null";
+      AppendJsonString(out,
+                       perUnit ? std::optional<std::string_view>(perUnit->Sell) : std::nullopt);
       out += ",\"buyPerUnitValue\":";
       AppendJsonNumberOrNull(out, row.BuyPerUnit);
       out += ",\"sellPerUnitValue\":";
       AppendJsonNumberOrNull(out, row.SellPerUnit);
-      out += ",\"fetchedAt\":\"" + Rfc3339(at) + "\"}";
+      out += ",\"fetchedAt\":\"";
+      AppendRfc3339(out, at);
+      out += "\"}";
       return;
     }
     case HistoryFormat::Csv:
-      out += Rfc3339(at);
+      AppendRfc3339(out, at);
       out += ',';
       AppendCsvField(out, row.Office);
       out += ',';
@@ -138,7 +191,9 @@ void AppendHistoryRow(std::string& out, const StoredRow& row, HistoryFormat form
       AppendCsvField(out, row.Buy);
       out += ',';
       AppendCsvField(out, row.Sell);
-      out += ',' + std::to_string(row.QuotedPer) + ',';
+      out += ',';
+      out += std::to_string(row.QuotedPer);
+      out += ',';
       if (row.BuyPerUnit) AppendNumber(out, *row.BuyPerUnit);
       out += ',';
       if (row.SellPerUnit) AppendNumber(out, *row.SellPerUnit);
@@ -149,8 +204,8 @@ void AppendHistoryRow(std::string& out, const StoredRow& row, HistoryFormat form
   }
 }
 
-std::string HistoryTail(HistoryFormat format, bool anyRows) {
-  if (format == HistoryFormat::Json) return anyRows ? "\n]\n" : "]\n";
+std::string HistoryTail(const HistoryWriter& writer) {
+  if (writer.Format == HistoryFormat::Json) return writer.Rows > 0 ? "\n]\n" : "]\n";
   return "";
 }
 

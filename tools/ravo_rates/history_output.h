@@ -11,20 +11,36 @@
 // buyPerUnit, sellPerUnit; the per-unit rates as exact numbers, empty where there is none.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "arguments.h"
 #include "history.h"
+#include "ravo/utilities/rate_format.h"
 
 namespace ravo::rates {
+
+// The rows written so far, and the window's per-unit texts of each office's last rates: an
+// office's rates stay the same for hours, so most rows need not work them out again.
+struct HistoryWriter {
+  HistoryFormat Format = HistoryFormat::Text;
+  size_t Rows = 0;
+  struct LastRates {
+    std::string Office, Buy, Sell;
+    int QuotedPer = 1;
+    std::optional<utilities::PerUnitRates> Texts;
+  };
+  std::vector<LastRates> Last;
+};
 
 // What goes before the first row (the header line, "[").
 std::string HistoryHead(HistoryFormat format);
 
-// Appends one row; `first` says whether it is the first row written.
-void AppendHistoryRow(std::string& out, const StoredRow& row, HistoryFormat format, bool first);
+// Appends one row.
+void AppendHistoryRow(HistoryWriter& writer, std::string& out, const StoredRow& row);
 
 // What goes after the last row ("]" for JSON).
-std::string HistoryTail(HistoryFormat format, bool anyRows);
+std::string HistoryTail(const HistoryWriter& writer);
 
 }  // namespace ravo::rates

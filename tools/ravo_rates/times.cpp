@@ -1,5 +1,6 @@
 #include "times.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 
@@ -29,6 +30,53 @@ std::tm LocalOf(std::time_t seconds) {
 std::time_t SecondsOf(Clock::time_point t) {
   return static_cast<std::time_t>(
       std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count());
+}
+
+// The calendar fields of a time, from the last ones asked for when they are near: every change of
+// a UTC offset that a time zone has had since 1970 falls on a quarter of an hour and moves the
+// clock by quarters of an hour, so within a quarter of an hour the fields only count on. A
+// history of readings asks for the same quarter again and again.
+struct QuarterCache {
+  int64_t Quarter = INT64_MIN;
+  std::tm Start{};
+};
+
+std::tm FieldsOf(std::time_t seconds, bool local, QuarterCache& cache) {
+  constexpr int64_t kQuarter = 15 * 60;
+  const int64_t quarter = seconds >= 0 ? seconds / kQuarter : (seconds - kQuarter + 1) / kQuarter;
+  if (quarter != cache.Quarter) {
+    const std::time_t start = static_cast<std::time_t>(quarter * kQuarter);
+    cache.Start = local ? LocalOf(start) : UtcOf(start);
+    // An older offset that is no whole number of quarters: no counting on from the start.
+    if (cache.Start.tm_sec != 0 || cache.Start.tm_min % 15 != 0)
+      return local ? LocalOf(seconds) : UtcOf(seconds);
+    cache.Quarter = quarter;
+  }
+  std::tm t = cache.Start;
+  const int into = static_cast<int>(seconds - quarter * kQuarter);
+  t.tm_min += into / 60;
+  t.tm_sec = into % 60;
+  return t;
+}
+
+void Digits(char* at, int value, int count) {
+  for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+}
+
+// Appends "YYYY-MM-DD", `between`, "HH:MM:SS": written by hand, as it is written for every row
+// of a history.
+void AppendDateAndTime(std::string& out, const std::tm& t, char between) {
+  char text[19];
+  Digits(&text[0], std::clamp(t.tm_year + 1900, 0, 9999), 4);
+  text[4] = text[7] = '-';
+  Digits(&text[5], t.tm_mon + 1, 2);
+  Digits(&text[8], t.tm_mday, 2);
+  text[10] = between;
+  Digits(&text[11], t.tm_hour, 2);
+  text[13] = text[16] = ':';
+  Digits(&text[14], t.tm_min, 2);
+  Digits(&text[17], t.tm_sec, 2);
+  out.append(text, sizeof text);
 }
 
 constexpr std::chrono::milliseconds kLongestDuration = std::chrono::hours(24 * 3653);
@@ -69,17 +117,26 @@ Clock::time_point TimeOfMicros(int64_t micros) {
       std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(micros)));
 }
 
+void AppendRfc3339(std::string& out, Clock::time_point t) {
+  thread_local QuarterCache cache;
+  AppendDateAndTime(out, FieldsOf(SecondsOf(t), false, cache), 'T');
+  out += 'Z';
+}
+
+void AppendLocalDateTime(std::string& out, Clock::time_point t) {
+  thread_local QuarterCache cache;
+  AppendDateAndTime(out, FieldsOf(SecondsOf(t), true, cache), ' ');
+}
+
 std::string Rfc3339(Clock::time_point t) {
-  const std::tm utc = UtcOf(SecondsOf(t));
-  char text[40];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  std::string text;
+  AppendRfc3339(text, t);
   return text;
 }
 
 std::string LocalDateTime(Clock::time_point t) {
-  const std::tm local = LocalOf(SecondsOf(t));
-  char text[40];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  std::string text;
+  AppendLocalDateTime(text, t);
   return text;
 }
 

@@ -24,6 +24,10 @@ std::string Rfc3339(Clock::time_point t);
 // "2026-01-05 14:03:05": the local date and time, to the second.
 std::string LocalDateTime(Clock::time_point t);
 
+// The same, appended to `out`: for the rows of a history, without a string each.
+void AppendRfc3339(std::string& out, Clock::time_point t);
+void AppendLocalDateTime(std::string& out, Clock::time_point t);
+
 // A duration written as one or more number-unit pairs without blanks: ms, s, m, h or d, such as
 // "500ms", "90s", "5m", "1h30m" or "7d". None for anything else, for zero, and for more than
 // ten years.
