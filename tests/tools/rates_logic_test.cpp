@@ -313,9 +313,10 @@ TEST(Watch, WritesWhatChangedAndEndsAtAThreshold) {
   EXPECT_EQ(changed({ReadingOf(a, std::nullopt), ReadingOf(b, std::nullopt, "gone")}),
             std::vector<size_t>{0});
 
-  const std::vector<Reading> readings = ReadingsOf({Rates(4.26, 4.31), Failed()});
+  const std::vector<Reading> readings =
+      ReadingsOf({Rates(4.26, 4.31), Failed(), Rates(4.2468, 4.3068)});
   const std::vector<Assessed> assessed = Assess(readings);
-  const std::string office(kOffices[0].Key);
+  const std::string office(kOffices[0].Key), third(kOffices[2 % kOffices.size()].Key);
   const struct {
     Thresholds T;
     std::vector<std::string> Met;
@@ -323,9 +324,11 @@ TEST(Watch, WritesWhatChangedAndEndsAtAThreshold) {
       {{std::nullopt, std::nullopt}, {}},
       {{4.25, std::nullopt}, {office + " buys at 4.260, above 4.25"}},
       {{4.26, std::nullopt}, {}},  // above, not at
-      {{std::nullopt, 4.32}, {office + " sells at 4.310, below 4.32"}},
-      {{std::nullopt, 4.31}, {}},
-      {{4.0, 5.0}, {office + " buys at 4.260, above 4", office + " sells at 4.310, below 5"}},
+      {{std::nullopt, 4.31}, {third + " sells at 4.3068, below 4.31"}},  // not "at 4.307"
+      {{std::nullopt, 4.3068}, {}},
+      {{4.0, 4.31},
+       {office + " buys at 4.260, above 4", third + " buys at 4.2468, above 4",
+        third + " sells at 4.3068, below 4.31"}},
   };
   for (const auto& c : cases) EXPECT_EQ(MetThresholds(assessed, c.T), c.Met);
 }

@@ -27,6 +27,20 @@ std::string ShortestText(double value) {
   return ec == std::errc() ? std::string(text, end) : std::to_string(value);
 }
 
+// A rate per unit with all its digits but at least three decimals, as the window writes it:
+// "4.310", "4.3068". The window's own text is rounded and could read like the threshold itself.
+std::string ExactRateText(double value) {
+  std::string text = ShortestText(value);
+  if (text.find_first_of("eE") != std::string::npos) return text;
+  size_t point = text.find('.');
+  if (point == std::string::npos) {
+    point = text.size();
+    text += '.';
+  }
+  if (text.size() - point - 1 < 3) text.append(3 - (text.size() - point - 1), '0');
+  return text;
+}
+
 bool AllDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(
@@ -138,10 +152,10 @@ std::vector<std::string> MetThresholds(std::span<const Assessed> readings, const
     if (!a.Rates) continue;
     const std::string office(a.Of->Office->Key);
     if (t.BuyAbove && a.Rates->Buy > *t.BuyAbove)
-      met.push_back(office + " buys at " + a.Rates->Texts.Buy + ", above " +
+      met.push_back(office + " buys at " + ExactRateText(a.Rates->Buy) + ", above " +
                     ShortestText(*t.BuyAbove));
     if (t.SellBelow && a.Rates->Sell < *t.SellBelow)
-      met.push_back(office + " sells at " + a.Rates->Texts.Sell + ", below " +
+      met.push_back(office + " sells at " + ExactRateText(a.Rates->Sell) + ", below " +
                     ShortestText(*t.SellBelow));
   }
   return met;

@@ -40,8 +40,8 @@ struct Thresholds {
   std::optional<double> BuyAbove, SellBelow;
 };
 
-// The thresholds that the readings meet, one sentence each ("kwadrat sells at 4.240, below
-// 4.25"); none met: empty.
+// The thresholds that the readings meet, one sentence each, with the exact rate ("kwadrat sells
+// at 4.2468, below 4.25"); none met: empty.
 std::vector<std::string> MetThresholds(std::span<const Assessed> readings, const Thresholds& t);
 
 // Runs the watch until a threshold is met (status 0), the output cannot be written (1, or
