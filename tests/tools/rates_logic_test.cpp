@@ -323,7 +323,7 @@ TEST(Watch, WritesWhatChangedAndEndsAtAThreshold) {
   } cases[] = {
       {{std::nullopt, std::nullopt}, {}},
       {{4.25, std::nullopt}, {office + " buys at 4.260, above 4.25"}},
-      {{4.26, std::nullopt}, {}},  // above, not at
+      {{4.26, std::nullopt}, {}},                                        // above, not at
       {{std::nullopt, 4.31}, {third + " sells at 4.3068, below 4.31"}},  // not "at 4.307"
       {{std::nullopt, 4.3068}, {}},
       {{4.0, 4.31},

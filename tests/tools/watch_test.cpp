@@ -20,6 +20,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RAVO_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(RAVO_THREAD_SANITIZER) || defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 const std::string kCurrency(utilities::kCurrencies[0].Code);
 
 // The plain office on loopback quoting `kCurrency` at sell rates that `sells` lists for the
@@ -126,9 +137,9 @@ TEST(Watch, StopSignalsEndItAtOnceWithWholeLines) {
       EXPECT_EQ(Wait(p.Proc, 10s), 128 + signal);
       std::string rest;
       while (const std::optional<std::string> line = ReadLine(p.Proc, 1s)) rest += *line + "\n";
-      for (const std::string& line : lines) EXPECT_NO_THROW(nlohmann::json::parse(line)) << line;
+      for (const std::string& line : lines) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
       for (const std::string& line : LinesOf(rest))
-        EXPECT_NO_THROW(nlohmann::json::parse(line)) << line;
+        EXPECT_TRUE(nlohmann::json::accept(line)) << line;
       EXPECT_EQ(p.Err(), "");
       StopOfficeServer(*server);
       Finish(p);
@@ -216,7 +227,9 @@ TEST(Watch, UsesNoProcessorBetweenReads) {
   std::this_thread::sleep_for(2s);
   const Activity after = ActivityOf(p.Proc.Pid);
   EXPECT_LE(after.Ticks - before.Ticks, 1);
-  EXPECT_LE(after.Wakeups - before.Wakeups, 1);
+  // ThreadSanitizer's runtime has a thread of its own that wakes ten times a second.
+  EXPECT_TRUE(kThreadSanitizer || after.Wakeups - before.Wakeups <= 1)
+      << after.Wakeups - before.Wakeups << " wake-ups";
   StopOfficeServer(*server);
   Finish(p);
 }

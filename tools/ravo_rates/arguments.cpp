@@ -15,10 +15,10 @@ using utilities::OfficeFacts;
 
 // The commands that an option goes with.
 enum Commands : unsigned {
-  kOne = 1,      // OFFICE CURRENCY
-  kAll = 2,      // all CURRENCY
-  kWatch = 4,    // watch CURRENCY
-  kHistory = 8,  // history CURRENCY
+  OneOfficeCommand = 1,  // OFFICE CURRENCY
+  AllCommand = 2,        // all CURRENCY
+  WatchCommand = 4,      // watch CURRENCY
+  HistoryCommand = 8,    // history CURRENCY
 };
 
 struct OptionRule {
@@ -29,16 +29,16 @@ struct OptionRule {
 };
 
 constexpr OptionRule kOptions[] = {
-    {"--json", "", kOne | kAll | kWatch | kHistory, ""},
-    {"--record", "", kOne | kAll, "goes only with reading an office or all"},
-    {"--url", "an address", kOne, "reads one office"},
-    {"--office", "an office", kWatch | kHistory, "goes only with watch and history"},
-    {"--every", "a duration", kWatch, "goes only with watch"},
-    {"--buy-above", "a rate", kWatch, "goes only with watch"},
-    {"--sell-below", "a rate", kWatch, "goes only with watch"},
-    {"--since", "a duration or a date", kHistory, "goes only with history"},
-    {"--csv", "", kHistory, "goes only with history"},
-    {"--plot", "a file name", kHistory, "goes only with history"},
+    {"--json", "", OneOfficeCommand | AllCommand | WatchCommand | HistoryCommand, ""},
+    {"--record", "", OneOfficeCommand | AllCommand, "goes only with reading an office or all"},
+    {"--url", "an address", OneOfficeCommand, "reads one office"},
+    {"--office", "an office", WatchCommand | HistoryCommand, "goes only with watch and history"},
+    {"--every", "a duration", WatchCommand, "goes only with watch"},
+    {"--buy-above", "a rate", WatchCommand, "goes only with watch"},
+    {"--sell-below", "a rate", WatchCommand, "goes only with watch"},
+    {"--since", "a duration or a date", HistoryCommand, "goes only with history"},
+    {"--csv", "", HistoryCommand, "goes only with history"},
+    {"--plot", "a file name", HistoryCommand, "goes only with history"},
 };
 
 const OptionRule* RuleOf(std::string_view name) {
@@ -143,15 +143,15 @@ base::Result<Command> ParseCommandLine(std::span<const std::string> args, Clock:
 
   // The command, from its first word.
   const std::string first = positional.empty() ? "" : positional[0];
-  unsigned command = kOne;
+  unsigned command = OneOfficeCommand;
   if (first == "watch" || first == "history") {
     if (positional.size() != 2) return {{}, Usage(first + " expects a currency")};
     c.Kind = first == "watch" ? CommandKind::Watch : CommandKind::History;
-    command = first == "watch" ? kWatch : kHistory;
+    command = first == "watch" ? WatchCommand : HistoryCommand;
   } else {
     if (positional.size() != 2) return {{}, Usage("expected an office and a currency")};
     if (first == "all") {
-      command = kAll;
+      command = AllCommand;
     } else {
       const OfficeFacts* office = utilities::OfficeByKey(first);
       if (!office) return {{}, Usage("unknown office " + first)};
@@ -164,7 +164,7 @@ base::Result<Command> ParseCommandLine(std::span<const std::string> args, Clock:
   int formats = 0;
   for (const auto& [rule, value] : given) {
     if (!(rule->With & command)) {
-      if (rule->Name == "--url" && command == kAll)
+      if (rule->Name == "--url" && command == AllCommand)
         return {{}, Usage("--url reads one office, not all")};
       return {{}, Usage(std::string(rule->Name) + " " + std::string(rule->OnlyWith))};
     }
@@ -209,9 +209,10 @@ base::Result<Command> ParseCommandLine(std::span<const std::string> args, Clock:
     }
   }
   if (formats > 1) return {{}, Usage("choose one of --json, --csv and --plot")};
-  if (c.Json && command == kHistory) c.Format = HistoryFormat::Json;
+  if (c.Json && command == HistoryCommand) c.Format = HistoryFormat::Json;
 
-  if (command == kAll || ((command & (kWatch | kHistory)) != 0 && named.empty())) {
+  if (command == AllCommand ||
+      ((command & (WatchCommand | HistoryCommand)) != 0 && named.empty())) {
     c.AllOffices = true;
     for (const OfficeFacts& o : utilities::kOffices) c.Offices.push_back(&o);
   } else if (!named.empty()) {

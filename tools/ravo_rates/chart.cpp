@@ -174,7 +174,7 @@ constexpr TimeStep kTimeSteps[] = {{1000, 0},
 
 TimeStep TimeStepFor(int64_t range, int most) {
   for (const TimeStep& s : kTimeSteps) {
-    const int64_t length = s.Length ? s.Length : s.Months * 30 * kDay;
+    const int64_t length = s.Length ? s.Length : int64_t{s.Months} * 30 * kDay;
     if (range / length <= most) return s;
   }
   return kTimeSteps[std::size(kTimeSteps) - 1];

@@ -23,7 +23,7 @@ namespace ravo::rates {
 namespace {
 
 // The history is written out in pieces of about this size.
-constexpr size_t kOutputPiece = 64 * 1024;
+constexpr size_t kOutputPiece = size_t{64} * 1024;
 
 // Keeps the readings in the history: none when they are kept, else why not.
 std::optional<base::Failure> Record(std::span<const Assessed> readings) {

@@ -42,7 +42,7 @@ struct QuarterCache {
 };
 
 std::tm FieldsOf(std::time_t seconds, bool local, QuarterCache& cache) {
-  constexpr int64_t kQuarter = 15 * 60;
+  constexpr int64_t kQuarter = int64_t{15} * 60;
   const int64_t quarter = seconds >= 0 ? seconds / kQuarter : (seconds - kQuarter + 1) / kQuarter;
   if (quarter != cache.Quarter) {
     const std::time_t start = static_cast<std::time_t>(quarter * kQuarter);
