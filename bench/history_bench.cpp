@@ -11,6 +11,7 @@
 //
 // Run: history_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -117,10 +118,19 @@ void BmKeepOneReadingOfEveryOffice(benchmark::State& state) {
 }
 BENCHMARK(BmKeepOneReadingOfEveryOffice)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The user and system time of the children that have ended, in seconds.
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The whole program on the year of readings, from start to end.
 void RunRavoRates(benchmark::State& state, const std::vector<std::string>& args) {
   const std::string home = YearOfReadings();
   const std::string out = ravo::testing::MakeTempDir("ravo-history-bench-");
+  double cpu = 0;
   for (auto _ : state) {
     ravo::testing::Launch launch;
     launch.Argv = {RAVO_RATES_BIN, "history", std::string(ravo::utilities::kCurrencies[0].Code)};
@@ -130,12 +140,17 @@ void RunRavoRates(benchmark::State& state, const std::vector<std::string>& args)
     launch.Env = {"XDG_DATA_HOME=" + home, "TZ=UTC"};
     launch.Out = ravo::testing::Sink::Discard;
     launch.Err = ravo::testing::Sink::Discard;
+    const double cpuBefore = ChildrenCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const std::optional<int> status = ravo::testing::RunToEnd(launch);
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cpu += ChildrenCpuSeconds() - cpuBefore;
     if (status != 0) state.SkipWithError("ravo-rates failed");
   }
+  // The processor time of the program itself, which a busy machine changes less than the time
+  // that passes.
+  state.counters["program_cpu_ms"] = 1000 * cpu / double(state.iterations());
   ravo::testing::RemoveTree(out);
 }
 

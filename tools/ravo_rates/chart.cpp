@@ -236,27 +236,25 @@ struct Pt {
   double X, Y;
 };
 
-// The lines that draw one side (buy or sell) of a series. A pixel column keeps only its first,
-// lowest, highest and last point, in time order, so that a year of readings draws as fast as a
-// day and looks the same; a gap of more than three usual steps breaks the line.
+// The lines that draw one side (buy or sell) of a series. A pixel column keeps only its lowest
+// and highest point, in time order, so that a year of readings draws as fast as a day and looks
+// the same; a step longer than `gap` breaks the line.
 std::vector<std::vector<Pt>> LinesOf(const ChartFrame& frame, const ChartSeries& series,
-                                     double ChartPoint::*side) {
+                                     double ChartPoint::*side, int64_t gap) {
   std::vector<std::vector<Pt>> lines;
-  const int64_t gap = std::max<int64_t>(MedianStep(series.Points) * 3, 1);
   std::vector<Pt> line;
   struct Column {
     long X = 0;
-    size_t First = 0, Low = 0, High = 0, Last = 0;
+    size_t Low = 0, High = 0;
   };
   std::optional<Column> column;
   const std::vector<ChartPoint>& p = series.Points;
   auto flush = [&] {
     if (!column) return;
-    size_t picks[] = {column->First, column->Low, column->High, column->Last};
-    std::sort(std::begin(picks), std::end(picks));
-    const size_t* end = std::unique(std::begin(picks), std::end(picks));
-    for (const size_t* i = picks; i != end; ++i)
-      line.push_back({XOf(frame, p[*i].At), YOf(frame, p[*i].*side)});
+    const size_t first = std::min(column->Low, column->High);
+    const size_t second = std::max(column->Low, column->High);
+    line.push_back({XOf(frame, p[first].At), YOf(frame, p[first].*side)});
+    if (second != first) line.push_back({XOf(frame, p[second].At), YOf(frame, p[second].*side)});
     column.reset();
   };
   for (size_t i = 0; i < p.size(); ++i) {
@@ -268,12 +266,11 @@ std::vector<std::vector<Pt>> LinesOf(const ChartFrame& frame, const ChartSeries&
     const long x = std::lround(std::floor(XOf(frame, p[i].At)));
     if (column && column->X != x) flush();
     if (!column) {
-      column = Column{x, i, i, i, i};
+      column = Column{x, i, i};
       continue;
     }
     if (p[i].*side < p[column->Low].*side) column->Low = i;
     if (p[i].*side > p[column->High].*side) column->High = i;
-    column->Last = i;
   }
   flush();
   if (!line.empty()) lines.push_back(std::move(line));
@@ -284,7 +281,9 @@ void StrokeLines(cairo_t* cr, const std::vector<std::vector<Pt>>& lines, Color c
                  bool dashed) {
   SetColour(cr, colour);
   cairo_set_line_width(cr, kLineWidth);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  // Bevelled joins: a round join is an arc at each of thousands of corners, and at this width
+  // it looks the same.
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_dash(cr, dashed ? kSellDash : nullptr, dashed ? 2 : 0, 0);
   for (const std::vector<Pt>& line : lines) {
@@ -388,8 +387,10 @@ void DrawChartOn(cairo_t* cr, const ChartData& data, Typesetter& type, int width
   cairo_clip(cr);
   for (const ChartSeries& s : data.Series) {
     const Color colour = ChartColour(s.Colour);
-    StrokeLines(cr, LinesOf(f, s, &ChartPoint::Buy), colour, false);
-    StrokeLines(cr, LinesOf(f, s, &ChartPoint::Sell), colour, true);
+    // A gap in the watching: more than three usual steps.
+    const int64_t gap = std::max<int64_t>(MedianStep(s.Points) * 3, 1);
+    StrokeLines(cr, LinesOf(f, s, &ChartPoint::Buy, gap), colour, false);
+    StrokeLines(cr, LinesOf(f, s, &ChartPoint::Sell, gap), colour, true);
   }
   cairo_restore(cr);
 }

@@ -196,8 +196,6 @@ base::Result<std::optional<HistoryDb>> OpenHistoryToRead(const std::string& path
   if (base::Result<void> schema = CheckSchema(h.Value.Db.get(), path, empty); !schema.Ok())
     return {{}, std::move(schema.Error)};
   if (empty) return {std::nullopt, std::nullopt};
-  // A history is read from start to end: mapped into memory rather than copied page by page.
-  Exec(h.Value.Db.get(), "PRAGMA mmap_size=1073741824");
   return {std::move(h.Value), std::nullopt};
 }
 
