@@ -114,23 +114,36 @@ TEST(Watch, EndsWithStatusZeroOnceAThresholdIsMet) {
   }
 }
 
-// Never met: Ctrl+C and SIGTERM end the watch as those signals end a program, after whole lines,
-// between reads and while a page is on its way.
+// Never met: Ctrl+C and SIGTERM end the watch as those signals end a program, after whole lines:
+// between reads, while a page is on its way, and while it waits for a reader that does not read.
 TEST(Watch, StopSignalsEndItAtOnceWithWholeLines) {
+  enum class When { BetweenReads, InARead, ToASlowReader };
   for (const int signal : {SIGINT, SIGTERM}) {
-    for (const bool midRead : {false, true}) {
-      SCOPED_TRACE(std::string(strsignal(signal)) + (midRead ? ", in a read" : ", between reads"));
+    for (const When when : {When::BetweenReads, When::InARead, When::ToASlowReader}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + " " + std::to_string(int(when)));
       auto server = StartOfficeServer([](int n) {
         return PlainOfficePage({{kCurrency, "", 4.0 + n * 0.01, 4.1 + n * 0.01}});
       });
-      RatesProcess p = StartRavoRates(Watch({"--every", "300ms", "--json", "--sell-below", "1"}),
+      const std::string every = when == When::ToASlowReader ? "1ms" : "300ms";
+      RatesProcess p = StartRavoRates(Watch({"--every", every, "--json", "--sell-below", "1"}),
                                       {HostSettingFor(*server)});
       const std::vector<std::string> lines = Lines(p, 2);
       ASSERT_EQ(lines.size(), 2u) << p.Err();
-      if (midRead) {
+      if (when == When::InARead) {
         server->Hold = true;
         for (int i = 0; i < 500 && server->Waiting == 0; ++i) std::this_thread::sleep_for(10ms);
         ASSERT_EQ(server->Waiting, 1) << "a read is held";
+      }
+      if (when == When::ToASlowReader) {
+        // Unread lines fill the pipe until the watch waits to write: it reads no more.
+        int before = -1, now = 0;
+        for (int i = 0; i < 100 && before != now; ++i) {
+          before = now;
+          std::this_thread::sleep_for(200ms);
+          std::lock_guard lock(server->Mu);
+          now = server->Requests;
+        }
+        ASSERT_EQ(before, now) << "the watch still reads";
       }
       // A held read lasts 30 s: the watch ends long before.
       kill(p.Proc.Pid, signal);
@@ -138,6 +151,7 @@ TEST(Watch, StopSignalsEndItAtOnceWithWholeLines) {
       std::string rest;
       while (const std::optional<std::string> line = ReadLine(p.Proc, 1s)) rest += *line + "\n";
       for (const std::string& line : lines) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+      // A line goes into a pipe whole or not at all.
       for (const std::string& line : LinesOf(rest))
         EXPECT_TRUE(nlohmann::json::accept(line)) << line;
       EXPECT_EQ(p.Err(), "");

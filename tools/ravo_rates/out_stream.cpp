@@ -5,6 +5,11 @@
 #include <system_error>
 
 #include "base/terminal_text.h"
+#include "stop_wait.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace ravo::rates {
 namespace {
@@ -31,9 +36,23 @@ std::string OutputFailure::Message() const {
 std::optional<OutputFailure> WriteOut(std::string_view text) {
   if (gFailed || gClosed) return gFailed;
   errno = 0;
+#if defined(_WIN32)
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
     return Failed();
   if (std::fflush(stdout) != 0) return Failed();
+#else
+  // Straight to the descriptor, which a signal may interrupt while a reader is slow: the write
+  // goes on, unless it was a stop, which the caller then acts on (the failure's error is EINTR).
+  while (!text.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    if (written > 0) {
+      text.remove_prefix(static_cast<size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR && PendingStopSignal() == 0) continue;
+    return Failed();
+  }
+#endif
   return std::nullopt;
 }
 

@@ -24,6 +24,8 @@ struct OutputFailure {
 
 // Writes `text` to standard output and flushes it, so that a line of a watch reaches its
 // reader at once. Nothing more is written after a failure: it is remembered and returned again.
+// A stop signal (stop_wait.h) that interrupts a write that waits for a slow reader ends it with
+// the error EINTR.
 std::optional<OutputFailure> WriteOut(std::string_view text);
 
 // Flushes and closes standard output; the failure of any write before it, or of the close.

@@ -64,6 +64,11 @@ void Wake() {
   gChanged.notify_all();
 }
 
+int PendingStopSignal() {
+  std::lock_guard lock(gMu);
+  return gStopSignal;
+}
+
 void EndBySignal(int signal) {
   std::_Exit(128 + signal);
 }
@@ -76,9 +81,11 @@ namespace {
 // one thing a handler may safely do. A second pipe carries the wake-ups.
 int gSignalPipe[2] = {-1, -1};
 int gWakePipe[2] = {-1, -1};
+volatile sig_atomic_t gPendingSignal = 0;
 
 void OnStopSignal(int signal) {
   const int saved = errno;
+  gPendingSignal = signal;
   const unsigned char number = static_cast<unsigned char>(signal);
   [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &number, 1);
   errno = saved;
@@ -134,6 +141,10 @@ WaitOutcome WaitForStop(std::optional<std::chrono::steady_clock::time_point> unt
 void Wake() {
   const unsigned char byte = 1;
   [[maybe_unused]] const ssize_t written = write(gWakePipe[1], &byte, 1);
+}
+
+int PendingStopSignal() {
+  return gPendingSignal;
 }
 
 void EndBySignal(int signal) {

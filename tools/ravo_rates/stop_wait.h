@@ -26,6 +26,9 @@ WaitOutcome WaitForStop(std::optional<std::chrono::steady_clock::time_point> unt
 // Ends one WaitForStop, from any thread.
 void Wake();
 
+// The stop signal that has come, or 0: for a caller whose blocking call a signal interrupted.
+int PendingStopSignal();
+
 // Ends the program as `signal` would have ended it (the shell reports 128 + its number: 130
 // for SIGINT, 143 for SIGTERM), once the caller has finished what it was writing.
 [[noreturn]] void EndBySignal(int signal);

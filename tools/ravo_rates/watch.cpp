@@ -197,8 +197,11 @@ int RunWatch(const Command& command, const utilities::OfficeUrls& urls) {
     if (!command.Json)
       for (const std::string& sentence : met)
         out += LocalDateTime(Clock::now()) + "  " + sentence + "\n";
-    if (const std::optional<OutputFailure> failed = WriteOut(out))
+    if (const std::optional<OutputFailure> failed = WriteOut(out)) {
+      if (const int signal = PendingStopSignal(); signal != 0 && failed->Errno == EINTR)
+        Stop(keeper, signal);
       return ReportOutputFailure(*failed);
+    }
     if (!met.empty()) return 0;
 
     const auto next = started + command.Every;
