@@ -279,9 +279,10 @@ std::string HelpText() {
          "  --plot FILE        draw buy and sell per unit over time into FILE.png or FILE.svg\n"
          "\n" +
          quotation +
-         ". With several offices a * marks the best buy (the\n"
-         "highest: where to sell the currency) and the best sell (the lowest: where to buy it).\n"
-         "Colours only on a terminal, and not when NO_COLOR is set.\n"
+         ".\n"
+         "With several offices a * marks the best buy (the highest: where to sell the\n"
+         "currency) and the best sell (the lowest: where to buy it). Colours only on a\n"
+         "terminal, and not when NO_COLOR is set.\n"
          "\n"
          "The offices' hosts are read from " +
          Listed(settings, "and") +

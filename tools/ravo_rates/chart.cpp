@@ -223,7 +223,7 @@ std::string TimeLabel(int64_t at, TimeStep step, bool severalDays) {
 
 // The typical time between two readings of a series, to tell a gap in the watching from the
 // usual step.
-int64_t MedianStep(const std::vector<ChartPoint>& points) {
+int64_t MedianStep(const std::deque<ChartPoint>& points) {
   if (points.size() < 2) return 0;
   std::vector<int64_t> steps(points.size() - 1);
   for (size_t i = 1; i < points.size(); ++i) steps[i - 1] = points[i].At - points[i - 1].At;
@@ -236,27 +236,29 @@ struct Pt {
   double X, Y;
 };
 
-// The lines that draw one side (buy or sell) of a series. A pixel column keeps only its lowest
-// and highest point, in time order, so that a year of readings draws as fast as a day and looks
-// the same; a step longer than `gap` breaks the line.
+// The lines that draw one side (buy or sell) of a series. The readings that fall into one pixel
+// column are drawn as one point, at their mean: a year of readings then draws as fast as a day,
+// and shows how the rates moved rather than a column's every wiggle. A step longer than `gap`
+// breaks the line.
 std::vector<std::vector<Pt>> LinesOf(const ChartFrame& frame, const ChartSeries& series,
                                      double ChartPoint::*side, int64_t gap) {
   std::vector<std::vector<Pt>> lines;
   std::vector<Pt> line;
   struct Column {
     long X = 0;
-    size_t Low = 0, High = 0;
+    double Time = 0, Value = 0;  // sums, the times from the column's first reading
+    int64_t First = 0;
+    int Count = 0;
   };
   std::optional<Column> column;
-  const std::vector<ChartPoint>& p = series.Points;
   auto flush = [&] {
     if (!column) return;
-    const size_t first = std::min(column->Low, column->High);
-    const size_t second = std::max(column->Low, column->High);
-    line.push_back({XOf(frame, p[first].At), YOf(frame, p[first].*side)});
-    if (second != first) line.push_back({XOf(frame, p[second].At), YOf(frame, p[second].*side)});
+    const double at = double(column->First) + column->Time / column->Count;
+    line.push_back(
+        {XOf(frame, int64_t(std::llround(at))), YOf(frame, column->Value / column->Count)});
     column.reset();
   };
+  const std::deque<ChartPoint>& p = series.Points;
   for (size_t i = 0; i < p.size(); ++i) {
     if (i > 0 && p[i].At - p[i - 1].At > gap) {
       flush();
@@ -265,12 +267,10 @@ std::vector<std::vector<Pt>> LinesOf(const ChartFrame& frame, const ChartSeries&
     }
     const long x = std::lround(std::floor(XOf(frame, p[i].At)));
     if (column && column->X != x) flush();
-    if (!column) {
-      column = Column{x, i, i};
-      continue;
-    }
-    if (p[i].*side < p[column->Low].*side) column->Low = i;
-    if (p[i].*side > p[column->High].*side) column->High = i;
+    if (!column) column = Column{x, 0, 0, p[i].At, 0};
+    column->Time += double(p[i].At - column->First);
+    column->Value += p[i].*side;
+    ++column->Count;
   }
   flush();
   if (!line.empty()) lines.push_back(std::move(line));

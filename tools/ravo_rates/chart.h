@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct ChartPoint {
 struct ChartSeries {
   std::string Office;  // its key, as the legend shows it
   size_t Colour = 0;   // which of the chart's colours: the office's place in the office table
-  std::vector<ChartPoint> Points;  // oldest first
+  // Oldest first. In blocks: a year of readings grows it without copying what it holds.
+  std::deque<ChartPoint> Points;
 };
 
 struct ChartData {

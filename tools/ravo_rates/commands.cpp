@@ -51,24 +51,25 @@ int Plot(const Command& command, HistoryDb* history) {
   ChartData data;
   data.Currency = command.Currency;
   if (history) {
-    const base::Result<void> read =
-        ForEachStored(*history, QueryOf(command), [&](const StoredRow& row) {
-          if (!row.BuyPerUnit || !row.SellPerUnit) return true;
-          // A handful of offices: looked through, not looked up.
-          auto series = std::find_if(data.Series.begin(), data.Series.end(),
-                                     [&](const ChartSeries& s) { return s.Office == row.Office; });
-          if (series == data.Series.end()) {
-            ChartSeries s;
-            s.Office = std::string(row.Office);
-            s.Colour = utilities::kOffices.size() + data.Series.size();
-            if (const utilities::OfficeFacts* o = utilities::OfficeByKey(row.Office))
-              s.Colour = static_cast<size_t>(o - utilities::kOffices.data());
-            data.Series.push_back(std::move(s));
-            series = data.Series.end() - 1;
-          }
-          series->Points.push_back({row.ReadAt / 1000, *row.BuyPerUnit, *row.SellPerUnit});
-          return true;
-        });
+    HistoryQuery query = QueryOf(command);
+    query.Quoted = false;
+    const base::Result<void> read = ForEachStored(*history, query, [&](const StoredRow& row) {
+      if (!row.BuyPerUnit || !row.SellPerUnit) return true;
+      // A handful of offices: looked through, not looked up.
+      auto series = std::find_if(data.Series.begin(), data.Series.end(),
+                                 [&](const ChartSeries& s) { return s.Office == row.Office; });
+      if (series == data.Series.end()) {
+        ChartSeries s;
+        s.Office = std::string(row.Office);
+        s.Colour = utilities::kOffices.size() + data.Series.size();
+        if (const utilities::OfficeFacts* o = utilities::OfficeByKey(row.Office))
+          s.Colour = static_cast<size_t>(o - utilities::kOffices.data());
+        data.Series.push_back(std::move(s));
+        series = data.Series.end() - 1;
+      }
+      series->Points.push_back({row.ReadAt / 1000, *row.BuyPerUnit, *row.SellPerUnit});
+      return true;
+    });
     if (!read.Ok()) {
       Complain(read.Error->Text);
       return 1;

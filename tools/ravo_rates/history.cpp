@@ -230,9 +230,11 @@ base::Result<void> StoreReadings(HistoryDb& history, std::span<const StoredReadi
 base::Result<void> ForEachStored(HistoryDb& history, const HistoryQuery& query,
                                  const std::function<bool(const StoredRow&)>& each) {
   sqlite3* db = history.Db.get();
-  std::string sql =
-      "SELECT office, currency, read_at, buy, sell, quoted_per, buy_per_unit, sell_per_unit "
-      "FROM reading WHERE currency = ? AND read_at >= ?";
+  std::string sql = query.Quoted ? "SELECT office, currency, read_at, buy, sell, quoted_per, "
+                                   "buy_per_unit, sell_per_unit "
+                                 : "SELECT office, currency, read_at, '', '', quoted_per, "
+                                   "buy_per_unit, sell_per_unit ";
+  sql += "FROM reading WHERE currency = ? AND read_at >= ?";
   if (!query.Offices.empty()) {
     sql += " AND office IN (?";
     for (size_t i = 1; i < query.Offices.size(); ++i) sql += ", ?";

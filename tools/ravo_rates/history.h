@@ -79,6 +79,7 @@ struct HistoryQuery {
   std::string Currency;
   std::vector<std::string> Offices;  // empty: every office
   int64_t Since = INT64_MIN;         // microseconds since 1970-01-01 UTC
+  bool Quoted = true;  // false: the rows come without the texts as quoted (for a chart)
 };
 
 // Calls `each` for the kept readings that the query asks for, oldest first (and by office at
