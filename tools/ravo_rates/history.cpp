@@ -57,32 +57,27 @@ Statement Prepare(sqlite3* db, std::string_view sql) {
 }
 
 // One integer that a query answers, or none when it fails.
-std::optional<int64_t> IntegerOf(sqlite3* db, const char* sql) {
-  Statement s = Prepare(db, sql);
-  if (!s || sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
-  return sqlite3_column_int64(s.get(), 0);
-}
-
 // Whether the database holds a schema this program can use: fails for a newer one and for
-// someone else's tables. `empty` tells the caller that there is no schema yet.
+// someone else's tables. `empty` tells the caller that there is no schema yet. The version and
+// the tables are read in one statement, so from one moment: another watch may be making the
+// schema just then.
 base::Result<void> CheckSchema(sqlite3* db, const std::string& path, bool& empty) {
-  const std::optional<int64_t> version = IntegerOf(db, "PRAGMA user_version");
-  if (!version) return {Failed("open", path, db)};
-  if (*version > kHistoryVersion)
-    return {base::NewFailure("the history " + path + " has version " + std::to_string(*version) +
+  Statement s = Prepare(db,
+                        "SELECT (SELECT user_version FROM pragma_user_version), "
+                        "(SELECT count(*) FROM sqlite_schema)");
+  if (!s || sqlite3_step(s.get()) != SQLITE_ROW) return {Failed("open", path, db)};
+  const int64_t version = sqlite3_column_int64(s.get(), 0);
+  const int64_t tables = sqlite3_column_int64(s.get(), 1);
+  s.reset();
+  if (version > kHistoryVersion)
+    return {base::NewFailure("the history " + path + " has version " + std::to_string(version) +
                              ", newer than this ravo-rates knows (" +
                              std::to_string(kHistoryVersion) + "): use a newer ravo-rates")};
-  if (*version == kHistoryVersion) {
-    empty = false;
-    return {};
-  }
-  const std::optional<int64_t> tables = IntegerOf(db, "SELECT count(*) FROM sqlite_schema");
-  if (!tables) return {Failed("open", path, db)};
-  if (*tables != 0)
+  empty = version == 0 && tables == 0;
+  if (version == 0 && tables != 0)
     return {base::NewFailure("the file " + path +
                              " is an SQLite database but no history of "
                              "ravo-rates: it holds other tables")};
-  empty = true;
   return {};
 }
 
