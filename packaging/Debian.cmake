@@ -18,7 +18,9 @@ or German. It fetches an office's rate page when you click it and shows the
 buy and sell rate, or what went wrong.
 
 The command ravo-rates reads the same pages for scripts and terminals, as
-aligned text or as JSON.")
+aligned text or as JSON, and marks the office that pays best. It watches the
+rates until they are good enough, keeps their history in an SQLite database
+and shows it as a table or draws it as a chart.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -8,7 +8,7 @@ packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git ca-certificates
   libsdl2-dev libcairo2-dev libfreetype-dev libharfbuzz-dev libunibreak-dev
   libcurl4-openssl-dev libnghttp2-dev libgumbo-dev libssl-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libsqlite3-dev  # ravo-rates: its JSON, and its history
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev nghttp2-server nghttp2-proxy openssl curl
   xvfb xdotool x11-utils

@@ -45,8 +45,9 @@ TEST_F(Installed, IconsForEverySizeOfTheIconTheme) {
 }
 
 TEST_F(Installed, CompletionAndSettingsExample) {
+  // The build writes the completion from its template and the program's tables.
   EXPECT_EQ(ReadFile(Prefix + "/share/bash-completion/completions/ravo-rates"),
-            ReadFile(RAVO_SOURCE_DIR "/tools/ravo_rates/ravo-rates.bash"));
+            ReadFile(RAVO_BUILD_DIR "/tools/ravo_rates/ravo-rates.bash"));
   EXPECT_EQ(ReadFile(Prefix + "/share/doc/ravo/offices.conf.example"),
             ReadFile(RAVO_SOURCE_DIR "/resources/offices.conf.example"));
 }

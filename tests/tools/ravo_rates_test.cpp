@@ -12,51 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "ravo/utilities/office_table.h"
 #include "support/demo_offices.h"
 #include "support/http_server.h"
 #include "support/process.h"
 #include "support/raw_server.h"
 #include "support/sample_pages.h"
+#include "tools/rates_support.h"
 
 namespace ravo::testing {
 namespace {
-
-struct ToolRun {
-  int Status;
-  std::string Out;  // standard output
-  std::string Err;  // standard error
-};
-
-// Runs ravo-rates with `args`, and with `env` ("NAME=value") added to its environment. Unless
-// `env` sets XDG_CONFIG_HOME, that names an empty folder: no settings file of the machine's.
-// `prefix` runs it (as another user, for one).
-ToolRun RavoRates(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                  const std::vector<std::string>& prefix = {}) {
-  const std::string dir = MakeTempDir("ravo-rates-");
-  Launch launch;
-  launch.Argv = prefix;
-  launch.Env = {"XDG_CONFIG_HOME=" + dir};
-  launch.Out = Sink::File;
-  launch.OutFile = dir + "/out";
-  launch.Err = Sink::File;
-  launch.ErrFile = dir + "/err";
-  launch.Argv.push_back(RAVO_RATES_BIN);
-  launch.Argv.insert(launch.Argv.end(), args.begin(), args.end());
-  launch.Env.insert(launch.Env.end(), env.begin(), env.end());
-  ToolRun run{RunToEnd(launch).value_or(-1), ReadFile(dir + "/out"), ReadFile(dir + "/err")};
-  RemoveTree(dir);
-  return run;
-}
-
-// A loopback server that answers every GET of "/" with `page`.
-std::unique_ptr<HttpServer> ServePage(std::string page) {
-  auto server = std::make_unique<httplib::Server>();
-  server->Get("/", [page = std::move(page)](const httplib::Request&, httplib::Response& res) {
-    res.set_content(page, "text/html");
-  });
-  server->set_keep_alive_timeout(1);
-  return StartHttpServer(std::move(server));
-}
 
 // A SuperSam page whose one row, EUR, holds `buy` and `sell` as they stand.
 std::string SupersamEurPage(const std::string& buy, const std::string& sell) {
@@ -72,7 +37,7 @@ TEST(RavoRates, OneOfficeItsFailureUsageHelpAndVersion) {
   const std::string url = BaseUrl(*supersam) + "/";
   const std::string tadekUrl = BaseUrl(*tadek) + "/";
   const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
-  const std::string usage = "\nusage: ravo-rates [--json] OFFICE CURRENCY [--url URL]\n";
+  const std::string usage = "\nusage: ravo-rates [--json] [--record] OFFICE CURRENCY [--url URL]\n";
 
   const struct {
     std::vector<std::string> Args;
@@ -115,8 +80,8 @@ TEST(RavoRates, OneOfficeItsFailureUsageHelpAndVersion) {
        2,
        "",
        "ravo-rates: --url: parse \"http://[::1/\": "},
-      {{"--help"}, 0, "usage: ravo-rates [--json] OFFICE CURRENCY [--url URL]\n", ""},
-      {{"-h"}, 0, "usage: ravo-rates [--json] OFFICE CURRENCY [--url URL]\n", ""},
+      {{"--help"}, 0, "usage: ravo-rates [--json] [--record] OFFICE CURRENCY [--url URL]\n", ""},
+      {{"-h"}, 0, "usage: ravo-rates [--json] [--record] OFFICE CURRENCY [--url URL]\n", ""},
       {{"--version"}, 0, "ravo-rates " RAVO_VERSION "\n", ""},
       {{"-V"}, 0, "ravo-rates " RAVO_VERSION "\n", ""},
   };
@@ -166,11 +131,12 @@ TEST(RavoRates, AllOfficesAtOnceAlignedOrAsJson) {
   ASSERT_TRUE(demo.Ready()) << "the demo offices did not start";
   ToolRun run = RavoRates({"all", "EUR"}, demo.Env);
   EXPECT_EQ(run.Status, 0) << run.Err;
+  // The same rates everywhere: each office pays best.
   EXPECT_EQ(run.Out,
-            "office    buy    sell   as quoted\n"
-            "tadek     4.260  4.310  426.00 / 431.00 per 100\n"
-            "kwadrat   4.260  4.310  4.2600 / 4.3100\n"
-            "supersam  4.260  4.310  4.2600 / 4.3100\n");
+            "office    buy     sell    as quoted\n"
+            "tadek     4.260*  4.310*  426.00 / 431.00 per 100\n"
+            "kwadrat   4.260*  4.310*  4.2600 / 4.3100\n"
+            "supersam  4.260*  4.310*  4.2600 / 4.3100\n");
 
   run = RavoRates({"--json", "all", "EUR"}, demo.Env);
   EXPECT_EQ(run.Status, 0) << run.Err;
@@ -193,6 +159,10 @@ TEST(RavoRates, AllOfficesAtOnceAlignedOrAsJson) {
     EXPECT_EQ(o["buy"], want[i].Buy);
     EXPECT_EQ(o["buyPerUnit"], want[i].BuyPerUnit) << "the panel's per-unit value";
     EXPECT_EQ(o["sellPerUnit"], want[i].SellPerUnit);
+    // The numbers are exact: 426.00 per 100 is 4.26, not 426.00 / 100 with its own rounding.
+    EXPECT_EQ(o["buyPerUnitValue"], 4.26);
+    EXPECT_EQ(o["sellPerUnitValue"], 4.31);
+    EXPECT_EQ(o["quotedPer"], utilities::kOffices[i].QuotedPer100 ? 100 : 1);
     EXPECT_TRUE(o["error"].is_null());
     EXPECT_TRUE(
         std::regex_match(o["fetchedAt"].get<std::string>(),
@@ -209,27 +179,59 @@ TEST(RavoRates, AllOfficesAtOnceAlignedOrAsJson) {
   ASSERT_TRUE(demo.SetMode("supersam", "down"));
   run = RavoRates({"all", "GBP"}, demo.Env);
   EXPECT_EQ(run.Status, 1);
-  const std::vector<std::string> lines = [&] {
-    std::vector<std::string> out;
-    for (size_t at = 0; at < run.Out.size();) {
-      const size_t end = run.Out.find('\n', at);
-      out.push_back(run.Out.substr(at, end - at));
-      at = end + 1;
-    }
-    return out;
-  }();
+  const std::vector<std::string> lines = LinesOf(run.Out);
   ASSERT_EQ(lines.size(), 4u) << run.Out;
   EXPECT_EQ(lines[3].rfind("supersam  error fetching rates: Get \"", 0), 0u) << lines[3];
-  EXPECT_EQ(lines[0], "office    buy    sell   as quoted");
-  EXPECT_EQ(lines[1], "tadek     4.950  5.060  495.00 / 506.00 per 100");
-  EXPECT_EQ(lines[2], "kwadrat   4.950  5.060  4.9500 / 5.0600");
+  EXPECT_EQ(lines[0], "office    buy     sell    as quoted");
+  EXPECT_EQ(lines[1], "tadek     4.950*  5.060*  495.00 / 506.00 per 100");
+  EXPECT_EQ(lines[2], "kwadrat   4.950*  5.060*  4.9500 / 5.0600");
 
   run = RavoRates({"--json", "all", "GBP"}, demo.Env);
   const nlohmann::json down = nlohmann::json::parse(run.Out);
+  // Every object has the fields that the manual page documents, in its order and of its types,
+  // whether its office answered or failed.
+  const std::vector<JsonField> schema = ManPageJsonFields();
+  ASSERT_GE(schema.size(), 15u) << "the manual page's JSON section";
+  for (const auto& object : nlohmann::ordered_json::parse(run.Out))
+    EXPECT_EQ(SchemaMismatch(object, schema), "") << object.dump();
   EXPECT_TRUE(down[2]["buy"].is_null());
   EXPECT_TRUE(down[2]["buyPerUnit"].is_null());
   EXPECT_EQ(down[2]["error"].get<std::string>().rfind("error fetching rates: ", 0), 0u);
+  EXPECT_EQ(down[2]["errorKind"], "fetch");
+  EXPECT_EQ(down[2]["bestBuy"], false) << "a failed office is never best";
   EXPECT_TRUE(down[0]["error"].is_null());
+  EXPECT_TRUE(down[0]["errorKind"].is_null());
+  EXPECT_EQ(down[0]["bestBuy"], true);
+}
+
+// Output that is lost is a failure: a full disk under standard output fails every command that
+// writes, with one line that says why. (A reader that goes away is a watch's test.)
+TEST(RavoRates, OutputThatCannotBeWrittenIsAFailure) {
+  auto running = ServePage(kSupersamPage);
+  const std::string url = BaseUrl(*running) + "/";
+  const std::vector<std::vector<std::string>> commands = {
+      {"supersam", "EUR", "--url", url},
+      {"--json", "supersam", "EUR", "--url", url},
+      {"--help"},
+      {"--version"},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args[0]);
+    const std::string dir = MakeTempDir("ravo-rates-full-");
+    Launch launch;
+    launch.Argv = {RAVO_RATES_BIN};
+    launch.Argv.insert(launch.Argv.end(), args.begin(), args.end());
+    launch.Env = {"XDG_DATA_HOME=" + dir};
+    launch.Out = Sink::File;
+    launch.OutFile = "/dev/full";
+    launch.Err = Sink::File;
+    launch.ErrFile = dir + "/err";
+    EXPECT_EQ(RunToEnd(launch).value_or(-1), 1);
+    EXPECT_EQ(ReadFile(dir + "/err"),
+              "ravo-rates: cannot write the output: No space left on device\n");
+    RemoveTree(dir);
+  }
+  StopHttpServer(*running);
 }
 
 // Texts from a page and from the command line go into the JSON escaped: quotes, backslashes and

@@ -1,93 +1,36 @@
 #include "reading.h"
 
 #include <algorithm>
-#include <ctime>
-#include <nlohmann/json.hpp>
-#include <optional>
+#include <charconv>
+#include <limits>
+#include <thread>
 
-#include "base/redact.h"
-#include "base/terminal_text.h"
 #include "ravo/fetching_data/fetchers.h"
-#include "ravo/fetching_data/http_client.h"
-#include "ravo/utilities/rate_format.h"
+#include "ravo/utilities/offices.h"
 
 namespace ravo::rates {
 namespace {
 
-// Characters, not bytes, so that a rate or a failure text in UTF-8 keeps the columns straight.
-// The texts are TerminalText's: valid UTF-8.
-size_t WidthOf(std::string_view text) {
-  return static_cast<size_t>(std::count_if(
-      text.begin(), text.end(),
-      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+// The part of a failure format before its placeholder ("%w" or "%s") and the part after it.
+std::pair<std::string_view, std::string_view> AroundPlaceholder(std::string_view format) {
+  const size_t at = format.find('%');
+  if (at == std::string_view::npos || at + 2 > format.size()) return {format, {}};
+  return {format.substr(0, at), format.substr(at + 2)};
 }
 
-std::string PaddedTo(std::string text, size_t width) {
-  const size_t w = WidthOf(text);
-  if (w < width) text.append(width - w, ' ');
-  return text;
-}
-
-std::string Rfc3339(std::chrono::system_clock::time_point t) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
-  std::tm utc{};
-#if defined(_WIN32)
-  gmtime_s(&utc, &seconds);
-#else
-  gmtime_r(&seconds, &utc);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
-
-// One office's line of text output, every text made safe for a terminal.
-struct Row {
-  std::string Office;
-  std::string Buy, Sell;              // per unit as the window shows them, or "-"
-  std::string QuotedBuy, QuotedSell;  // as the page writes them
-  std::string Per;                    // " per 100" for an office that quotes per 100 units
-  std::optional<std::string> Failure;
-};
-
-Row RowOf(const Reading& r) {
-  Row row;
-  row.Office = base::TerminalText(r.Office->Key);
-  if (!r.Rates.Ok()) {
-    row.Failure = base::TerminalText(r.Rates.Error->Text);
-    return row;
-  }
-  const utilities::ExchangeRates& rates = r.Rates.Value;
-  const base::Result<utilities::PerUnitRates> perUnit =
-      utilities::PerUnitRatesOf(rates, r.Office->QuotedPer100);
-  row.Buy = perUnit.Ok() ? perUnit.Value.Buy : "-";
-  row.Sell = perUnit.Ok() ? perUnit.Value.Sell : "-";
-  row.QuotedBuy = base::TerminalText(rates.BuyRate);
-  row.QuotedSell = base::TerminalText(rates.SellRate);
-  if (r.Office->QuotedPer100) row.Per = " per 100";
-  return row;
-}
-
-nlohmann::ordered_json TextOrNull(bool present, const std::string& text) {
-  return present ? nlohmann::ordered_json(text) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json JsonObjectOf(const Reading& r) {
-  const bool ok = r.Rates.Ok();
-  base::Result<utilities::PerUnitRates> perUnit;
-  if (ok) perUnit = utilities::PerUnitRatesOf(r.Rates.Value, r.Office->QuotedPer100);
-  const bool readable = ok && perUnit.Ok();
-  nlohmann::ordered_json o;
-  o["office"] = std::string(r.Office->Key);
-  o["currency"] = r.Currency;
-  o["url"] = base::RedactedUrl(r.Url);  // a password on the command line stays hidden
-  o["buy"] = TextOrNull(ok, r.Rates.Value.BuyRate);
-  o["sell"] = TextOrNull(ok, r.Rates.Value.SellRate);
-  o["buyPerUnit"] = TextOrNull(readable, perUnit.Value.Buy);
-  o["sellPerUnit"] = TextOrNull(readable, perUnit.Value.Sell);
-  o["error"] = ok ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.Rates.Error->Text);
-  o["fetchedAt"] = Rfc3339(r.FetchedAt);
-  return o;
+// `text` with its decimal point moved two places to the left, for ParseDecimal: "426.37" becomes
+// "426.37e-2", "4.2637e2" becomes "4.2637e0". None when the exponent is beyond a long long.
+std::optional<std::string> HundredthOf(std::string_view text) {
+  const size_t e = text.find_first_of("eE");
+  if (e == std::string_view::npos) return std::string(text) + "e-2";
+  std::string_view digits = text.substr(e + 1);
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  long long exponent = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+  if (ec != std::errc() || end != digits.data() + digits.size() ||
+      exponent < std::numeric_limits<long long>::min() + 2)
+    return std::nullopt;
+  return std::string(text.substr(0, e)) + "e" + std::to_string(exponent - 2);
 }
 
 }  // namespace
@@ -108,43 +51,99 @@ Reading ReadOffice(const utilities::OfficeFacts& office, std::string url, std::s
   return r;
 }
 
-std::string TextOf(const std::vector<Reading>& readings) {
-  if (readings.size() == 1 && readings[0].Rates.Ok()) {
-    const Row row = RowOf(readings[0]);
-    const size_t width = std::max(WidthOf(row.Buy), WidthOf(row.Sell)) + 2;
-    return "buy   " + PaddedTo(row.Buy, width) + "as quoted " + row.QuotedBuy + row.Per + "\n" +
-           "sell  " + PaddedTo(row.Sell, width) + "as quoted " + row.QuotedSell + row.Per + "\n";
+std::vector<Reading> ReadOffices(std::span<const utilities::OfficeFacts* const> offices,
+                                 const utilities::OfficeUrls& urls, const std::string& currency) {
+  std::vector<Reading> readings(offices.size());
+  if (offices.size() == 1) {
+    readings[0] = ReadOffice(*offices[0], urls.*offices[0]->Url, currency);
+    return readings;
   }
-  std::vector<Row> rows;
-  rows.reserve(readings.size());
-  for (const Reading& r : readings) rows.push_back(RowOf(r));
-  Row header{"office", "buy", "sell", "", "", "", std::nullopt};
-  size_t officeWidth = WidthOf(header.Office), buyWidth = WidthOf(header.Buy),
-         sellWidth = WidthOf(header.Sell);
-  for (const Row& row : rows) {
-    officeWidth = std::max(officeWidth, WidthOf(row.Office));
-    if (row.Failure) continue;
-    buyWidth = std::max(buyWidth, WidthOf(row.Buy));
-    sellWidth = std::max(sellWidth, WidthOf(row.Sell));
+  std::vector<std::thread> threads;
+  threads.reserve(offices.size());
+  for (size_t i = 0; i < offices.size(); ++i) {
+    threads.emplace_back([&readings, &offices, &urls, &currency, i] {
+      readings[i] = ReadOffice(*offices[i], urls.*offices[i]->Url, currency);
+    });
   }
-  auto line = [&](const Row& row, const std::string& quoted) {
-    std::string text = PaddedTo(row.Office, officeWidth + 2);
-    if (row.Failure) return text + *row.Failure + "\n";
-    return text + PaddedTo(row.Buy, buyWidth + 2) + PaddedTo(row.Sell, sellWidth + 2) + quoted +
-           "\n";
-  };
-  std::string out = line(header, "as quoted");
-  for (const Row& row : rows) out += line(row, row.QuotedBuy + " / " + row.QuotedSell + row.Per);
-  return out;
+  for (std::thread& t : threads) t.join();
+  return readings;
 }
 
-std::string JsonOf(const std::vector<Reading>& readings, bool asArray) {
-  nlohmann::ordered_json doc = nlohmann::ordered_json::array();
-  for (const Reading& r : readings) doc.push_back(JsonObjectOf(r));
-  if (!asArray) doc = doc.at(0);
-  return base::JsonWithoutControls(
-             doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)) +
-         "\n";
+int QuotedPer(const utilities::OfficeFacts& office) {
+  return office.QuotedPer100 ? 100 : 1;
+}
+
+std::string_view NameOf(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::Fetch:
+      return "fetch";
+    case ErrorKind::Parse:
+      return "parse";
+    case ErrorKind::NotFound:
+      return "notFound";
+  }
+  return "fetch";
+}
+
+ErrorKind ErrorKindOf(const utilities::PageRules& page, const base::Failure& failure) {
+  const std::string_view text = failure.Text;
+  // The fetch and parse formats wrap a cause; the not-found one names the currency.
+  if (failure.Cause) {
+    if (text.starts_with(AroundPlaceholder(page.Formats.Parse).first)) return ErrorKind::Parse;
+    return ErrorKind::Fetch;
+  }
+  const auto [before, after] = AroundPlaceholder(page.Formats.NotFound);
+  if (text.size() >= before.size() + after.size() && text.starts_with(before) &&
+      text.ends_with(after))
+    return ErrorKind::NotFound;
+  // An address that could not even be parsed: no page was fetched.
+  return ErrorKind::Fetch;
+}
+
+std::optional<double> PerUnitValue(std::string_view quoted, bool quotedPer100) {
+  std::string text(quoted);
+  const size_t comma = text.find(',');
+  if (comma != std::string::npos) text[comma] = '.';
+  if (!quotedPer100) return utilities::ParseDecimal(text);
+  const std::optional<double> whole = utilities::ParseDecimal(text);
+  if (!whole) return std::nullopt;
+  if (const std::optional<std::string> shifted = HundredthOf(text))
+    if (const std::optional<double> exact = utilities::ParseDecimal(*shifted)) return exact;
+  return *whole / 100;
+}
+
+std::optional<PerUnit> PerUnitOf(const utilities::ExchangeRates& rates, bool quotedPer100) {
+  base::Result<utilities::PerUnitRates> texts = utilities::PerUnitRatesOf(rates, quotedPer100);
+  if (!texts.Ok()) return std::nullopt;
+  const std::optional<double> buy = PerUnitValue(rates.BuyRate, quotedPer100);
+  const std::optional<double> sell = PerUnitValue(rates.SellRate, quotedPer100);
+  if (!buy || !sell) return std::nullopt;
+  return PerUnit{std::move(texts.Value), *buy, *sell};
+}
+
+std::vector<Assessed> Assess(std::span<const Reading> readings) {
+  std::vector<Assessed> out;
+  out.reserve(readings.size());
+  std::optional<double> bestBuy, bestSell;
+  for (const Reading& r : readings) {
+    Assessed a;
+    a.Of = &r;
+    if (r.Rates.Ok())
+      a.Rates = PerUnitOf(r.Rates.Value, r.Office->QuotedPer100);
+    else
+      a.Error = ErrorKindOf(r.Office->Page, *r.Rates.Error);
+    if (a.Rates) {
+      bestBuy = std::max(bestBuy.value_or(a.Rates->Buy), a.Rates->Buy);
+      bestSell = std::min(bestSell.value_or(a.Rates->Sell), a.Rates->Sell);
+    }
+    out.push_back(std::move(a));
+  }
+  for (Assessed& a : out) {
+    if (!a.Rates) continue;
+    a.BestBuy = a.Rates->Buy == *bestBuy;
+    a.BestSell = a.Rates->Sell == *bestSell;
+  }
+  return out;
 }
 
 }  // namespace ravo::rates

@@ -1,13 +1,17 @@
-// What ravo-rates read from one office, and the two ways it writes it: aligned text lines for
-// a terminal, JSON for scripts.
+// What ravo-rates read from an office, and what it makes of it: the rates per unit as texts (as
+// the window shows them) and as numbers, the kind of a failure, and which office pays best.
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/failure.h"
 #include "ravo/utilities/offices.h"
+#include "ravo/utilities/rate_format.h"
 #include "ravo/utilities/records.h"
 
 namespace ravo::rates {
@@ -23,24 +27,44 @@ struct Reading {
 // Reads one office's page for `currency` by its page rules, with its deadline.
 Reading ReadOffice(const utilities::OfficeFacts& office, std::string url, std::string currency);
 
-// For a terminal, with the rates per unit as the window shows them (three decimals, a quotation
-// per 100 units divided by 100), "-" where a rate is no number, and the office's own quotation
-// after them, labelled. Every text from a page, a server or the command line goes through
-// TerminalText. One office that answered:
-//   buy   4.260  as quoted 426.00 per 100
-//   sell  4.310  as quoted 431.00 per 100
-// Several offices: a header, then one line per office, with its failure text in place of the
-// rates where it failed; the columns aligned:
-//   office    buy    sell   as quoted
-//   tadek     4.260  4.310  426.00 / 431.00 per 100
-//   kwadrat   4.260  4.310  4.2600 / 4.3100
-//   supersam  currency GBP not found
-std::string TextOf(const std::vector<Reading>& readings);
+// Reads the offices at the same time, each on its own thread with its own deadline, through the
+// one client; the readings come back in the order of `offices`.
+std::vector<Reading> ReadOffices(std::span<const utilities::OfficeFacts* const> offices,
+                                 const utilities::OfficeUrls& urls, const std::string& currency);
 
-// One JSON object per reading (an array when `asArray`), with the texts as read, the per-unit
-// values as the rate panel writes them, the failure text or null, and the time of the fetch in
-// RFC 3339 (UTC). Bytes that are not UTF-8 (which the readers keep) come out as U+FFFD; control
-// characters (C0, DEL, C1) and bidirectional controls as \u escapes.
-std::string JsonOf(const std::vector<Reading>& readings, bool asArray);
+// How many units an office's quotation is for: 100 or 1.
+int QuotedPer(const utilities::OfficeFacts& office);
+
+// Which step of the reader failed, told by the office's failure formats: the page could not be
+// fetched, it could not be read, or it lists no such currency.
+enum class ErrorKind { Fetch, Parse, NotFound };
+std::string_view NameOf(ErrorKind kind);
+ErrorKind ErrorKindOf(const utilities::PageRules& page, const base::Failure& failure);
+
+// A rate per unit as an exact decimal number: the page's text, with a decimal comma read as a
+// point, divided by the quotation's units by moving the decimal point (so "426.37" per 100 is
+// the double nearest 4.2637, not 426.37 / 100 with its own rounding). None for no number.
+std::optional<double> PerUnitValue(std::string_view quoted, bool quotedPer100);
+
+// The per-unit facts of rates as an office quoted them: the window's texts with three decimals
+// and the exact numbers. Both sides or neither: a pair whose either side is no number shows no
+// rates in the window either.
+struct PerUnit {
+  utilities::PerUnitRates Texts;
+  double Buy = 0, Sell = 0;
+};
+std::optional<PerUnit> PerUnitOf(const utilities::ExchangeRates& rates, bool quotedPer100);
+
+// A reading with what is made of it. `BestBuy` marks the highest buy rate per unit of the
+// readings taken together (where to sell the currency), `BestSell` the lowest sell rate (where
+// to buy it); ties mark each, and a failed reading or one without numbers is never best.
+struct Assessed {
+  const Reading* Of = nullptr;
+  std::optional<PerUnit> Rates;  // none when the reading failed or its rates are no numbers
+  std::optional<ErrorKind> Error;
+  bool BestBuy = false;
+  bool BestSell = false;
+};
+std::vector<Assessed> Assess(std::span<const Reading> readings);
 
 }  // namespace ravo::rates

@@ -1,0 +1,379 @@
+// ravo-rates' pieces as functions: which office is best, what kind a failure is, rates per unit
+// as exact numbers, the command line, durations and dates, what a watch writes and when it ends,
+// and which hosts are on this machine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <regex>
+
+#include "arguments.h"
+#include "output.h"
+#include "reading.h"
+#include "times.h"
+#include "watch.h"
+
+namespace ravo::rates {
+namespace {
+
+using utilities::kOffices;
+using utilities::OfficeFacts;
+
+// A rate per unit as `office` quotes it: per 100 units with two decimals, or per unit with four.
+std::string Quoted(const OfficeFacts& office, double perUnit) {
+  char text[32];
+  if (office.QuotedPer100)
+    std::snprintf(text, sizeof text, "%.2f", perUnit * 100);
+  else
+    std::snprintf(text, sizeof text, "%.4f", perUnit);
+  return text;
+}
+
+// What an office answered: rates per unit, texts as they stand, or a failure.
+struct Answer {
+  std::optional<std::pair<double, double>> PerUnit;
+  std::optional<std::pair<std::string, std::string>> Texts;
+};
+Answer Rates(double buy, double sell) {
+  return {std::pair{buy, sell}, std::nullopt};
+}
+Answer Texts(std::string buy, std::string sell) {
+  return {std::nullopt, std::pair{std::move(buy), std::move(sell)}};
+}
+Answer Failed() {
+  return {std::nullopt, std::nullopt};
+}
+
+std::vector<Reading> ReadingsOf(const std::vector<Answer>& answers) {
+  std::vector<Reading> readings;
+  for (size_t i = 0; i < answers.size(); ++i) {
+    Reading r;
+    r.Office = &kOffices[i % kOffices.size()];
+    r.Currency = "EUR";
+    if (answers[i].PerUnit)
+      r.Rates.Value = {Quoted(*r.Office, answers[i].PerUnit->first),
+                       Quoted(*r.Office, answers[i].PerUnit->second)};
+    else if (answers[i].Texts)
+      r.Rates.Value = {answers[i].Texts->first, answers[i].Texts->second};
+    else
+      r.Rates.Error = base::NewFailure("down");
+    readings.push_back(std::move(r));
+  }
+  return readings;
+}
+
+TEST(BestMarks, HighestBuyAndLowestSellAmongTheOfficesWithNumbers) {
+  const struct {
+    const char* Name;
+    std::vector<Answer> Answers;
+    std::vector<bool> BestBuy, BestSell;
+  } cases[] = {
+      {"each side on its own",
+       {Rates(4.26, 4.31), Rates(4.25, 4.30), Rates(4.27, 4.32)},
+       {false, false, true},
+       {false, true, false}},
+      // Quoted per 100 or per unit, the same rate ties: every office with it is best.
+      {"ties mark each",
+       {Rates(4.26, 4.31), Rates(4.26, 4.31), Rates(4.25, 4.31)},
+       {true, true, false},
+       {true, true, true}},
+      {"a failed office is never best",
+       {Rates(4.26, 4.31), Failed(), Rates(4.25, 4.32)},
+       {true, false, false},
+       {true, false, false}},
+      {"nor one whose rate is no number",
+       {Rates(4.26, 4.31), Texts("4.99", "n/a"), Rates(4.25, 4.32)},
+       {true, false, false},
+       {true, false, false}},
+      {"no office with numbers: none", {Failed(), Texts("-", "-")}, {false, false}, {false, false}},
+      {"one office is its own best", {Rates(4.26, 4.31)}, {true}, {true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<Reading> readings = ReadingsOf(c.Answers);
+    const std::vector<Assessed> assessed = Assess(readings);
+    ASSERT_EQ(assessed.size(), readings.size());
+    for (size_t i = 0; i < assessed.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(assessed[i].BestBuy, c.BestBuy[i]);
+      EXPECT_EQ(assessed[i].BestSell, c.BestSell[i]);
+    }
+  }
+}
+
+// The marks in the text output read without colour, and colour changes nothing else.
+TEST(BestMarks, MarkedInTextWithAndWithoutColour) {
+  const std::vector<Reading> readings =
+      ReadingsOf({Rates(4.26, 4.31), Rates(4.25, 4.30), Failed()});
+  const std::vector<Assessed> assessed = Assess(readings);
+  const std::string plain = TextOf(assessed, false);
+  const std::vector<std::string> cells = {"4.260*", "4.310 ", "4.250 ", "4.300*"};
+  for (const std::string& cell : cells) EXPECT_NE(plain.find(cell), std::string::npos) << plain;
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+
+  const std::string coloured = TextOf(assessed, true);
+  EXPECT_NE(coloured.find("\x1b[1;32m4.260*\x1b[0m"), std::string::npos) << coloured;
+  EXPECT_NE(coloured.find("\x1b[31mdown\x1b[0m"), std::string::npos) << coloured;
+  EXPECT_EQ(std::regex_replace(coloured, std::regex("\x1b\\[[0-9;]*m"), ""), plain);
+
+  EXPECT_TRUE(ColourWanted(true, nullptr));
+  EXPECT_TRUE(ColourWanted(true, ""));
+  EXPECT_FALSE(ColourWanted(true, "1"));
+  EXPECT_FALSE(ColourWanted(false, nullptr));
+}
+
+// The kind of a failure is told by the office's own formats, for every office of the table.
+TEST(ErrorKinds, ToldByTheOfficesFormats) {
+  for (const OfficeFacts& o : kOffices) {
+    SCOPED_TRACE(o.Key);
+    const base::Failure cause = base::NewFailure("Get \"https://x\": connection refused");
+    EXPECT_EQ(ErrorKindOf(o.Page, base::WrapFailure(o.Page.Formats.Fetch, cause)),
+              ErrorKind::Fetch);
+    EXPECT_EQ(ErrorKindOf(o.Page, base::WrapFailure(o.Page.Formats.Parse, cause)),
+              ErrorKind::Parse);
+    // The currency is the user's text: one that reads like the fetch format is still not found.
+    for (const std::string& currency :
+         {std::string("GBP"), std::string(o.Page.Formats.Fetch.substr(0, 10))}) {
+      std::string text(o.Page.Formats.NotFound);
+      text.replace(text.find("%s"), 2, currency);
+      EXPECT_EQ(ErrorKindOf(o.Page, base::NewFailure(text)), ErrorKind::NotFound) << text;
+    }
+    // An address that does not parse: nothing was fetched.
+    EXPECT_EQ(ErrorKindOf(o.Page, base::NewFailure("parse \"http://[::1\": bad")),
+              ErrorKind::Fetch);
+  }
+  EXPECT_EQ(NameOf(ErrorKind::NotFound), "notFound");
+}
+
+TEST(PerUnit, ExactNumbersBesideTheWindowsTexts) {
+  const struct {
+    const char* Quoted;
+    bool Per100;
+    std::optional<double> Value;
+  } cases[] = {
+      {"426.37", true, 4.2637},  // not 426.37 / 100, which is 4.263699999999999
+      {"4.2637e2", true, 4.2637}, {"4,2600", false, 4.26},          {"4.2600", false, 4.26},
+      {"-", false, std::nullopt}, {"4.26 zł", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Quoted);
+    EXPECT_EQ(PerUnitValue(c.Quoted, c.Per100), c.Value);
+  }
+  const std::optional<PerUnit> tadekLike = PerUnitOf({"426.35", "431.00"}, true);
+  ASSERT_TRUE(tadekLike);
+  EXPECT_EQ(tadekLike->Texts.Buy, "4.264") << "the window's text, as it rounds";
+  EXPECT_EQ(tadekLike->Buy, 4.2635);
+  // The window reads a quotation per 100 only with a point: then there are no numbers either.
+  EXPECT_FALSE(PerUnitOf({"426,35", "431.00"}, true));
+  EXPECT_FALSE(PerUnitOf({"4.26", "n/a"}, false)) << "both sides or neither";
+}
+
+TEST(Times, DurationsAndTheStartOfAHistory) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* Text;
+    std::optional<milliseconds> Value;
+  } durations[] = {
+      {"90s", milliseconds(90'000)},
+      {"5m", milliseconds(300'000)},
+      {"1h30m", milliseconds(5'400'000)},
+      {"500ms", milliseconds(500)},
+      {"7d", milliseconds(604'800'000)},
+      {"", std::nullopt},
+      {"5", std::nullopt},
+      {"m", std::nullopt},
+      {"5x", std::nullopt},
+      {"-5m", std::nullopt},
+      {"0s", std::nullopt},
+      {"1.5h", std::nullopt},
+      {"5m ", std::nullopt},
+      {"99999999999999999999d", std::nullopt},
+      {"4000d", std::nullopt},
+  };
+  for (const auto& d : durations) {
+    SCOPED_TRACE(d.Text);
+    EXPECT_EQ(ParseDuration(d.Text), d.Value);
+  }
+  EXPECT_EQ(DurationText(milliseconds(90'000)), "1m30s");
+  EXPECT_EQ(DurationText(milliseconds(60'000)), "1m");
+
+  const Clock::time_point now = Clock::now();
+  EXPECT_EQ(ParseSince("7d", now), now - std::chrono::hours(24 * 7));
+  std::tm local{};
+  local.tm_year = 2026 - 1900;
+  local.tm_mon = 0;
+  local.tm_mday = 5;
+  local.tm_hour = 14;
+  local.tm_isdst = -1;
+  const Clock::time_point twoPm = Clock::from_time_t(std::mktime(&local));
+  EXPECT_EQ(ParseSince("2026-01-05T14:00", now), twoPm);
+  EXPECT_EQ(ParseSince("2026-01-05 14:00:00", now), twoPm);
+  EXPECT_EQ(ParseSince("2026-01-05", now), twoPm - std::chrono::hours(14));
+  for (const char* bad : {"2026-02-31", "2026-13-01", "2026-1-5", "2026-01-05T25:00",
+                          "2026-01-05T14", "yesterday", "2026-01-05T14:00:00Z"})
+    EXPECT_EQ(ParseSince(bad, now), std::nullopt) << bad;
+}
+
+TEST(CommandLine, CommandsTheirOptionsAndTheirErrors) {
+  const std::string first(kOffices[0].Key), second(kOffices[1].Key);
+  const Clock::time_point now = Clock::now();
+  auto parse = [&](std::vector<std::string> args) { return ParseCommandLine(args, now); };
+
+  base::Result<Command> c = parse({"watch", "eur"});
+  ASSERT_TRUE(c.Ok()) << c.Error->Text;
+  EXPECT_EQ(c.Value.Kind, CommandKind::Watch);
+  EXPECT_EQ(c.Value.Currency, "EUR");
+  EXPECT_EQ(c.Value.Offices.size(), kOffices.size());
+  EXPECT_EQ(c.Value.Every, kDefaultEvery);
+
+  // Offices named again and again come in the table's order, each once.
+  c = parse({"watch", "EUR", "--office", second, "--office", first, "--office", second, "--every",
+             "90s", "--sell-below", "4,25", "--json"});
+  ASSERT_TRUE(c.Ok()) << c.Error->Text;
+  EXPECT_EQ(c.Value.Offices, (std::vector<const OfficeFacts*>{&kOffices[0], &kOffices[1]}));
+  EXPECT_EQ(c.Value.Every, std::chrono::seconds(90));
+  EXPECT_EQ(c.Value.SellBelow, 4.25);
+  EXPECT_FALSE(c.Value.BuyAbove);
+  EXPECT_TRUE(c.Value.Json);
+
+  c = parse({"--plot", "eur.PNG", "history", "usd", "--since", "1d"});
+  ASSERT_TRUE(c.Ok()) << c.Error->Text;
+  EXPECT_EQ(c.Value.Kind, CommandKind::History);
+  EXPECT_EQ(c.Value.Format, HistoryFormat::Plot);
+  EXPECT_EQ(c.Value.PlotFile, "eur.PNG");
+  EXPECT_EQ(c.Value.Since, now - std::chrono::hours(24));
+
+  c = parse({"all", "EUR", "--record"});
+  ASSERT_TRUE(c.Ok()) << c.Error->Text;
+  EXPECT_TRUE(c.Value.Record && c.Value.AllOffices);
+
+  const struct {
+    std::vector<std::string> Args;
+    std::string Error;
+  } errors[] = {
+      {{"watch"}, "watch expects a currency"},
+      {{"history", "EUR", "USD"}, "history expects a currency"},
+      {{"watch", "EUR", "--url", "http://127.0.0.1/"}, "--url reads one office"},
+      {{"all", "EUR", "--office", first}, "--office goes only with watch and history"},
+      {{"history", "EUR", "--every", "5m"}, "--every goes only with watch"},
+      {{first, "EUR", "--since", "7d"}, "--since goes only with history"},
+      {{"watch", "EUR", "--record"}, "--record goes only with reading an office or all"},
+      {{"history", "EUR", "--json", "--csv"}, "choose one of --json, --csv and --plot"},
+      {{"watch", "EUR", "--every", "5x"}, "--every 5x is not a duration such as 90s, 5m or 1h"},
+      {{"watch", "EUR", "--every", "5m", "--every", "6m"}, "--every is given twice"},
+      {{"watch", "EUR", "--every"}, "--every needs a duration"},
+      {{"watch", "EUR", "--office", "bank"}, "unknown office bank"},
+      {{"watch", "EUR", "--buy-above", "cheap"}, "--buy-above cheap is not a rate such as 4.25"},
+      {{"history", "EUR", "--plot", "eur.jpg"},
+       "--plot eur.jpg: the file name must end in .png or .svg"},
+      {{"history", "EUR", "--since", "soon"},
+       "--since soon is neither a duration such as 7d or 12h nor a date such as 2026-01-05"},
+  };
+  for (const auto& e : errors) {
+    std::string line;
+    for (const std::string& a : e.Args) line += a + " ";
+    SCOPED_TRACE(line);
+    c = parse(e.Args);
+    ASSERT_FALSE(c.Ok());
+    EXPECT_EQ(c.Error->Text, e.Error);
+  }
+  // No office is named like a command.
+  for (const OfficeFacts& o : kOffices)
+    for (const char* word : {"all", "watch", "history"}) EXPECT_NE(o.Key, word);
+}
+
+Reading ReadingOf(const OfficeFacts& office, std::optional<std::pair<std::string, std::string>> r,
+                  std::string error = "down") {
+  Reading reading;
+  reading.Office = &office;
+  reading.Currency = "EUR";
+  if (r)
+    reading.Rates.Value = {r->first, r->second};
+  else
+    reading.Rates.Error = base::NewFailure(std::move(error));
+  return reading;
+}
+
+TEST(Watch, WritesWhatChangedAndEndsAtAThreshold) {
+  const OfficeFacts& a = kOffices[0];
+  const OfficeFacts& b = kOffices[1];
+  std::vector<std::optional<LastShown>> last;
+  auto changed = [&](std::vector<Reading> readings) { return ChangedReadings(readings, last); };
+  using Texts = std::pair<std::string, std::string>;
+  EXPECT_EQ(changed({ReadingOf(a, Texts{"1", "2"}), ReadingOf(b, std::nullopt)}),
+            (std::vector<size_t>{0, 1}))
+      << "the first reading shows every office";
+  EXPECT_EQ(changed({ReadingOf(a, Texts{"1", "2"}), ReadingOf(b, std::nullopt)}),
+            std::vector<size_t>{});
+  EXPECT_EQ(changed({ReadingOf(a, Texts{"1", "3"}), ReadingOf(b, std::nullopt)}),
+            std::vector<size_t>{0});
+  EXPECT_EQ(changed({ReadingOf(a, Texts{"1", "3"}), ReadingOf(b, std::nullopt, "gone")}),
+            std::vector<size_t>{1})
+      << "another failure";
+  EXPECT_EQ(changed({ReadingOf(a, std::nullopt), ReadingOf(b, std::nullopt, "gone")}),
+            std::vector<size_t>{0});
+
+  const std::vector<Reading> readings =
+      ReadingsOf({Rates(4.26, 4.31), Failed(), Rates(4.2468, 4.3068)});
+  const std::vector<Assessed> assessed = Assess(readings);
+  const std::string office(kOffices[0].Key), third(kOffices[2 % kOffices.size()].Key);
+  const struct {
+    Thresholds T;
+    std::vector<std::string> Met;
+  } cases[] = {
+      {{std::nullopt, std::nullopt}, {}},
+      {{4.25, std::nullopt}, {office + " buys at 4.260, above 4.25"}},
+      {{4.26, std::nullopt}, {}},                                        // above, not at
+      {{std::nullopt, 4.31}, {third + " sells at 4.3068, below 4.31"}},  // not "at 4.307"
+      {{std::nullopt, 4.3068}, {}},
+      {{4.0, 4.31},
+       {office + " buys at 4.260, above 4", third + " buys at 4.2468, above 4",
+        third + " sells at 4.3068, below 4.31"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MetThresholds(assessed, c.T), c.Met);
+}
+
+TEST(Watch, ReadsOnlyOfficesOnThisMachineMoreOftenThanAMinute) {
+  const struct {
+    const char* Url;
+    bool Here;
+  } urls[] = {
+      {"http://127.0.0.1:8080/", true},
+      {"https://localhost:8443", true},
+      {"https://LOCALHOST./tabela.htm", true},
+      {"http://[::1]:8080/", true},
+      {"http://127.1.2.3/", true},
+      {"http://user:pw@127.0.0.1/", true},
+      {"https://kantor.example/", false},
+      {"http://127.0.0.1.example.com/", false},
+      {"http://localhost.example.com/", false},
+      {"http://127.0.0.1@example.com/", false},
+      {"http://example.com/?next=http://127.0.0.1/", false},
+      {"http://128.0.0.1/", false},
+      {"http://[::2]/", false},
+  };
+  for (const auto& u : urls) EXPECT_EQ(OnThisMachine(u.Url), u.Here) << u.Url;
+
+  utilities::OfficeUrls here, elsewhere;
+  for (const OfficeFacts& o : kOffices) {
+    here.*o.Url = std::string(o.Scheme) + "://127.0.0.1:8080" + std::string(o.Path);
+    elsewhere.*o.Url = here.*o.Url;
+  }
+  elsewhere.*kOffices.back().Url = "https://" + std::string(kOffices.back().DefaultHost);
+  Command c =
+      ParseCommandLine(std::vector<std::string>{"watch", "EUR", "--every", "10s"}, Clock::now())
+          .Value;
+  EXPECT_EQ(TooShortInterval(c, here), std::nullopt);
+  EXPECT_EQ(TooShortInterval(c, elsewhere),
+            "--every 10s is too short: the offices are small businesses, so a watch reads them at "
+            "most once every 1m (" +
+                std::string(kOffices.back().Key) + " is not on this machine)");
+  c.Offices = {&kOffices[0]};
+  EXPECT_EQ(TooShortInterval(c, elsewhere), std::nullopt) << "it reads only an office here";
+  c.Offices = {&kOffices.back()};
+  c.Every = kShortestEvery;
+  EXPECT_EQ(TooShortInterval(c, elsewhere), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ravo::rates

@@ -1,0 +1,301 @@
+#include "arguments.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "base/ascii.h"
+#include "ravo/fetching_data/http_client.h"
+#include "ravo/utilities/currencies.h"
+#include "ravo/utilities/rate_format.h"
+
+namespace ravo::rates {
+namespace {
+
+using utilities::OfficeFacts;
+
+// The commands that an option goes with.
+enum Commands : unsigned {
+  OneOfficeCommand = 1,  // OFFICE CURRENCY
+  AllCommand = 2,        // all CURRENCY
+  WatchCommand = 4,      // watch CURRENCY
+  HistoryCommand = 8,    // history CURRENCY
+};
+
+struct OptionRule {
+  std::string_view Name;
+  std::string_view Value;  // what its value is, for "needs ..."; empty: it takes none
+  unsigned With;
+  std::string_view OnlyWith;  // the usage error when it is given to another command
+};
+
+constexpr OptionRule kOptions[] = {
+    {"--json", "", OneOfficeCommand | AllCommand | WatchCommand | HistoryCommand, ""},
+    {"--record", "", OneOfficeCommand | AllCommand, "goes only with reading an office or all"},
+    {"--url", "an address", OneOfficeCommand, "reads one office"},
+    {"--office", "an office", WatchCommand | HistoryCommand, "goes only with watch and history"},
+    {"--every", "a duration", WatchCommand, "goes only with watch"},
+    {"--buy-above", "a rate", WatchCommand, "goes only with watch"},
+    {"--sell-below", "a rate", WatchCommand, "goes only with watch"},
+    {"--since", "a duration or a date", HistoryCommand, "goes only with history"},
+    {"--csv", "", HistoryCommand, "goes only with history"},
+    {"--plot", "a file name", HistoryCommand, "goes only with history"},
+};
+
+const OptionRule* RuleOf(std::string_view name) {
+  for (const OptionRule& r : kOptions)
+    if (r.Name == name) return &r;
+  return nullptr;
+}
+
+// Currency codes are written in capitals; the readers compare them as they are given.
+std::string AsciiUpper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// Why `url` cannot be read, or none: only http and https addresses that parse.
+std::optional<std::string> BadUrl(const std::string& url) {
+  if (!base::StartsWithIgnoringAsciiCase(url, "http://") &&
+      !base::StartsWithIgnoringAsciiCase(url, "https://"))
+    return "--url " + fetching_data::QuoteUrl(url) + " is not an http:// or https:// address";
+  const base::Result<void> parsed = fetching_data::CheckUrl(url);
+  if (!parsed.Ok()) return "--url: " + parsed.Error->Text;
+  return std::nullopt;
+}
+
+// A rate as a person writes it: a decimal number, with a point or a comma.
+std::optional<double> RateOf(std::string text) {
+  const size_t comma = text.find(',');
+  if (comma != std::string::npos) text[comma] = '.';
+  return utilities::ParseDecimal(text);
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
+  return text.size() > end.size() &&
+         base::StartsWithIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
+}
+
+// "a, b or c".
+std::string Listed(const std::vector<std::string>& words, std::string_view last) {
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0 && i + 1 == words.size())
+      text.append(" ").append(last).append(" ");
+    else if (i > 0)
+      text.append(", ");
+    text.append(words[i]);
+  }
+  return text;
+}
+
+std::vector<std::string> OfficeKeys(bool onlyPer100 = false) {
+  std::vector<std::string> keys;
+  for (const OfficeFacts& o : utilities::kOffices)
+    if (!onlyPer100 || o.QuotedPer100) keys.emplace_back(o.Key);
+  return keys;
+}
+
+base::Failure Usage(std::string text) {
+  return base::NewFailure(std::move(text));
+}
+
+}  // namespace
+
+base::Result<Command> ParseCommandLine(std::span<const std::string> args, Clock::time_point now) {
+  Command c;
+  bool help = false, version = false;
+  std::vector<std::string> positional;
+  std::vector<std::pair<const OptionRule*, std::string>> given;
+  bool options = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && (arg == "--help" || arg == "-h")) {
+      help = true;
+    } else if (options && (arg == "--version" || arg == "-V")) {
+      version = true;
+    } else if (options && arg.size() > 1 && arg.front() == '-') {
+      const OptionRule* rule = RuleOf(arg);
+      if (!rule) return {{}, Usage("unknown option " + arg)};
+      std::string value;
+      if (!rule->Value.empty()) {
+        if (i + 1 == args.size()) return {{}, Usage(arg + " needs " + std::string(rule->Value))};
+        value = args[++i];
+      }
+      const bool again =
+          std::any_of(given.begin(), given.end(), [&](const auto& g) { return g.first == rule; });
+      if (again && rule->Name != "--office") return {{}, Usage(arg + " is given twice")};
+      given.emplace_back(rule, std::move(value));
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (help) {
+    c.Kind = CommandKind::Help;
+    return {std::move(c), std::nullopt};
+  }
+  if (version) {
+    c.Kind = CommandKind::Version;
+    return {std::move(c), std::nullopt};
+  }
+
+  // The command, from its first word.
+  const std::string first = positional.empty() ? "" : positional[0];
+  unsigned command = OneOfficeCommand;
+  if (first == "watch" || first == "history") {
+    if (positional.size() != 2) return {{}, Usage(first + " expects a currency")};
+    c.Kind = first == "watch" ? CommandKind::Watch : CommandKind::History;
+    command = first == "watch" ? WatchCommand : HistoryCommand;
+  } else {
+    if (positional.size() != 2) return {{}, Usage("expected an office and a currency")};
+    if (first == "all") {
+      command = AllCommand;
+    } else {
+      const OfficeFacts* office = utilities::OfficeByKey(first);
+      if (!office) return {{}, Usage("unknown office " + first)};
+      c.Offices.push_back(office);
+    }
+  }
+  c.Currency = AsciiUpper(positional[1]);
+
+  std::vector<const OfficeFacts*> named;
+  int formats = 0;
+  for (const auto& [rule, value] : given) {
+    if (!(rule->With & command)) {
+      if (rule->Name == "--url" && command == AllCommand)
+        return {{}, Usage("--url reads one office, not all")};
+      return {{}, Usage(std::string(rule->Name) + " " + std::string(rule->OnlyWith))};
+    }
+    if (rule->Name == "--json") {
+      c.Json = true;
+      ++formats;
+    } else if (rule->Name == "--record") {
+      c.Record = true;
+    } else if (rule->Name == "--url") {
+      if (const std::optional<std::string> why = BadUrl(value)) return {{}, Usage(*why)};
+      c.Url = value;
+    } else if (rule->Name == "--office") {
+      const OfficeFacts* office = utilities::OfficeByKey(value);
+      if (!office) return {{}, Usage("unknown office " + value)};
+      named.push_back(office);
+    } else if (rule->Name == "--every") {
+      const std::optional<std::chrono::milliseconds> every = ParseDuration(value);
+      if (!every)
+        return {{}, Usage("--every " + value + " is not a duration such as 90s, 5m or 1h")};
+      c.Every = *every;
+    } else if (rule->Name == "--buy-above" || rule->Name == "--sell-below") {
+      const std::optional<double> rate = RateOf(value);
+      if (!rate)
+        return {{}, Usage(std::string(rule->Name) + " " + value + " is not a rate such as 4.25")};
+      (rule->Name == "--buy-above" ? c.BuyAbove : c.SellBelow) = rate;
+    } else if (rule->Name == "--since") {
+      c.Since = ParseSince(value, now);
+      if (!c.Since)
+        return {{},
+                Usage("--since " + value +
+                      " is neither a duration such as 7d or 12h nor a date such as "
+                      "2026-01-05")};
+    } else if (rule->Name == "--csv") {
+      c.Format = HistoryFormat::Csv;
+      ++formats;
+    } else if (rule->Name == "--plot") {
+      if (!EndsWithIgnoringCase(value, ".png") && !EndsWithIgnoringCase(value, ".svg"))
+        return {{}, Usage("--plot " + value + ": the file name must end in .png or .svg")};
+      c.Format = HistoryFormat::Plot;
+      c.PlotFile = value;
+      ++formats;
+    }
+  }
+  if (formats > 1) return {{}, Usage("choose one of --json, --csv and --plot")};
+  if (c.Json && command == HistoryCommand) c.Format = HistoryFormat::Json;
+
+  if (command == AllCommand ||
+      ((command & (WatchCommand | HistoryCommand)) != 0 && named.empty())) {
+    c.AllOffices = true;
+    for (const OfficeFacts& o : utilities::kOffices) c.Offices.push_back(&o);
+  } else if (!named.empty()) {
+    // In the table's order, each office once.
+    for (const OfficeFacts& o : utilities::kOffices)
+      if (std::find(named.begin(), named.end(), &o) != named.end()) c.Offices.push_back(&o);
+  }
+  return {std::move(c), std::nullopt};
+}
+
+std::string UsageText() {
+  return "usage: ravo-rates [--json] [--record] OFFICE CURRENCY [--url URL]\n"
+         "       ravo-rates [--json] [--record] all CURRENCY\n"
+         "       ravo-rates watch CURRENCY [--office OFFICE]... [--every DURATION]\n"
+         "                  [--buy-above RATE] [--sell-below RATE] [--json]\n"
+         "       ravo-rates history CURRENCY [--office OFFICE]... [--since WHEN]\n"
+         "                  [--json | --csv | --plot FILE.png | --plot FILE.svg]\n"
+         "       ravo-rates -h | --help | -V | --version\n";
+}
+
+std::string HelpText() {
+  std::vector<std::string> currencies, settings;
+  for (const utilities::CurrencyFacts& c : utilities::kCurrencies) currencies.emplace_back(c.Code);
+  for (const OfficeFacts& o : utilities::kOffices) settings.emplace_back(o.HostSetting);
+  const std::vector<std::string> per100 = OfficeKeys(true);
+  std::string quotation =
+      "The rates are written in zloty per unit, as Ravo shows them, with the "
+      "office's own\nquotation after them";
+  if (!per100.empty())
+    quotation += " (" + Listed(per100, "and") + (per100.size() == 1 ? " quotes" : " quote") +
+                 " per 100 units)";
+  return UsageText() + "\n" +
+         "Reads the buy and sell rates of a currency from the exchange offices' rate pages, the\n"
+         "way Ravo does; watches them and keeps their history.\n"
+         "\n"
+         "  OFFICE             " +
+         Listed(OfficeKeys(), "or") +
+         "; all reads every office at the same time\n"
+         "  CURRENCY           the currency code, e.g. " +
+         Listed(currencies, "or") +
+         ", in any letter case\n"
+         "  --url URL          read this http or https address instead of the office's own\n"
+         "                     (one office only)\n"
+         "  --json             write JSON: one object per office, an array for all, one line\n"
+         "                     per office for watch\n"
+         "  --record           keep the readings in the history, as watch does\n"
+         "  -h, --help         show this help\n"
+         "  -V, --version      show the version\n"
+         "\n"
+         "watch reads the offices now and then every DURATION, writes a line with the time for\n"
+         "each office whose rates changed, and keeps every reading in the history:\n"
+         "  --office OFFICE    read this office (may be given again); without it every office\n"
+         "  --every DURATION   how often, such as 90s, 5m or 1h: 5m by default, at least 60s\n"
+         "                     unless every office read is on this machine\n"
+         "  --buy-above RATE   end with status 0 once an office buys above RATE per unit\n"
+         "  --sell-below RATE  end with status 0 once an office sells below RATE per unit\n"
+         "\n"
+         "history writes the readings kept in $XDG_DATA_HOME/ravo/history.sqlite3\n"
+         "(~/.local/share/ravo/history.sqlite3), oldest first:\n"
+         "  --office OFFICE    this office (may be given again); without it every office\n"
+         "  --since WHEN       from a duration ago (7d, 12h) or a date (2026-01-05) on; without\n"
+         "                     it everything kept\n"
+         "  --csv              write CSV\n"
+         "  --plot FILE        draw buy and sell per unit over time into FILE.png or FILE.svg\n"
+         "\n" +
+         quotation +
+         ".\n"
+         "With several offices a * marks the best buy (the highest: where to sell the\n"
+         "currency) and the best sell (the lowest: where to buy it). Colours only on a\n"
+         "terminal, and not when NO_COLOR is set.\n"
+         "\n"
+         "The offices' hosts are read from " +
+         Listed(settings, "and") +
+         "\n"
+         "(a host name or address with an optional :port), as for Ravo, then from the settings\n"
+         "file $XDG_CONFIG_HOME/ravo/offices.conf (~/.config/ravo/offices.conf): NAME=VALUE\n"
+         "lines with the same names. The environment wins. RAVO_CA_FILE, in either place, names\n"
+         "a PEM file of certificate authorities to trust besides the system's; without it\n"
+         "SSL_CERT_FILE does.\n"
+         "\n"
+         "Exit status: 0 when every office answered with rates, or when a watch's threshold was\n"
+         "met; 1 when any failed, or the output or the history could not be written; 2 for a\n"
+         "usage or settings error; 130 or 143 for a watch ended by Ctrl+C or SIGTERM.\n";
+}
+
+}  // namespace ravo::rates

@@ -1,0 +1,64 @@
+// The command line of ravo-rates, read into one record, and its usage and help texts. The
+// offices it names come from the office table.
+//
+//   ravo-rates [--json] [--record] OFFICE CURRENCY [--url URL]   one office
+//   ravo-rates [--json] [--record] all CURRENCY                  every office at the same time
+//   ravo-rates watch CURRENCY [--office OFFICE]... [--every DURATION]
+//              [--buy-above RATE] [--sell-below RATE] [--json]
+//   ravo-rates history CURRENCY [--office OFFICE]... [--since WHEN]
+//              [--json | --csv | --plot FILE.png | --plot FILE.svg]
+//
+// Options may stand anywhere; "--" ends them.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/failure.h"
+#include "ravo/utilities/office_table.h"
+#include "times.h"
+
+namespace ravo::rates {
+
+enum class CommandKind { Read, Watch, History, Help, Version };
+
+// How often a watch reads by default, and at least, unless every office it reads is on this
+// machine: the offices are small businesses.
+inline constexpr std::chrono::milliseconds kDefaultEvery = std::chrono::minutes(5);
+inline constexpr std::chrono::milliseconds kShortestEvery = std::chrono::seconds(60);
+
+enum class HistoryFormat { Text, Json, Csv, Plot };
+
+struct Command {
+  CommandKind Kind = CommandKind::Read;
+  // The offices to read or show, in the table's order: the one named, or every office for `all`
+  // and for watch and history without --office.
+  std::vector<const utilities::OfficeFacts*> Offices;
+  bool AllOffices = false;  // `all`: the offices are compared
+  std::string Currency;     // in capitals
+  std::optional<std::string> Url;
+  bool Json = false;
+  bool Record = false;
+  // watch
+  std::chrono::milliseconds Every = kDefaultEvery;
+  std::optional<double> BuyAbove, SellBelow;
+  // history
+  HistoryFormat Format = HistoryFormat::Text;
+  std::string PlotFile;
+  std::optional<Clock::time_point> Since;
+};
+
+// Reads the arguments (without the program's name). A usage error's text says what is wrong;
+// relative times (--since 7d) are taken back from `now`.
+base::Result<Command> ParseCommandLine(std::span<const std::string> args, Clock::time_point now);
+
+// The usage lines, for standard error after a usage error and at the top of the help.
+std::string UsageText();
+
+// The whole help, the offices listed from the table.
+std::string HelpText();
+
+}  // namespace ravo::rates

@@ -1,0 +1,172 @@
+#include "commands.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/ascii.h"
+#include "chart.h"
+#include "history_output.h"
+#include "out_stream.h"
+#include "output.h"
+#include "reading.h"
+#include "recording.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#else
+#include <unistd.h>
+#endif
+
+namespace ravo::rates {
+namespace {
+
+// The history is written out in pieces of about this size.
+constexpr size_t kOutputPiece = size_t{64} * 1024;
+
+// Keeps the readings in the history: none when they are kept, else why not.
+std::optional<base::Failure> Record(std::span<const Assessed> readings) {
+  const std::vector<StoredReading> kept = StoredReadingsOf(readings);
+  if (kept.empty()) return std::nullopt;
+  const base::Result<std::string> path = HistoryFile();
+  if (!path.Ok()) return path.Error;
+  base::Result<HistoryDb> history = OpenHistoryToWrite(path.Value);
+  if (!history.Ok()) return history.Error;
+  return StoreReadings(history.Value, kept).Error;
+}
+
+HistoryQuery QueryOf(const Command& command) {
+  HistoryQuery q;
+  q.Currency = command.Currency;
+  if (!command.AllOffices)
+    for (const utilities::OfficeFacts* o : command.Offices) q.Offices.emplace_back(o->Key);
+  if (command.Since) q.Since = MicrosOf(*command.Since);
+  return q;
+}
+
+// The chart's series: one per office, in the office table's order, then any other office the
+// history holds; readings without numbers are left out.
+int Plot(const Command& command, HistoryDb* history) {
+  ChartData data;
+  data.Currency = command.Currency;
+  if (history) {
+    HistoryQuery query = QueryOf(command);
+    query.Quoted = false;
+    const base::Result<void> read = ForEachStored(*history, query, [&](const StoredRow& row) {
+      if (!row.BuyPerUnit || !row.SellPerUnit) return true;
+      // A handful of offices: looked through, not looked up.
+      auto series = std::find_if(data.Series.begin(), data.Series.end(),
+                                 [&](const ChartSeries& s) { return s.Office == row.Office; });
+      if (series == data.Series.end()) {
+        ChartSeries s;
+        s.Office = std::string(row.Office);
+        s.Colour = utilities::kOffices.size() + data.Series.size();
+        if (const utilities::OfficeFacts* o = utilities::OfficeByKey(row.Office))
+          s.Colour = static_cast<size_t>(o - utilities::kOffices.data());
+        data.Series.push_back(std::move(s));
+        series = data.Series.end() - 1;
+      }
+      series->Points.push_back({row.ReadAt / 1000, *row.BuyPerUnit, *row.SellPerUnit});
+      return true;
+    });
+    if (!read.Ok()) {
+      Complain(read.Error->Text);
+      return 1;
+    }
+  }
+  std::sort(data.Series.begin(), data.Series.end(),
+            [](const ChartSeries& a, const ChartSeries& b) { return a.Colour < b.Colour; });
+  const std::string_view file = command.PlotFile;
+  const bool svg =
+      file.size() >= 4 && base::EqualsIgnoringAsciiCase(file.substr(file.size() - 4), ".svg");
+  const base::Result<void> drawn =
+      DrawChart(data, svg ? ChartFormat::Svg : ChartFormat::Png, command.PlotFile);
+  if (!drawn.Ok()) {
+    Complain(drawn.Error->Text);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int Finished(int status) {
+  if (const std::optional<OutputFailure> failed = FinishOut()) {
+    const int failedStatus = ReportOutputFailure(*failed);
+    return status == 0 ? failedStatus : status;
+  }
+  return status;
+}
+
+int RunRead(const Command& command, const utilities::OfficeUrls& urls) {
+  std::vector<Reading> readings;
+  if (command.Url)
+    readings.push_back(ReadOffice(*command.Offices[0], *command.Url, command.Currency));
+  else
+    readings = ReadOffices(command.Offices, urls, command.Currency);
+  const std::vector<Assessed> assessed = Assess(readings);
+
+  bool allAnswered = true;
+  for (const Reading& r : readings) allAnswered = allAnswered && r.Rates.Ok();
+  std::optional<OutputFailure> failed;
+  if (command.Json)
+    failed = WriteOut(JsonOf(assessed, command.AllOffices));
+  else if (!command.AllOffices && !allAnswered)
+    Complain(readings[0].Rates.Error->Text);
+  else
+    failed = WriteOut(TextOf(assessed, ColourWanted(isatty(1) != 0, std::getenv("NO_COLOR"))));
+  if (failed) return ReportOutputFailure(*failed);
+
+  int status = allAnswered ? 0 : 1;
+  if (command.Record) {
+    if (const std::optional<base::Failure> notKept = Record(assessed)) {
+      Complain(notKept->Text);
+      status = 1;
+    }
+  }
+  return Finished(status);
+}
+
+int RunHistory(const Command& command) {
+  const base::Result<std::string> path = HistoryFile();
+  if (!path.Ok()) {
+    Complain(path.Error->Text);
+    return 1;
+  }
+  base::Result<std::optional<HistoryDb>> history = OpenHistoryToRead(path.Value);
+  if (!history.Ok()) {
+    Complain(history.Error->Text);
+    return 1;
+  }
+  HistoryDb* db = history.Value ? &*history.Value : nullptr;
+  if (command.Format == HistoryFormat::Plot) return Plot(command, db);
+
+  std::string out = HistoryHead(command.Format);
+  HistoryWriter writer;
+  writer.Format = command.Format;
+  std::optional<OutputFailure> failed;
+  if (db) {
+    const base::Result<void> read = ForEachStored(*db, QueryOf(command), [&](const StoredRow& r) {
+      AppendHistoryRow(writer, out, r);
+      if (out.size() < kOutputPiece) return true;
+      failed = WriteOut(out);
+      out.clear();
+      return !failed;
+    });
+    if (failed) return ReportOutputFailure(*failed);
+    if (!read.Ok()) {
+      WriteOut(out);
+      Complain(read.Error->Text);
+      return Finished(1);
+    }
+  }
+  if (writer.Rows == 0 && command.Format == HistoryFormat::Text) {
+    Complain("no readings of " + command.Currency + " kept in " + path.Value);
+    return Finished(0);
+  }
+  out += HistoryTail(writer);
+  if ((failed = WriteOut(out))) return ReportOutputFailure(*failed);
+  return Finished(0);
+}
+
+}  // namespace ravo::rates

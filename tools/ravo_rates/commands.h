@@ -1,0 +1,23 @@
+// The commands of ravo-rates, each from its command line to its exit status: reading offices
+// once, showing the history, and (watch.h) watching.
+#pragma once
+
+#include "arguments.h"
+#include "ravo/utilities/office_table.h"
+
+namespace ravo::rates {
+
+// One office, or all of them at the same time, written once; with --record kept in the history
+// too. 0 when every office answered with rates, 1 when any failed or the output or the history
+// could not be written.
+int RunRead(const Command& command, const utilities::OfficeUrls& urls);
+
+// The kept readings as text, JSON or CSV, or drawn into a chart. 1 when the history cannot be
+// read, the output or the chart cannot be written, or there is nothing to draw.
+int RunHistory(const Command& command);
+
+// The end of every command that wrote standard output: `status`, unless closing standard output
+// failed, which is said and makes it 1.
+int Finished(int status);
+
+}  // namespace ravo::rates

@@ -1,0 +1,60 @@
+// How ravo-rates writes readings: aligned text lines for a terminal, JSON for scripts, and the
+// lines of a watch. Every text from a page, a server or the command line goes through
+// TerminalText on the way to a terminal; the JSON is always valid UTF-8 without raw controls.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "reading.h"
+
+namespace ravo::rates {
+
+// Whether the text output is coloured: only on a terminal, and not when NO_COLOR holds a value
+// (https://no-color.org: an empty NO_COLOR counts as unset).
+bool ColourWanted(bool toTerminal, const char* noColor);
+
+// The marker after a best rate in the text output, which reads without colour too.
+inline constexpr std::string_view kBestMark = "*";
+
+// For a terminal, with the rates per unit as the window shows them (three decimals, a quotation
+// per 100 units divided by 100), "-" where a rate is no number, and the office's own quotation
+// after them, labelled. One office that answered:
+//   buy   4.260  as quoted 426.00 per 100
+//   sell  4.310  as quoted 431.00 per 100
+// Several offices: a header, then one line per office, with its failure text in place of the
+// rates where it failed; the best buy and the best sell marked; the columns aligned:
+//   office    buy     sell    as quoted
+//   tadek     4.260*  4.310   426.00 / 431.00 per 100
+//   kwadrat   4.255   4.305*  4.2550 / 4.3050
+//   supersam  currency GBP not found
+// With `colour` the best rates are also green and bold, and failures red.
+std::string TextOf(std::span<const Assessed> readings, bool colour);
+
+// One JSON object per reading (an array when `asArray`), pretty-printed. Its fields, in order:
+//   office            the office's key
+//   currency          the currency as read, in capitals
+//   url               the address that was read, a password in it hidden
+//   buy, sell         the rates as the page writes them, or null
+//   quotedPer         100 when the office quotes per 100 units, else 1
+//   buyPerUnit, sellPerUnit            per unit with three decimals as the window shows them
+//                                      (texts), or null
+//   buyPerUnitValue, sellPerUnitValue  the same as exact numbers, or null
+//   bestBuy, bestSell the highest buy and the lowest sell of the offices read together
+//   error             the failure's text, or null
+//   errorKind         "fetch", "parse" or "notFound", or null
+//   fetchedAt         when the reading ended, RFC 3339 in UTC
+// Bytes that are not UTF-8 (which the readers keep) come out as U+FFFD; control characters (C0,
+// DEL, C1) and bidirectional controls as \u escapes.
+std::string JsonOf(std::span<const Assessed> readings, bool asArray);
+
+// One reading as one line of JSON (for JSON Lines), ending in a line feed.
+std::string JsonLineOf(const Assessed& reading);
+
+// One line of a watch, ending in a line feed: the local time of the reading, the office, then
+// its rates per unit, marked when `marks` and best, and its quotation, or its failure:
+//   2026-01-05 14:03:05  tadek     buy 4.260*  sell 4.310   as quoted 426.00 / 431.00 per 100
+//   2026-01-05 14:03:05  supersam  error fetching rates: Get "http://...": ...
+std::string WatchLineOf(const Assessed& reading, bool marks, bool colour);
+
+}  // namespace ravo::rates

@@ -1,0 +1,43 @@
+#include "recording.h"
+
+#include <cstdlib>
+
+#include "times.h"
+
+namespace ravo::rates {
+
+base::Result<std::string> HistoryFile() {
+  const std::optional<std::string> path =
+      HistoryPath([](const char* name) { return std::getenv(name); });
+#if defined(_WIN32)
+  constexpr char kNoPlace[] = "no place for the history: LOCALAPPDATA is no absolute folder";
+#else
+  constexpr char kNoPlace[] =
+      "no place for the history: neither XDG_DATA_HOME nor HOME is an absolute folder";
+#endif
+  if (!path) return {{}, base::NewFailure(kNoPlace)};
+  return {*path, std::nullopt};
+}
+
+std::vector<StoredReading> StoredReadingsOf(std::span<const Assessed> readings) {
+  std::vector<StoredReading> kept;
+  for (const Assessed& a : readings) {
+    const Reading& r = *a.Of;
+    if (!r.Rates.Ok()) continue;
+    StoredReading s;
+    s.Office = std::string(r.Office->Key);
+    s.Currency = r.Currency;
+    s.ReadAt = MicrosOf(r.FetchedAt);
+    s.Buy = r.Rates.Value.BuyRate;
+    s.Sell = r.Rates.Value.SellRate;
+    s.QuotedPer = QuotedPer(*r.Office);
+    if (a.Rates) {
+      s.BuyPerUnit = a.Rates->Buy;
+      s.SellPerUnit = a.Rates->Sell;
+    }
+    kept.push_back(std::move(s));
+  }
+  return kept;
+}
+
+}  // namespace ravo::rates

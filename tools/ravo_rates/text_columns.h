@@ -1,0 +1,23 @@
+// Columns of text for a terminal, counted in characters rather than bytes, so that a rate or a
+// failure text in UTF-8 keeps the columns straight. The texts are TerminalText's: valid UTF-8.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace ravo::rates {
+
+inline size_t WidthOf(std::string_view text) {
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+inline std::string PaddedTo(std::string text, size_t width) {
+  const size_t w = WidthOf(text);
+  if (w < width) text.append(width - w, ' ');
+  return text;
+}
+
+}  // namespace ravo::rates

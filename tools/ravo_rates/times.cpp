@@ -1,0 +1,218 @@
+#include "times.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+
+namespace ravo::rates {
+namespace {
+
+std::tm UtcOf(std::time_t seconds) {
+  std::tm out{};
+#if defined(_WIN32)
+  gmtime_s(&out, &seconds);
+#else
+  gmtime_r(&seconds, &out);
+#endif
+  return out;
+}
+
+std::tm LocalOf(std::time_t seconds) {
+  std::tm out{};
+#if defined(_WIN32)
+  localtime_s(&out, &seconds);
+#else
+  localtime_r(&seconds, &out);
+#endif
+  return out;
+}
+
+std::time_t SecondsOf(Clock::time_point t) {
+  return static_cast<std::time_t>(
+      std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count());
+}
+
+// The calendar fields of a time, from the last ones asked for when they are near: every change of
+// a UTC offset that a time zone has had since 1970 falls on a quarter of an hour and moves the
+// clock by quarters of an hour, so within a quarter of an hour the fields only count on. A
+// history of readings asks for the same quarter again and again.
+struct QuarterCache {
+  int64_t Quarter = INT64_MIN;
+  std::tm Start{};
+};
+
+std::tm FieldsOf(std::time_t seconds, bool local, QuarterCache& cache) {
+  constexpr int64_t kQuarter = int64_t{15} * 60;
+  const int64_t quarter = seconds >= 0 ? seconds / kQuarter : (seconds - kQuarter + 1) / kQuarter;
+  if (quarter != cache.Quarter) {
+    const std::time_t start = static_cast<std::time_t>(quarter * kQuarter);
+    cache.Start = local ? LocalOf(start) : UtcOf(start);
+    // An older offset that is no whole number of quarters: no counting on from the start.
+    if (cache.Start.tm_sec != 0 || cache.Start.tm_min % 15 != 0)
+      return local ? LocalOf(seconds) : UtcOf(seconds);
+    cache.Quarter = quarter;
+  }
+  std::tm t = cache.Start;
+  const int into = static_cast<int>(seconds - quarter * kQuarter);
+  t.tm_min += into / 60;
+  t.tm_sec = into % 60;
+  return t;
+}
+
+void Digits(char* at, int value, int count) {
+  for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+}
+
+// Appends "YYYY-MM-DD", `between`, "HH:MM:SS": written by hand, as it is written for every row
+// of a history.
+void AppendDateAndTime(std::string& out, const std::tm& t, char between) {
+  char text[19];
+  Digits(&text[0], std::clamp(t.tm_year + 1900, 0, 9999), 4);
+  text[4] = text[7] = '-';
+  Digits(&text[5], t.tm_mon + 1, 2);
+  Digits(&text[8], t.tm_mday, 2);
+  text[10] = between;
+  Digits(&text[11], t.tm_hour, 2);
+  text[13] = text[16] = ':';
+  Digits(&text[14], t.tm_min, 2);
+  Digits(&text[17], t.tm_sec, 2);
+  out.append(text, sizeof text);
+}
+
+constexpr std::chrono::milliseconds kLongestDuration = std::chrono::hours(24 * 3653);
+
+struct Unit {
+  std::string_view Name;
+  std::chrono::milliseconds Length;
+};
+// Longest first, as DurationText writes them.
+constexpr Unit kUnits[] = {{"d", std::chrono::hours(24)},
+                           {"h", std::chrono::hours(1)},
+                           {"m", std::chrono::minutes(1)},
+                           {"s", std::chrono::seconds(1)},
+                           {"ms", std::chrono::milliseconds(1)}};
+// The order in which a unit is recognised: "ms" before "m", so that "500ms" is not read as 500
+// minutes followed by a stray "s".
+constexpr Unit kReadOrder[] = {kUnits[4], kUnits[0], kUnits[1], kUnits[2], kUnits[3]};
+
+// Reads exactly `count` digits at `at` of `text` as a number.
+std::optional<int> DigitsAt(std::string_view text, size_t at, size_t count) {
+  if (at + count > text.size()) return std::nullopt;
+  int value = 0;
+  for (size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+int64_t MicrosOf(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+Clock::time_point TimeOfMicros(int64_t micros) {
+  return Clock::time_point(
+      std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(micros)));
+}
+
+void AppendRfc3339(std::string& out, Clock::time_point t) {
+  thread_local QuarterCache cache;
+  AppendDateAndTime(out, FieldsOf(SecondsOf(t), false, cache), 'T');
+  out += 'Z';
+}
+
+void AppendLocalDateTime(std::string& out, Clock::time_point t) {
+  thread_local QuarterCache cache;
+  AppendDateAndTime(out, FieldsOf(SecondsOf(t), true, cache), ' ');
+}
+
+std::string Rfc3339(Clock::time_point t) {
+  std::string text;
+  AppendRfc3339(text, t);
+  return text;
+}
+
+std::string LocalDateTime(Clock::time_point t) {
+  std::string text;
+  AppendLocalDateTime(text, t);
+  return text;
+}
+
+std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::chrono::milliseconds total{0};
+  while (!text.empty()) {
+    int64_t count = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (ec != std::errc() || end == text.data() || count < 0) return std::nullopt;
+    text.remove_prefix(static_cast<size_t>(end - text.data()));
+    const Unit* unit = nullptr;
+    for (const Unit& u : kReadOrder) {
+      if (!text.starts_with(u.Name)) continue;
+      unit = &u;
+      break;
+    }
+    if (!unit) return std::nullopt;
+    text.remove_prefix(unit->Name.size());
+    if (count > kLongestDuration / unit->Length) return std::nullopt;
+    total += unit->Length * count;
+    if (total > kLongestDuration) return std::nullopt;
+  }
+  if (total.count() == 0) return std::nullopt;
+  return total;
+}
+
+std::string DurationText(std::chrono::milliseconds d) {
+  if (d.count() <= 0) return "0s";
+  std::string text;
+  for (const Unit& u : kUnits) {
+    const int64_t count = d / u.Length;
+    if (count == 0) continue;
+    text += std::to_string(count) + std::string(u.Name);
+    d -= u.Length * count;
+  }
+  return text;
+}
+
+std::optional<Clock::time_point> ParseSince(std::string_view text, Clock::time_point now) {
+  if (const std::optional<std::chrono::milliseconds> back = ParseDuration(text))
+    return now - std::chrono::duration_cast<Clock::duration>(*back);
+  // YYYY-MM-DD, then optionally T or a blank and HH:MM, then optionally :SS.
+  const std::optional<int> year = DigitsAt(text, 0, 4), month = DigitsAt(text, 5, 2),
+                           day = DigitsAt(text, 8, 2);
+  if (!year || !month || !day || text[4] != '-' || text[7] != '-') return std::nullopt;
+  std::tm local{};
+  local.tm_year = *year - 1900;
+  local.tm_mon = *month - 1;
+  local.tm_mday = *day;
+  local.tm_isdst = -1;
+  if (text.size() > 10) {
+    const std::optional<int> hour = DigitsAt(text, 11, 2), minute = DigitsAt(text, 14, 2);
+    if ((text[10] != 'T' && text[10] != ' ') || !hour || !minute || text[13] != ':')
+      return std::nullopt;
+    local.tm_hour = *hour;
+    local.tm_min = *minute;
+    if (text.size() > 16) {
+      const std::optional<int> second = DigitsAt(text, 17, 2);
+      if (text[16] != ':' || !second || text.size() != 19) return std::nullopt;
+      local.tm_sec = *second;
+    } else if (text.size() != 16) {
+      return std::nullopt;
+    }
+    if (local.tm_hour > 23 || local.tm_min > 59 || local.tm_sec > 59) return std::nullopt;
+  } else if (text.size() != 10) {
+    return std::nullopt;
+  }
+  if (*month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
+  const std::tm asked = local;
+  const std::time_t seconds = std::mktime(&local);
+  // mktime moves 2026-02-31 on to March: such a date is no date.
+  if (seconds == static_cast<std::time_t>(-1) || local.tm_mday != asked.tm_mday ||
+      local.tm_mon != asked.tm_mon)
+    return std::nullopt;
+  return Clock::from_time_t(seconds);
+}
+
+}  // namespace ravo::rates
