@@ -17,6 +17,16 @@ inline std::string AsciiLowered(std::string text) {
   return text;
 }
 
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Codes written in capitals (currency codes), from any letter case.
+inline std::string AsciiUppered(std::string text) {
+  for (char& c : text) c = AsciiUpper(c);
+  return text;
+}
+
 inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/ascii.h"
 #include "ravo/utilities/offices.h"
 #include "ravo/utilities/rate_panel.h"
 #include "support/screen.h"
@@ -49,7 +50,7 @@ TEST(RatePanel, AnEntryIsReleasedOnceReplacedAndTheFrameThatShowedItDrawsWithout
 TEST(RatePanelText, ShowsRatesPerOfficeAndLanguage) {
   const OfficeUrls& u = Offices();
   std::string upperKwadrat = u.KwadratUrl;
-  for (char& c : upperKwadrat) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : upperKwadrat) c = base::AsciiUpper(c);
   struct Case {
     std::string Url, Buy, Sell, Lang, WantBuy, WantSell;
   };

@@ -47,13 +47,6 @@ const OptionRule* RuleOf(std::string_view name) {
   return nullptr;
 }
 
-// Currency codes are written in capitals; the readers compare them as they are given.
-std::string AsciiUpper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 // Why `url` cannot be read, or none: only http and https addresses that parse.
 std::optional<std::string> BadUrl(const std::string& url) {
   if (!base::StartsWithIgnoringAsciiCase(url, "http://") &&
@@ -158,7 +151,8 @@ base::Result<Command> ParseCommandLine(std::span<const std::string> args, Clock:
       c.Offices.push_back(office);
     }
   }
-  c.Currency = AsciiUpper(positional[1]);
+  // Currency codes are written in capitals; the readers compare them as they are given.
+  c.Currency = base::AsciiUppered(positional[1]);
 
   std::vector<const OfficeFacts*> named;
   int formats = 0;
