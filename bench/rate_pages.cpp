@@ -18,7 +18,7 @@ std::string MakeRatePage(std::string_view office, size_t bytes, int rows) {
     table.push_back({i == rows - 1 ? "GBP" : kCodes[i % 8] + std::to_string(i), "waluta",
                      std::to_string(400 + i) + ".10", std::to_string(410 + i) + ".90"});
   }
-  return pages::RatePage(*o.Page.Layout, table, {.AtLeastBytes = bytes});
+  return pages::RatePage(*o.Page.Layout, table, pages::PageOfAtLeast(bytes));
 }
 
 }  // namespace ravo::bench

@@ -45,8 +45,10 @@ Rects Expected() {
   ravo::utilities::AppState s;
   const Frame f = LayDefault(s, 1);
   auto a = [&](const toolkit::ClickState& c) { return Area(f.Ops, c).value(); };
-  Rects r{a(s.EnButton),  a(s.PlButton),    a(s.DeButton),      a(s.EurButton),     a(s.UsdButton),
-          a(s.GbpButton), a(s.TadekButton), a(s.KwadratButton), a(s.SupersamButton)};
+  Rects r;
+  r.En = a(s.EnButton), r.Pl = a(s.PlButton), r.De = a(s.DeButton);
+  r.Eur = a(s.EurButton), r.Usd = a(s.UsdButton), r.Gbp = a(s.GbpButton);
+  r.Tadek = a(s.TadekButton), r.Kwadrat = a(s.KwadratButton), r.Supersam = a(s.SupersamButton);
   for (const toolkit::ClickState* b : ButtonOrder(s)) r.Tabbed.push_back(a(*b));
   r.Offices = OfficeButtonOrder(s).size();
   r.TabsToUsd = TabsTo(s, s.UsdButton);

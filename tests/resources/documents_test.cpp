@@ -76,9 +76,12 @@ std::vector<std::string> Behind(const std::string& text, unsigned what) {
   for (const auto& c : counts) {
     const std::regex pattern(c.Pattern);
     for (auto m = std::sregex_iterator(text.begin(), text.end(), pattern);
-         m != std::sregex_iterator(); ++m)
-      if ((*m)[1].str() != CountWord(c.Count))
-        behind.push_back("\"" + m->str() + "\" (the tables have " + CountWord(c.Count) + ")");
+         m != std::sregex_iterator(); ++m) {
+      if ((*m)[1].str() == CountWord(c.Count)) continue;
+      std::string wrong = "\"";
+      wrong.append(m->str()).append("\" (the tables have ").append(CountWord(c.Count));
+      behind.push_back(wrong.append(")"));
+    }
   }
   return behind;
 }

@@ -18,12 +18,12 @@ inline constexpr double kSampleEurBuy = 4.26, kSampleEurSell = 4.31;
 inline std::string SamplePage(const utilities::OfficeFacts& office) {
   const pages::Rate rates[] = {{"USD", "dolar", 3.98, 4.04},
                                {"EUR", "euro", kSampleEurBuy, kSampleEurSell}};
-  return pages::OfficePage(office, rates, {.Bare = true});
+  return pages::OfficePage(office, rates, pages::BarePage());
 }
 
 // A bare page of the office with the key `office` holding `rows` as they stand.
 inline std::string SamplePageOf(std::string_view office, const std::vector<pages::RateRow>& rows) {
-  return pages::RatePage(*utilities::OfficeByKey(office)->Page.Layout, rows, {.Bare = true});
+  return pages::RatePage(*utilities::OfficeByKey(office)->Page.Layout, rows, pages::BarePage());
 }
 
 // The three readers' sample pages. Kwadrat's writes its codes in small letters, which its

@@ -10,7 +10,7 @@ std::string OfficePage(std::string_view key, const std::vector<CurrencyRate>& ra
   if (office == nullptr) return {};
   const ravo::utilities::OfficeButton* button = ravo::utilities::OfficeButtonOf(key);
   const std::string title(button != nullptr ? button->Label : office->Key);
-  return ravo::pages::OfficePage(*office, rates, {.Title = title});
+  return ravo::pages::OfficePage(*office, rates, ravo::pages::TitledPage(title));
 }
 
 std::string TadekPage(const std::vector<CurrencyRate>& rates) {

@@ -1,6 +1,7 @@
 #include "rate_page.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace ravo::pages {
 
@@ -91,6 +92,24 @@ std::string Fixed(double v, int decimals) {
 }
 
 }  // namespace
+
+PageDress BarePage() {
+  PageDress dress;
+  dress.Bare = true;
+  return dress;
+}
+
+PageDress TitledPage(std::string title) {
+  PageDress dress;
+  dress.Title = std::move(title);
+  return dress;
+}
+
+PageDress PageOfAtLeast(size_t bytes) {
+  PageDress dress;
+  dress.AtLeastBytes = bytes;
+  return dress;
+}
 
 bool WritesLayout(const PageLayout& layout) {
   return WriterOf(layout) != nullptr;

@@ -30,6 +30,11 @@ struct PageDress {
   size_t AtLeastBytes = 0;  // news blocks before and after the table until the page is this long
 };
 
+// The table alone; a whole page under a heading; a whole page of news around the table.
+PageDress BarePage();
+PageDress TitledPage(std::string title);
+PageDress PageOfAtLeast(size_t bytes);
+
 // Whether RatePage knows how to write pages of `layout`.
 bool WritesLayout(const utilities::PageLayout& layout);
 
