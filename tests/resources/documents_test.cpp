@@ -35,10 +35,19 @@ std::string OfficeName(const OfficeFacts& office) {
   return label.substr(0, label.find(" ("));
 }
 
+const char* const kCountWords[] = {"no",    "one",   "two",  "three", "four",   "five",  "six",
+                                   "seven", "eight", "nine", "ten",   "eleven", "twelve"};
+
 std::string CountWord(size_t n) {
-  static const char* const kWords[] = {"no",    "one",   "two",  "three", "four",   "five",  "six",
-                                       "seven", "eight", "nine", "ten",   "eleven", "twelve"};
-  return n < std::size(kWords) ? kWords[n] : std::to_string(n);
+  return n < std::size(kCountWords) ? kCountWords[n] : std::to_string(n);
+}
+
+// Whether `word` states a count: a number word or digits.
+bool IsCount(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos) return true;
+  for (const char* w : kCountWords)
+    if (word == w) return true;
+  return false;
 }
 
 enum What : unsigned {
@@ -77,7 +86,8 @@ std::vector<std::string> Behind(const std::string& text, unsigned what) {
     const std::regex pattern(c.Pattern);
     for (auto m = std::sregex_iterator(text.begin(), text.end(), pattern);
          m != std::sregex_iterator(); ++m) {
-      if ((*m)[1].str() == CountWord(c.Count)) continue;
+      const std::string word = (*m)[1].str();
+      if (!IsCount(word) || word == CountWord(c.Count)) continue;
       std::string wrong = "\"";
       wrong.append(m->str()).append("\" (the tables have ").append(CountWord(c.Count));
       behind.push_back(wrong.append(")"));

@@ -362,7 +362,7 @@ std::string Describe(const ScreenMap& m) {
   boxes(m.Currencies);
   boxes(m.Offices);
   out += "bar middles";
-  for (const int y : m.BarMiddles) out += " " + std::to_string(y);
+  for (const int y : m.BarMiddles) out.append(" ").append(std::to_string(y));
   out += "; panel from " + std::to_string(m.PanelTop) + ": failure line from " +
          std::to_string(m.FailureTop) + ", buy line " + std::to_string(m.BuyTop) + "-" +
          std::to_string(m.SellTop) + ", sell line " + std::to_string(m.SellTop) + "-" +
