@@ -50,12 +50,8 @@ bool IsCount(const std::string& word) {
   return false;
 }
 
-enum What : unsigned {
-  kOfficeNames = 1,
-  kCurrencyCodes = 2,
-  kLanguageCodes = 4,
-  kHostSettings = 8,
-};
+// What a document must name, as bits.
+constexpr unsigned kOfficeNames = 1, kCurrencyCodes = 2, kLanguageCodes = 4, kHostSettings = 8;
 
 // What `text` lacks of the tables' rows that `what` names, and the counts it states wrongly.
 std::vector<std::string> Behind(const std::string& text, unsigned what) {
