@@ -13,9 +13,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "currency exchange rates of local exchange
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Ravo shows what three local currency exchange offices in Rzeszów and Stalowa
 Wola (Kantor Tadek, Kantor Kwadrat and Kantor SuperSam) pay and ask for a
-euro, a US dollar or a pound, in Polish złoty, in a window in English, Polish
-or German. It fetches an office's rate page when you click it and shows the
-buy and sell rate, or what went wrong.
+euro, a US dollar or a pound (EUR, USD, GBP), in Polish złoty, in a window in
+English, Polish or German (EN, PL, DE). It fetches an office's rate page when
+you click it and shows the buy and sell rate, or what went wrong.
 
 The command ravo-rates reads the same pages for scripts and terminals, as
 aligned text or as JSON, and marks the office that pays best. It watches the

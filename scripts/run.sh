@@ -1,28 +1,42 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the program in release mode and starts it.
 #
-# Unless the office hosts are set (RAVO_TADEK_HOST, RAVO_KWADRAT_HOST, RAVO_SUPERSAM_HOST; see
-# README.md), it first starts the demo offices on loopback and points the program at them, so
-# every click fetches a real page over HTTPS/HTTP/2 or HTTP. They stop when the program ends.
+# Unless an office's host is set (its RAVO_..._HOST setting; `ravo-demo-offices --offices` lists
+# them, see README.md), it first starts the demo offices on loopback and points the program at
+# them, so every click fetches a real page over HTTPS/HTTP/2 or HTTP. They stop when the program
+# ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target ravo ravo-demo-offices
 
-if [ -z "${RAVO_TADEK_HOST:-}${RAVO_KWADRAT_HOST:-}${RAVO_SUPERSAM_HOST:-}" ]; then
+demo=build/release/tools/ravo-demo-offices
+# The offices, from the office table: a key and a host setting a line.
+mapfile -t offices < <("$demo" --offices)
+set_any=""
+for office in "${offices[@]}"; do
+  setting=${office#* }
+  [ -n "${!setting:-}" ] && set_any=1
+done
+if [ -z "$set_any" ]; then
   out=$(mktemp)
-  build/release/tools/ravo-demo-offices --base-port 0 --state-dir .cache/demo-offices >"$out" &
-  demo=$!
-  trap 'kill $demo 2>/dev/null || true; rm -f "$out"' EXIT
+  "$demo" --base-port 0 --state-dir .cache/demo-offices >"$out" &
+  demo_pid=$!
+  trap 'kill $demo_pid 2>/dev/null || true; rm -f "$out"' EXIT
   for _ in $(seq 200); do
     grep -q '^ready$' "$out" && break
-    kill -0 $demo 2>/dev/null || { echo "run: the demo offices did not start" >&2; exit 1; }
+    kill -0 $demo_pid 2>/dev/null || { echo "run: the demo offices did not start" >&2; exit 1; }
     sleep 0.05
   done
   eval "$(head -n 1 "$out")"
-  echo "run: demo offices on loopback: Tadek $RAVO_TADEK_HOST, Kwadrat $RAVO_KWADRAT_HOST," \
-    "SuperSam $RAVO_SUPERSAM_HOST; switch one with:" \
-    "curl 'http://127.0.0.1:$RAVO_DEMO_CONTROL/mode?office=supersam&set=down'"
+  shown=""
+  for office in "${offices[@]}"; do
+    setting=${office#* }
+    shown+="${shown:+, }${office%% *} ${!setting}"
+  done
+  last=${offices[-1]%% *}
+  echo "run: demo offices on loopback: $shown; switch one with:" \
+    "curl 'http://127.0.0.1:$RAVO_DEMO_CONTROL/mode?office=$last&set=down'"
 fi
 build/release/src/ravo/main/ravo

@@ -81,24 +81,35 @@ pids+=($!)
 for _ in $(seq 200); do grep -q '^ready$' "$work/demo.out" && break; sleep 0.05; done
 grep -q '^ready$' "$work/demo.out" || fail "the demo offices did not start"
 eval "$(head -n 1 "$work/demo.out")"
+# The offices, from the office table: a key and a host setting a line.
+keys=()
+settings=()
+while read -r key setting; do keys+=("$key") settings+=("$setting"); done < <("$demo" --offices)
 ravo-rates all EUR >"$work/all.txt" || { cat "$work/all.txt"; fail "ravo-rates all EUR failed"; }
 cat "$work/all.txt"
-[ "$(wc -l <"$work/all.txt")" -eq 4 ] || fail "ravo-rates all EUR did not print a header and three lines"
+[ "$(wc -l <"$work/all.txt")" -eq $((${#keys[@]} + 1)) ] ||
+  fail "ravo-rates all EUR did not print a header and a line per office"
 ravo-rates --json all EUR | /usr/bin/python3 -c '
 import json, sys
 doc = json.load(sys.stdin)
-assert [o["office"] for o in doc] == ["tadek", "kwadrat", "supersam"], doc
+assert [o["office"] for o in doc] == sys.argv[1:], doc
 assert all(o["error"] is None and o["buyPerUnit"] for o in doc), doc
-' || fail "ravo-rates --json all EUR did not give three offices with rates"
+' "${keys[@]}" || fail "ravo-rates --json all EUR did not give every office with rates"
 
 # The same hosts from a settings file, as a program started from the menu gets them: the
-# shipped example with its three settings filled in, and none in the environment.
+# shipped example with every office's setting filled in, and none in the environment.
 mkdir -p "$work/config/ravo"
-sed -e "s/^#RAVO_TADEK_HOST=.*/RAVO_TADEK_HOST=$RAVO_TADEK_HOST/" \
-  -e "s/^#RAVO_KWADRAT_HOST=.*/RAVO_KWADRAT_HOST=$RAVO_KWADRAT_HOST/" \
-  -e "s/^#RAVO_SUPERSAM_HOST=.*/RAVO_SUPERSAM_HOST=$RAVO_SUPERSAM_HOST/" \
-  "$example" >"$work/config/ravo/offices.conf"
-env -u RAVO_TADEK_HOST -u RAVO_KWADRAT_HOST -u RAVO_SUPERSAM_HOST XDG_CONFIG_HOME="$work/config" \
+fill=()
+unset_hosts=()
+for setting in "${settings[@]}"; do
+  fill+=(-e "s/^#$setting=.*/$setting=${!setting}/")
+  unset_hosts+=(-u "$setting")
+done
+sed "${fill[@]}" "$example" >"$work/config/ravo/offices.conf"
+for setting in "${settings[@]}"; do
+  grep -q "^$setting=" "$work/config/ravo/offices.conf" || fail "$example has no line for $setting"
+done
+env "${unset_hosts[@]}" XDG_CONFIG_HOME="$work/config" \
   ravo-rates all usd >"$work/file.txt" || { cat "$work/file.txt"; fail "ravo-rates did not read the settings file"; }
 echo "test-package: the hosts from a settings file:"
 cat "$work/file.txt"

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "ravo/utilities/office_buttons.h"
+#include "ravo/utilities/office_table.h"
+#include "support/button_order.h"
 #include "support/screen.h"
 #include "support/wait.h"
 #include "support/window_kit.h"
@@ -101,29 +104,26 @@ TEST(SmallScreen, TheWindowOpensWhollyOnTheUsableAreaWithItsNineRows) {
   EXPECT_EQ(w->Width, 1000) << "1000 dp at one px per dp: the width fits";
   ASSERT_LT(w->Height, 741);
 
-  // The nine rows as laid out in that window, the last office button on the screen: at one px
+  // Every button as laid out in that window, the last office button on the screen: at one px
   // per dp, or smaller where the content needs more room than the screen has.
   const float scale =
       ravo::utilities::FittingMetric(AppTheme(), {1, 1}, w->Width, w->Height).PxPerDp;
   ravo::utilities::AppState state;
   const Frame f = Lay(state, scale, w->Width, w->Height);
-  for (const toolkit::ClickState* b :
-       {&state.EnButton, &state.PlButton, &state.DeButton, &state.EurButton, &state.UsdButton,
-        &state.GbpButton, &state.TadekButton, &state.KwadratButton, &state.SupersamButton}) {
+  for (const toolkit::ClickState* b : ButtonOrder(state)) {
     const auto a = Area(f.Ops, *b);
     ASSERT_TRUE(a);
     EXPECT_GT(a->Y1, a->Y0);
     EXPECT_LE(a->Y1, w->Height);
   }
-  const OpInputArea supersam = Area(f.Ops, state.SupersamButton).value();
+  const OpInputArea last = Area(f.Ops, *ButtonOrder(state).back()).value();
+  const Color lastColour =
+      ravo::utilities::OfficeButtonOf(ravo::utilities::kOffices.back().Key)->Look.Background;
   const Capture c = CaptureWhen(
-      s.X, *w,
-      [&](const Capture& c) {
-        return c.Width == w->Width && Pad(c, supersam) == Color{10, 10, 10, 255};
-      },
+      s.X, *w, [&](const Capture& c) { return c.Width == w->Width && Pad(c, last) == lastColour; },
       10s);
   ASSERT_EQ(c.Width, w->Width);
-  EXPECT_EQ(Pad(c, supersam), (Color{10, 10, 10, 255}));
+  EXPECT_EQ(Pad(c, last), lastColour);
   SaveShot(s.X, "small-screen.png");
 
   std::optional<MinimumSize> min;

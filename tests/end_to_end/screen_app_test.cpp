@@ -12,9 +12,13 @@
 #include <iterator>
 #include <thread>
 
+#include "ravo/utilities/office_buttons.h"
+#include "ravo/utilities/office_table.h"
+#include "support/button_order.h"
 #include "support/raw_server.h"
 #include "support/screen.h"
 #include "support/window_kit.h"
+#include "toolkit/button.h"
 
 namespace ravo::testing {
 namespace {
@@ -31,14 +35,26 @@ const Color kNavy{0, 35, 105, 255};
 
 struct Rects {
   OpInputArea En, Pl, De, Eur, Usd, Gbp, Tadek, Kwadrat, Supersam;
+  std::vector<OpInputArea> Tabbed;  // every button in Tab's order
+  size_t Offices = 0;               // how many of them, at the end, are office buttons
+  int TabsToUsd = 0;                // Tab presses from no focus onto USD
+  Color LastOffice;                 // the last office button's background
 };
 
 Rects Expected() {
   ravo::utilities::AppState s;
   const Frame f = LayDefault(s, 1);
   auto a = [&](const toolkit::ClickState& c) { return Area(f.Ops, c).value(); };
-  return {a(s.EnButton),  a(s.PlButton),    a(s.DeButton),      a(s.EurButton),     a(s.UsdButton),
-          a(s.GbpButton), a(s.TadekButton), a(s.KwadratButton), a(s.SupersamButton)};
+  Rects r;
+  r.En = a(s.EnButton), r.Pl = a(s.PlButton), r.De = a(s.DeButton);
+  r.Eur = a(s.EurButton), r.Usd = a(s.UsdButton), r.Gbp = a(s.GbpButton);
+  r.Tadek = a(s.TadekButton), r.Kwadrat = a(s.KwadratButton), r.Supersam = a(s.SupersamButton);
+  for (const toolkit::ClickState* b : ButtonOrder(s)) r.Tabbed.push_back(a(*b));
+  r.Offices = OfficeButtonOrder(s).size();
+  r.TabsToUsd = TabsTo(s, s.UsdButton);
+  r.LastOffice =
+      ravo::utilities::OfficeButtonOf(ravo::utilities::kOffices.back().Key)->Look.Background;
+  return r;
 }
 
 int MidY(const OpInputArea& a) {
@@ -75,9 +91,10 @@ std::string Hex(Color p) {
 // What a failed check saw: the colours at the office rows' left padding and left edge.
 std::string Described(const Capture& c, const Rects& r) {
   std::string out;
-  for (const OpInputArea* a : {&r.Tadek, &r.Kwadrat, &r.Supersam}) {
-    out += "row " + std::to_string(a->Y0) + ": padding " + Hex(Pad(c, *a)) + ", edge " +
-           Hex(c.At(a->X0 + 1, MidY(*a))) + "; ";
+  for (size_t i = r.Tabbed.size() - r.Offices; i < r.Tabbed.size(); ++i) {
+    const OpInputArea& a = r.Tabbed[i];
+    out += "row " + std::to_string(a.Y0) + ": padding " + Hex(Pad(c, a)) + ", edge " +
+           Hex(c.At(a.X0 + 1, MidY(a))) + "; ";
   }
   return out;
 }
@@ -194,7 +211,8 @@ TEST_F(App, AnOfficeClickShowsBarsThenTheOutlinedButtonAndASecondClickDeselects)
   // gone before a capture sees them; when seen, they are where the office buttons were.
   const bool sawBars = bars(c);
   RecordProperty("bars_seen", sawBars ? "yes" : "no");
-  for (int i = 1; sawBars && i < 3; ++i) EXPECT_NE(c.At(20, R.Tadek.Y0 + 6 + i * 27), kBlack) << i;
+  for (size_t i = 1; sawBars && i < R.Offices; ++i)
+    EXPECT_NE(c.At(20, R.Tadek.Y0 + 6 + static_cast<int>(i) * 27), kBlack) << i;
   // The press ripple fades over about a second; then the background shows plain again. The
   // fetch fails at once, and even a fetch that hangs ends within the client's limit of 10 s.
   c = When([&](const auto& c) { return !bars(c) && outlined(c) && Pad(c, R.Supersam) == supersam; },
@@ -218,8 +236,8 @@ TEST_F(App, AnOfficeClickShowsBarsThenTheOutlinedButtonAndASecondClickDeselects)
 }
 
 TEST_F(App, TabMovesTheFocusShadeAndReturnClicksTheFocusedButton) {
-  const Color shadedDark{31, 31, 31, 255};              // Dark with the focus shade
-  PressKeys(S.X, {"Tab", "Tab", "Tab", "Tab", "Tab"});  // EN, PL, DE, EUR, USD
+  const Color shadedDark{31, 31, 31, 255};  // Dark with the focus shade
+  PressKeys(S.X, std::vector<std::string>(R.TabsToUsd, "Tab"));
   Capture c = When([&](const auto& c) { return Pad(c, R.Usd) == shadedDark; });
   EXPECT_EQ(Pad(c, R.Usd), shadedDark);
   EXPECT_EQ(Pad(c, R.Eur), kYellow) << "EUR selected, no longer focused";
@@ -227,9 +245,11 @@ TEST_F(App, TabMovesTheFocusShadeAndReturnClicksTheFocusedButton) {
   c = When([&](const auto& c) { return Pad(c, R.Usd) == Color{223, 214, 0, 255}; });
   EXPECT_EQ(Pad(c, R.Usd), (Color{223, 214, 0, 255})) << "USD selected, Accent2 shaded";
   EXPECT_EQ(Pad(c, R.Eur), kBlack);
-  PressKeys(S.X, {"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
-  c = When([&](const auto& c) { return Pad(c, R.Supersam) == Color{40, 40, 40, 255}; });
-  EXPECT_EQ(Pad(c, R.Supersam), (Color{40, 40, 40, 255})) << "back over EN to SuperSam";
+  PressKeys(S.X, std::vector<std::string>(R.TabsToUsd, "shift+Tab"));
+  const OpInputArea& last = R.Tabbed.back();
+  const Color lastShaded = toolkit::Shade(R.LastOffice);
+  c = When([&](const auto& c) { return Pad(c, last) == lastShaded; });
+  EXPECT_EQ(Pad(c, last), lastShaded) << "back over EN to the last office";
   EXPECT_EQ(Pad(c, R.Usd), kAccent2);
 }
 
@@ -251,12 +271,10 @@ TEST_F(App, TabGivesEachButtonAFocusRingThatAMousePressTakesAway) {
   ClickBlank();
   const Capture before = When([&](const auto& c) { return Pad(c, R.Tadek) == kBlack; });
   // In Tab's order. The office buttons span the window: their ring lies inside their edge.
-  const OpInputArea* order[] = {&R.En,  &R.Pl,    &R.De,      &R.Eur,     &R.Usd,
-                                &R.Gbp, &R.Tadek, &R.Kwadrat, &R.Supersam};
-  for (size_t i = 0; i < std::size(order); ++i) {
-    const OpInputArea& a = *order[i];
+  for (size_t i = 0; i < R.Tabbed.size(); ++i) {
+    const OpInputArea& a = R.Tabbed[i];
     SCOPED_TRACE("button " + std::to_string(i));
-    const bool inside = i >= 6;
+    const bool inside = i >= R.Tabbed.size() - R.Offices;
     const int x = (a.X0 + a.X1) / 2;
     // The ring's two lines of 2 px above the button: black next to it, white beyond.
     const int whiteY = inside ? a.Y0 : a.Y0 - 3, blackY = inside ? a.Y0 + 2 : a.Y0 - 1;
@@ -270,17 +288,17 @@ TEST_F(App, TabGivesEachButtonAFocusRingThatAMousePressTakesAway) {
     EXPECT_GE(std::max(Contrast(white, behind), Contrast(kBlack, behind)), 3);
     if (i == 0)
       SaveShot(Crop(c, R.En.X0 - 80, 0, R.De.X1 - R.En.X0 + 160, R.En.Y1 + 20), "focus-flag.png");
-    if (i == 3)
+    if (a.X0 == R.Eur.X0 && a.Y0 == R.Eur.Y0)
       SaveShot(Crop(c, 0, R.Eur.Y0 - 20, R.Eur.X1 + 80, R.Eur.Y1 - R.Eur.Y0 + 40),
                "focus-yellow.png");
   }
   // The focus shade stays as it was; a mouse press takes the ring away, and the screen is the
   // one that the mouse alone makes.
   const Capture last = When([](const auto&) { return true; });
-  EXPECT_EQ(Pad(last, R.Supersam), (Color{40, 40, 40, 255}));
+  EXPECT_EQ(Pad(last, R.Tabbed.back()), toolkit::Shade(R.LastOffice));
   ClickBlank();
   const Capture after =
-      When([&](const auto& c) { return Pad(c, R.Supersam) == Pad(before, R.Supersam); });
+      When([&](const auto& c) { return Pad(c, R.Tabbed.back()) == Pad(before, R.Tabbed.back()); });
   int differ = 0;
   for (int y = 0; y < 1000; ++y)
     for (int x = 0; x < 1000; ++x) differ += after.At(x, y) != before.At(x, y);
@@ -291,8 +309,8 @@ TEST_F(App, TheLoadingBarsFillWhileThePointerRestsWhereItClicked) {
   // The track runs from 15 dp to 985 dp; 90 % along it, the yellow fill arrives after 0.54 s.
   const int x = 15 + 970 * 9 / 10;
   auto filled = [&](const Capture& c) {
-    for (int i = 0; i < 3; ++i)  // three bars of 27 dp where the office buttons were
-      if (c.At(x, R.Tadek.Y0 + 6 + i * 27) != kYellow) return false;
+    for (size_t i = 0; i < R.Offices; ++i)  // a bar of 27 dp where each office button was
+      if (c.At(x, R.Tadek.Y0 + 6 + static_cast<int>(i) * 27) != kYellow) return false;
     return true;
   };
   Click(R.Tadek, Then::LeavePointer);

@@ -384,26 +384,37 @@ TEST(Formats, AreTheOfficesTexts) {
   EXPECT_EQ(PageOf("supersam").Formats.NotFound, "currency %s not found");
 }
 
-// The selectors are the office table's own texts: each of them compiles.
-TEST(Selectors, EveryOfficesSelectorsCompile) {
-  for (const ravo::utilities::OfficeFacts& office : ravo::utilities::kOffices) {
-    const ravo::utilities::PageRules& page = office.Page;
+// The selectors are the layouts' own texts: each of them compiles, and every office reads its
+// page by one of the named layouts.
+TEST(Selectors, EveryLayoutsSelectorsCompile) {
+  for (const ravo::utilities::PageLayout* layout : ravo::utilities::kPageLayouts) {
     for (std::string_view text :
-         {page.RowSelector, page.Code.Inside, page.Buy.Inside, page.Sell.Inside}) {
-      if (text.empty() && text.data() != page.RowSelector.data()) continue;  // the cell's text
+         {layout->RowSelector, layout->Code.Inside, layout->Buy.Inside, layout->Sell.Inside}) {
+      if (text.empty() && text.data() != layout->RowSelector.data()) continue;  // the cell's text
       const auto compiled = html::CompileSelector(text);
-      EXPECT_TRUE(compiled.Ok()) << office.Key << ": \"" << text << "\": " << compiled.Error->Text;
+      EXPECT_TRUE(compiled.Ok()) << layout->Name << ": \"" << text
+                                 << "\": " << compiled.Error->Text;
     }
+    EXPECT_EQ(ravo::utilities::PageLayoutByName(layout->Name), layout);
+  }
+  for (const ravo::utilities::OfficeFacts& office : ravo::utilities::kOffices) {
+    ASSERT_NE(office.Page.Layout, nullptr) << office.Key;
+    EXPECT_EQ(ravo::utilities::PageLayoutByName(office.Page.Layout->Name), office.Page.Layout)
+        << office.Key << " reads its page by a layout of the list";
   }
 }
 
 // One that did not would fail every walk by its rules, with the office's parse text naming it,
 // rather than select nothing and report the currency as missing.
 TEST(Selectors, OneThatDoesNotCompileFailsTheWalkNamingIt) {
+  ravo::utilities::PageLayout badRows = *PageOf("kwadrat").Layout;
+  badRows.RowSelector = "table#AutoNumber2 tbody tr >";
+  ravo::utilities::PageLayout badCode = *PageOf("kwadrat").Layout;
+  badCode.Code.Inside = "b[";
   ravo::utilities::PageRules rows = PageOf("kwadrat");
-  rows.RowSelector = "table#AutoNumber2 tbody tr >";
+  rows.Layout = &badRows;
   ravo::utilities::PageRules code = PageOf("kwadrat");
-  code.Code.Inside = "b[";
+  code.Layout = &badCode;
   for (const auto& [rules, text] :
        {std::pair{&rows, "table#AutoNumber2 tbody tr >"}, std::pair{&code, "b["}}) {
     const std::string outcome = ReadBy(*rules, kKwadratExample, "EUR");

@@ -21,7 +21,7 @@ struct ReaderCase {
   const utilities::OfficeFacts& Office;  // the deadline the program gives it, and its key
   Reader Read;
   const char* Path;  // where the test servers put its page
-  const char* Page;
+  const std::string& Page;
   const char* FetchPrefix;
   const char* ParsePrefix;
   const char* NotFoundEur;

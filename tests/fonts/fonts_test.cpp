@@ -8,6 +8,9 @@
 #include "ravo/main/fonts.h"
 #include "ravo/main/theme.h"
 #include "ravo/reading_data/readers.h"
+#include "ravo/utilities/currencies.h"
+#include "ravo/utilities/languages.h"
+#include "ravo/utilities/office_buttons.h"
 #include "ravo/utilities/translations.h"
 #include "support/faces.h"
 #include "toolkit/label.h"
@@ -67,21 +70,19 @@ TEST_F(Collection, KanitNormalThenRubikScribbleBold) {
 
 // Every character the program shows must come from both faces, never as a missing-glyph box.
 TEST_F(Collection, BothFacesCoverEveryTextOfTheProgram) {
-  std::vector<std::string> texts = {"EUR €",
-                                    "USD $",
-                                    "GBP £",
-                                    "EN",
-                                    "PL",
-                                    "DE",
-                                    "Kantor Tadek (Stalowa Wola / Rzeszów)",
-                                    "Kantor Kwadrat (Rzeszów)",
-                                    "Kantor SuperSam (Rzeszów)",
-                                    "PLN",
-                                    "0123456789",
-                                    ".:,- "};
+  // The buttons' texts from their tables, the panel's own characters, and every translation.
+  std::vector<std::string> texts = {"PLN", "0123456789", ".:,- "};
+  for (const ravo::utilities::LanguageFacts& l : ravo::utilities::kLanguages)
+    texts.emplace_back(l.Code);
+  for (const ravo::utilities::CurrencyFacts& c : ravo::utilities::kCurrencies)
+    texts.emplace_back(c.Label);
+  for (const ravo::utilities::OfficeButton& o : ravo::utilities::kOfficeButtons)
+    texts.emplace_back(o.Label);
+  const size_t buttons = texts.size();
   for (const auto& [lang, table] : ravo::utilities::translations)
     for (const auto& [key, text] : table) texts.push_back(text);
-  ASSERT_GT(texts.size(), 12u + 3 * 6 - 1);
+  ASSERT_GT(buttons, 3 + 3 * 3 - 1u) << "the tables' labels are all there";
+  ASSERT_GT(texts.size(), buttons + 3 * 6 - 1) << "and the translations";
   for (const toolkit::FontEntry& e : *faces) {
     for (const std::string& text : texts) {
       for (size_t i = 0; i < text.size();) {

@@ -1,5 +1,5 @@
 // The keyboard on the main screen, with the real layout and frame steps: Tab and Shift+Tab move
-// the focus through the nine buttons in screen order, Return and Space click the focused one,
+// the focus through the buttons in screen order, Return and Space click the focused one,
 // and an office button that a loading bar stands in for keeps the focus without taking keys.
 #include <gtest/gtest.h>
 
@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "support/button_order.h"
 #include "support/screen.h"
 #include "toolkit/button.h"
 
 namespace {
 
+using ravo::testing::ButtonOrder;
 using ravo::testing::HeadlessProgram;
-using ravo::utilities::AppState;
+using ravo::testing::OfficeButtonOrder;
+using ravo::testing::TabsTo;
 using toolkit::ClickState;
 using toolkit::InputEvent;
 using toolkit::Key;
@@ -32,15 +35,16 @@ std::vector<InputEvent> Press(Key k) {
   return {Down(k), Up(k)};
 }
 
-std::vector<const ClickState*> ScreenOrder(const AppState& s) {
-  return {&s.EnButton,  &s.PlButton,    &s.DeButton,      &s.EurButton,     &s.UsdButton,
-          &s.GbpButton, &s.TadekButton, &s.KwadratButton, &s.SupersamButton};
+// Presses Tab `n` times, or Shift+Tab for a negative `n`.
+void Tabs(HeadlessProgram& p, int n) {
+  for (int i = 0; i < n; ++i) p.Frame(Tab());
+  for (int i = 0; i > n; --i) p.Frame(Tab(true));
 }
 
 // The one focused button, or null.
-const ClickState* Focused(const HeadlessProgram& p) {
+const ClickState* Focused(HeadlessProgram& p) {
   const ClickState* f = nullptr;
-  for (const ClickState* c : ScreenOrder(p.State)) {
+  for (const ClickState* c : ButtonOrder(p.State)) {
     if (c->Focused) {
       EXPECT_EQ(f, nullptr) << "two buttons focused";
       f = c;
@@ -53,12 +57,12 @@ const ClickState* Focused(const HeadlessProgram& p) {
 TEST(Keyboard, TheFocusOrderIsTheScreensReadingOrder) {
   HeadlessProgram p;
   const std::vector<const ClickState*> order(p.In.FocusOrder.begin(), p.In.FocusOrder.end());
-  EXPECT_EQ(order, ScreenOrder(p.State));
+  EXPECT_EQ(order, ButtonOrder(p.State));
 }
 
-TEST(Keyboard, TabVisitsTheNineButtonsInScreenOrderAndWrapsShiftTabGoesBack) {
+TEST(Keyboard, TabVisitsEveryButtonInScreenOrderAndWrapsShiftTabGoesBack) {
   HeadlessProgram p;
-  const std::vector<const ClickState*> order = ScreenOrder(p.State);
+  const std::vector<const ClickState*> order = ButtonOrder(p.State);
   EXPECT_EQ(Focused(p), nullptr);
   for (size_t i = 0; i < order.size() * 2; ++i) {
     p.Frame(Tab());
@@ -68,10 +72,9 @@ TEST(Keyboard, TabVisitsTheNineButtonsInScreenOrderAndWrapsShiftTabGoesBack) {
     EXPECT_EQ(Focused(p), order[i % order.size()]);
     p.Frame(Tab(true));
   }
-  EXPECT_EQ(Focused(p), order.back()) << "Shift+Tab from EN wraps to SuperSam";
+  EXPECT_EQ(Focused(p), order.back()) << "Shift+Tab from EN wraps to the last office";
   // The frame shows the focus: the focused button wears the shade of its background.
-  p.Frame(Tab(true));
-  p.Frame(Tab(true));
+  Tabs(p, TabsTo(p.State, p.State.TadekButton) - TabsTo(p.State, *order.back()));
   ASSERT_EQ(Focused(p), &p.State.TadekButton);
   bool shaded = false;
   for (const auto& r : ravo::testing::All<toolkit::OpFillRoundRect>(p.Ops))
@@ -82,10 +85,10 @@ TEST(Keyboard, TabVisitsTheNineButtonsInScreenOrderAndWrapsShiftTabGoesBack) {
 
 TEST(Keyboard, ReturnOrSpaceClicksTheFocusedButton) {
   HeadlessProgram p;
-  for (int i = 0; i < 5; ++i) p.Frame(Tab());  // USD
+  Tabs(p, TabsTo(p.State, p.State.UsdButton));
   p.Frame(Press(Key::Return));
   EXPECT_EQ(p.State.Currency, "USD");
-  for (int i = 0; i < 3; ++i) p.Frame(Tab(true));  // back from USD over EUR and DE to PL
+  Tabs(p, TabsTo(p.State, p.State.PlButton) - TabsTo(p.State, p.State.UsdButton));  // back to PL
   p.Frame(Press(Key::Space));
   EXPECT_EQ(p.State.Language, "PL");
   EXPECT_EQ(Focused(p), &p.State.PlButton);
@@ -93,7 +96,7 @@ TEST(Keyboard, ReturnOrSpaceClicksTheFocusedButton) {
 
 TEST(Keyboard, AnOfficeButtonUnderALoadingBarKeepsTheFocusButTakesNoKeysAndTabGoesOn) {
   HeadlessProgram p;
-  for (int i = 0; i < 8; ++i) p.Frame(Tab());  // Kwadrat
+  Tabs(p, TabsTo(p.State, p.State.KwadratButton));
   p.Frame(Press(Key::Return));
   ASSERT_EQ(p.Started, std::vector<std::string>{"kwadrat"});
   ASSERT_TRUE(p.State.IsLoading.load());
@@ -117,14 +120,17 @@ TEST(Keyboard, AnOfficeButtonUnderALoadingBarKeepsTheFocusButTakesNoKeysAndTabGo
   p.Frame(Press(Key::Return));  // a fetch: the bars
   ASSERT_TRUE(p.State.IsLoading.load());
   p.Frame(Tab());
-  EXPECT_EQ(Focused(p), &p.State.EnButton) << "over Kwadrat and SuperSam, wrapping";
+  EXPECT_EQ(Focused(p), &p.State.EnButton) << "over the offices after Tadek, wrapping";
   p.Frame(Tab(true));
-  EXPECT_EQ(Focused(p), &p.State.GbpButton) << "back over the three offices";
+  EXPECT_EQ(
+      Focused(p),
+      ButtonOrder(p.State)[ButtonOrder(p.State).size() - OfficeButtonOrder(p.State).size() - 1])
+      << "back over every office to the last currency";
 }
 
 TEST(Keyboard, APressOnNoButtonDropsTheFocusAndTabStartsAgainAtEn) {
   HeadlessProgram p;
-  for (int i = 0; i < 4; ++i) p.Frame(Tab());
+  Tabs(p, TabsTo(p.State, p.State.EurButton));
   ASSERT_EQ(Focused(p), &p.State.EurButton);
   const InputEvent press{K::PointerPress, {995, 995}, Key::Other, base::Clock::now()};
   const InputEvent release{K::PointerRelease, {995, 995}, Key::Other, base::Clock::now()};

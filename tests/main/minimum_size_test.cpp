@@ -9,6 +9,7 @@
 #include "ravo/utilities/main_screen.h"
 #include "ravo/utilities/offices.h"
 #include "ravo/utilities/translations.h"
+#include "support/button_order.h"
 #include "support/screen.h"
 #include "toolkit/units.h"
 
@@ -18,6 +19,7 @@ namespace {
 using ravo::testing::All;
 using ravo::testing::AppTheme;
 using ravo::testing::Area;
+using ravo::testing::ButtonOrder;
 using ravo::testing::Frame;
 using ravo::testing::Lay;
 using toolkit::ClickState;
@@ -29,11 +31,6 @@ void ShowRates(AppState& s) {
   entry->URL = Offices().KwadratUrl;
   entry->Rate = {"4.2650", "4.3150"};
   s.Vault->LastEntry = entry;
-}
-
-std::vector<const ClickState*> Buttons(const AppState& s) {
-  return {&s.EnButton,  &s.PlButton,    &s.DeButton,      &s.EurButton,     &s.UsdButton,
-          &s.GbpButton, &s.TadekButton, &s.KwadratButton, &s.SupersamButton};
 }
 
 // Lines of each text drawn at `sizePx`, in paint order.
@@ -59,7 +56,7 @@ std::vector<std::string> Broken(const std::string& language, float scale, int w,
       Lay(wide, scale, static_cast<int>(4000 * scale), static_cast<int>(4000 * scale));
   const Frame f = Lay(s, scale, w, h);
   std::vector<std::string> broken;
-  const std::vector<const ClickState*> buttons = Buttons(s), reference = Buttons(wide);
+  const std::vector<const ClickState*> buttons = ButtonOrder(s), reference = ButtonOrder(wide);
   for (size_t i = 0; i < buttons.size(); ++i) {
     const auto a = Area(f.Ops, *buttons[i]);
     const auto r = Area(one.Ops, *reference[i]);

@@ -4,7 +4,12 @@
 
 #include "base/clock.h"
 #include "ravo/utilities/colors.h"
+#include "ravo/utilities/currencies.h"
+#include "ravo/utilities/languages.h"
+#include "ravo/utilities/office_buttons.h"
+#include "ravo/utilities/office_table.h"
 #include "ravo/utilities/translations.h"
+#include "support/button_order.h"
 #include "support/screen.h"
 #include "toolkit/units.h"
 
@@ -13,11 +18,13 @@ namespace {
 
 using ravo::testing::All;
 using ravo::testing::Area;
+using ravo::testing::ButtonOrder;
 using ravo::testing::EmptyLine;
 using ravo::testing::Frame;
 using ravo::testing::LabelHeight;
 using ravo::testing::Lay;
 using ravo::testing::LayDefault;
+using ravo::testing::OfficeButtonOrder;
 using toolkit::Color;
 using toolkit::Dp;
 using toolkit::OpInputArea;
@@ -31,13 +38,24 @@ OpInputArea Must(const Frame& f, const toolkit::ClickState& c) {
   return a.value_or(OpInputArea{});
 }
 
+// The areas of the language buttons, or of the currency buttons, in their table's order.
+std::vector<OpInputArea> LanguageAreas(const Frame& f, AppState& s) {
+  std::vector<OpInputArea> out;
+  for (const LanguageFacts& l : kLanguages) out.push_back(Must(f, l.Button(s)));
+  return out;
+}
+std::vector<OpInputArea> CurrencyAreas(const Frame& f, AppState& s) {
+  std::vector<OpInputArea> out;
+  for (const CurrencyFacts& c : kCurrencies) out.push_back(Must(f, c.Button(s)));
+  return out;
+}
+
 TEST(MainScreen, LanguageButtonsAreCentredAtLeastFiftyDpWideTenDpApart) {
   for (float scale : kScales) {
     SCOPED_TRACE(scale);
     AppState s;
     const Frame f = LayDefault(s, scale);
-    const OpInputArea en = Must(f, s.EnButton), pl = Must(f, s.PlButton), de = Must(f, s.DeButton);
-    const OpInputArea row[] = {en, pl, de};
+    const std::vector<OpInputArea> row = LanguageAreas(f, s);
     int sum = 0, tallest = 0;
     for (const OpInputArea& a : row) {
       // The two-letter texts with their padding are narrower than the 50 dp minimum.
@@ -45,42 +63,42 @@ TEST(MainScreen, LanguageButtonsAreCentredAtLeastFiftyDpWideTenDpApart) {
       sum += a.X1 - a.X0;
       tallest = std::max(tallest, a.Y1 - a.Y0);
     }
-    const int group = sum + 2 * Dp(f.M, 10);
-    EXPECT_EQ(en.X0, (f.W - group) / 2);
-    EXPECT_EQ(pl.X0, en.X1 + Dp(f.M, 10));
-    EXPECT_EQ(de.X0, pl.X1 + Dp(f.M, 10));
+    const int group = sum + static_cast<int>(row.size() - 1) * Dp(f.M, 10);
+    EXPECT_EQ(row.front().X0, (f.W - group) / 2);
+    for (size_t i = 1; i < row.size(); ++i) EXPECT_EQ(row[i].X0, row[i - 1].X1 + Dp(f.M, 10)) << i;
     for (const OpInputArea& a : row) EXPECT_EQ(a.Y0, Dp(f.M, 10) + (tallest - (a.Y1 - a.Y0)) / 2);
     // Row 2 starts below the tallest button and the 10 dp under it.
     EXPECT_EQ(Must(f, s.EurButton).Y0, Dp(f.M, 10) + tallest + Dp(f.M, 10) + Dp(f.M, 15));
   }
 }
 
-TEST(MainScreen, CurrencyButtonsSpanThePaddedRowWithTwoEqualGaps) {
+TEST(MainScreen, CurrencyButtonsSpanThePaddedRowWithEqualGaps) {
   struct Case {
     float Scale;
     int W;
   };
-  // Both parities of the free width, so the odd pixel is left over at the right once.
-  const Case cases[] = {{1, 1000}, {1.5f, 1500}, {2, 2000}, {1, 400}, {1, 401}};
+  // Consecutive free widths, so the pixels that the gaps cannot share are left over at the
+  // right at least once.
+  const Case cases[] = {{1, 1000}, {1.5f, 1500}, {2, 2000}, {1, 400}, {1, 401}, {1, 402}, {1, 403}};
   bool sawOdd = false, sawEven = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.W);
     AppState s;
     const Frame f = Lay(s, c.Scale, c.W, 1000);
-    const OpInputArea eur = Must(f, s.EurButton), usd = Must(f, s.UsdButton),
-                      gbp = Must(f, s.GbpButton);
-    const int inner = c.W - 2 * Dp(f.M, 10);
-    const int free = inner - (eur.X1 - eur.X0) - (usd.X1 - usd.X0) - (gbp.X1 - gbp.X0);
+    const std::vector<OpInputArea> row = CurrencyAreas(f, s);
+    const int gaps = static_cast<int>(row.size()) - 1;
+    int free = c.W - 2 * Dp(f.M, 10);
+    for (const OpInputArea& a : row) free -= a.X1 - a.X0;
     ASSERT_GT(free, 0);
-    (free % 2 ? sawOdd : sawEven) = true;
-    EXPECT_EQ(eur.X0, Dp(f.M, 10));
-    EXPECT_EQ(usd.X0 - eur.X1, free / 2);
-    EXPECT_EQ(gbp.X0 - usd.X1, free / 2);
-    EXPECT_EQ(gbp.X1, c.W - Dp(f.M, 10) - free % 2);
-    EXPECT_EQ(eur.Y0, usd.Y0);
-    EXPECT_EQ(eur.Y0, gbp.Y0);
+    (free % gaps ? sawOdd : sawEven) = true;
+    EXPECT_EQ(row.front().X0, Dp(f.M, 10));
+    for (size_t i = 1; i < row.size(); ++i) {
+      EXPECT_EQ(row[i].X0 - row[i - 1].X1, free / gaps) << i;
+      EXPECT_EQ(row[i].Y0, row[0].Y0) << i;
+    }
+    EXPECT_EQ(row.back().X1, c.W - Dp(f.M, 10) - free % gaps);
   }
-  EXPECT_TRUE(sawOdd && sawEven) << "the table should cover both parities";
+  EXPECT_TRUE(sawOdd && sawEven) << "the table should cover a width left over and none";
 }
 
 TEST(MainScreen, CurrencyButtonsTouchInAWindowTooNarrowForThem) {
@@ -90,12 +108,10 @@ TEST(MainScreen, CurrencyButtonsTouchInAWindowTooNarrowForThem) {
     SCOPED_TRACE(w);
     AppState s;
     const Frame f = Lay(s, 1, w, 1000);
-    const OpInputArea eur = Must(f, s.EurButton), usd = Must(f, s.UsdButton),
-                      gbp = Must(f, s.GbpButton);
-    EXPECT_EQ(eur.X0, 10);
-    EXPECT_EQ(usd.X0, eur.X1);
-    EXPECT_EQ(gbp.X0, usd.X1);
-    EXPECT_EQ(gbp.X1, w - 10);
+    const std::vector<OpInputArea> row = CurrencyAreas(f, s);
+    EXPECT_EQ(row.front().X0, 10);
+    for (size_t i = 1; i < row.size(); ++i) EXPECT_EQ(row[i].X0, row[i - 1].X1) << i;
+    EXPECT_EQ(row.back().X1, w - 10);
   }
 }
 
@@ -167,7 +183,7 @@ TEST(MainScreen, TitleSubtitleSpacerAndFullWidthOfficeButtonsStackDownTheWindow)
   }
 }
 
-TEST(MainScreen, WhileLoadingThreeBarsStandInForTheOfficeButtons) {
+TEST(MainScreen, WhileLoadingABarStandsInForEachOfficeButton) {
   const Color track{50, 50, 50, 200};
   for (float scale : kScales) {
     SCOPED_TRACE(scale);
@@ -178,17 +194,17 @@ TEST(MainScreen, WhileLoadingThreeBarsStandInForTheOfficeButtons) {
     s.IsLoading = true;
     s.IsLoadingStart = base::Clock::now();
     const Frame f = LayDefault(s, scale);
-    EXPECT_FALSE(Area(f.Ops, s.TadekButton));
-    EXPECT_FALSE(Area(f.Ops, s.KwadratButton));
-    EXPECT_FALSE(Area(f.Ops, s.SupersamButton));
-    EXPECT_EQ(All<OpInputArea>(f.Ops).size(), 6u) << "languages and currencies";
+    for (const toolkit::ClickState* office : OfficeButtonOrder(s))
+      EXPECT_FALSE(Area(f.Ops, *office));
+    EXPECT_EQ(All<OpInputArea>(f.Ops).size(), kLanguages.size() + kCurrencies.size())
+        << "languages and currencies";
 
     std::vector<toolkit::OpFillRoundRect> bars;
     for (const auto& r : All<toolkit::OpFillRoundRect>(f.Ops))
       if (r.C == track) bars.push_back(r);
-    ASSERT_EQ(bars.size(), 3u);
+    ASSERT_EQ(bars.size(), kOffices.size());
     const int step = Dp(f.M, 12) + Dp(f.M, 15);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < static_cast<int>(bars.size()); ++i) {
       EXPECT_EQ(bars[i].Y0, officeTop + i * step) << i;
       EXPECT_EQ(bars[i].Y1, officeTop + i * step + Dp(f.M, 12)) << i;
       EXPECT_EQ(bars[i].X0, Dp(f.M, 15));
@@ -249,7 +265,7 @@ TEST(MainScreen, RowsThatNoLongerFitGetNoHeightInAShortWindow) {
       AppState s;
       const Frame f = Lay(s, scale, static_cast<int>(1000 * scale), h);
       const auto areas = All<OpInputArea>(f.Ops);
-      ASSERT_EQ(areas.size(), 9u);
+      ASSERT_EQ(areas.size(), ButtonOrder(s).size());
       for (const OpInputArea& a : areas) {
         EXPECT_GE(a.Y0, 0);
         EXPECT_LE(a.Y1, h);
@@ -260,7 +276,7 @@ TEST(MainScreen, RowsThatNoLongerFitGetNoHeightInAShortWindow) {
   // The language and currency rows take 137 px; the office rows get a maximum height of 0.
   AppState s;
   const Frame f = Lay(s, 1, 1000, 150);
-  for (const toolkit::ClickState* c : {&s.TadekButton, &s.KwadratButton, &s.SupersamButton}) {
+  for (const toolkit::ClickState* c : OfficeButtonOrder(s)) {
     const OpInputArea a = Must(f, *c);
     EXPECT_EQ(a.Y0, a.Y1);
     EXPECT_EQ(a.X1, 1000);

@@ -1,12 +1,41 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "ravo/utilities/app_state.h"
+#include "ravo/utilities/office_buttons.h"
 #include "ravo/utilities/offices.h"
 
 namespace ravo::utilities {
 namespace {
+
+// The screen's table of office buttons joins the office table by the key: one button for each
+// office and no button without an office, each with a click tracker of its own, and no two
+// offices with one key or one address member.
+TEST(OfficeButtons, EveryOfficeHasOneButtonAndEveryButtonAnOffice) {
+  AppState s;
+  std::map<std::string, int> buttons;
+  std::map<const toolkit::ClickState*, std::string> trackers;
+  for (const OfficeButton& b : kOfficeButtons) {
+    ++buttons[std::string(b.Key)];
+    EXPECT_NE(OfficeByKey(b.Key), nullptr) << "a button for no office: " << b.Key;
+    EXPECT_FALSE(b.Label.empty()) << b.Key;
+    EXPECT_TRUE(trackers.emplace(&b.Button(s), std::string(b.Key)).second)
+        << b.Key << " shares its click tracker";
+  }
+  std::vector<std::string OfficeUrls::*> urls;
+  for (const OfficeFacts& o : kOffices) {
+    EXPECT_EQ(buttons[std::string(o.Key)], 1) << o.Key;
+    EXPECT_EQ(OfficeByKey(o.Key), &o) << o.Key << " is not the only office with its key";
+    EXPECT_EQ(std::count(urls.begin(), urls.end(), o.Url), 0) << o.Key << " shares an address";
+    urls.push_back(o.Url);
+    EXPECT_NE(o.Page.Layout, nullptr) << o.Key;
+  }
+  EXPECT_EQ(kOfficeButtons.size(), kOffices.size());
+}
 
 TEST(OfficeUrls, HostSettingsFillTheFixedSchemesAndPaths) {
   std::map<std::string, std::string> env = {{"RAVO_TADEK_HOST", "127.0.0.1:8443"},

@@ -20,6 +20,16 @@ namespace {
 
 using Environment = std::map<std::string, std::string>;
 
+// The settings as a message about an unknown one lists them: every office's host setting, from
+// the office table, then the file of extra certificate authorities.
+std::string SettingsList() {
+  std::string names;
+  for (const utilities::OfficeFacts& o : utilities::kOffices)
+    names.append(o.HostSetting).append(", ");
+  names.resize(names.size() - 2);
+  return names + " and RAVO_CA_FILE";
+}
+
 SettingLookup LookupIn(const Environment& env) {
   return [&env](const char* name) -> const char* {
     const auto found = env.find(name);
@@ -65,14 +75,11 @@ TEST(SettingsFile, ABadLineIsNamedWithTheFile) {
       {"# hosts\nRAVO_TADEK_HOST tadek.example\n",
        f + ":2: expected NAME=VALUE, a comment starting with # or a blank line"},
       {"\n\nRAVO_TADEK=tadek.example\n",
-       f + ":3: unknown setting \"RAVO_TADEK\" (the settings are RAVO_TADEK_HOST, "
-           "RAVO_KWADRAT_HOST, RAVO_SUPERSAM_HOST and RAVO_CA_FILE)"},
+       f + ":3: unknown setting \"RAVO_TADEK\" (the settings are " + SettingsList() + ")"},
       {"ravo_tadek_host=tadek.example\n",
-       f + ":1: unknown setting \"ravo_tadek_host\" (the settings are RAVO_TADEK_HOST, "
-           "RAVO_KWADRAT_HOST, RAVO_SUPERSAM_HOST and RAVO_CA_FILE)"},
+       f + ":1: unknown setting \"ravo_tadek_host\" (the settings are " + SettingsList() + ")"},
       {"=tadek.example\n",
-       f + ":1: unknown setting \"\" (the settings are RAVO_TADEK_HOST, RAVO_KWADRAT_HOST, "
-           "RAVO_SUPERSAM_HOST and RAVO_CA_FILE)"},
+       f + ":1: unknown setting \"\" (the settings are " + SettingsList() + ")"},
       {"RAVO_TADEK_HOST=a.example\r\n# again\r\nRAVO_TADEK_HOST=a.example\r\n",
        f + ":3: RAVO_TADEK_HOST is given twice, first on line 1"},
       {"RAVO_SUPERSAM_HOST=\n",

@@ -11,10 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "ravo/utilities/office_table.h"
 #include "support/process.h"
 
 namespace ravo::testing {
 namespace {
+
+// The settings as a message about an unknown one lists them: every office's host setting, from
+// the office table, then the file of extra certificate authorities.
+std::string SettingsList() {
+  std::string names;
+  for (const utilities::OfficeFacts& o : utilities::kOffices)
+    names.append(o.HostSetting).append(", ");
+  names.resize(names.size() - 2);
+  return names + " and RAVO_CA_FILE";
+}
 
 struct Outcome {
   std::optional<int> Status;
@@ -52,8 +63,7 @@ TEST(ProgramSettings, ABadSettingStopsBothProgramsWithTheSameText) {
       {"an unknown name",
        "RAVO_TADEK_HOST=tadek.example\nRAVO_KANTOR_HOST=x.example\n",
        {},
-       file + ":2: unknown setting \"RAVO_KANTOR_HOST\" (the settings are RAVO_TADEK_HOST, "
-              "RAVO_KWADRAT_HOST, RAVO_SUPERSAM_HOST and RAVO_CA_FILE)"},
+       file + ":2: unknown setting \"RAVO_KANTOR_HOST\" (the settings are " + SettingsList() + ")"},
       {"a bad value",
        "# hosts\r\nRAVO_SUPERSAM_HOST=http://supersam.example/\r\n",
        {},

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "ravo/utilities/colors.h"
+#include "ravo/utilities/currencies.h"
+#include "ravo/utilities/languages.h"
+#include "ravo/utilities/office_buttons.h"
+#include "ravo/utilities/office_table.h"
 #include "support/pixels.h"
 #include "support/screen.h"
 #include "toolkit/raster.h"
@@ -19,16 +25,6 @@ using toolkit::Color;
 using utilities::AppColors;
 
 constexpr int kSide = 1000;  // the window at one px per dp
-
-// The flags' colours that no other button shows: each is painted over its button, unclipped,
-// so it shows even under a press ripple.
-const std::array<Color, 3> kFlagColours = {
-    Color{200, 16, 46, 255},  // the British flag's red
-    Color{255, 0, 0, 255},    // the Polish flag's red
-    Color{255, 204, 0, 255},  // the German flag's gold
-};
-// The selection outline of each office.
-const std::array<Color, 3> kOutlines = {AppColors.Accent1, AppColors.Accent2, AppColors.Accent3};
 
 Box BoxOf(const toolkit::Ops& ops, const toolkit::ClickState& c) {
   const std::optional<toolkit::OpInputArea> a = testing::Area(ops, c);
@@ -47,6 +43,42 @@ std::pair<int, int> RowsOf(const toolkit::Image& img, Color c) {
     }
   }
   return {first, last};
+}
+
+// The screen at start in `language`, rendered.
+toolkit::Image RenderedIn(const std::string& language) {
+  utilities::AppState s;
+  s.Language = language;
+  const testing::Frame f = testing::Lay(s, 1, kSide, kSide);
+  toolkit::Image img;
+  toolkit::Resize(img, kSide, kSide);
+  toolkit::Rasterize(f.Ops, img);
+  return img;
+}
+
+// The colour that a language's flag shows most and its button shows in no other language: a
+// flag is painted over its button, unclipped, so the colour shows even under a press ripple.
+Color FlagColour(size_t language, const Box& b) {
+  std::map<uint32_t, int> own;
+  std::set<uint32_t> elsewhere;
+  auto key = [](Color c) { return uint32_t(c.R) << 16 | uint32_t(c.G) << 8 | c.B; };
+  for (size_t l = 0; l < utilities::kLanguages.size(); ++l) {
+    const toolkit::Image img = RenderedIn(std::string(utilities::kLanguages[l].Code));
+    for (int y = b.Y0; y < b.Y1; ++y) {
+      for (int x = b.X0; x < b.X1; ++x) {
+        const Color p = testing::PixelAt(img, x, y);
+        if (l == language)
+          ++own[key(p)];
+        else
+          elsewhere.insert(key(p));
+      }
+    }
+  }
+  uint32_t best = 0;
+  int most = 0;
+  for (const auto& [colour, n] : own)
+    if (!elsewhere.contains(colour) && n > most) best = colour, most = n;
+  return Color{uint8_t(best >> 16), uint8_t(best >> 8), uint8_t(best), 255};
 }
 
 // The screen with `entry` in the vault, rendered.
@@ -83,7 +115,7 @@ int Yellowish(const testing::Capture& c, const Box& b) {
 }
 
 template <class T, class Pred>
-std::string Only(const std::array<Named<T>, 3>& items, Pred holds) {
+std::string Only(const std::vector<Named<T>>& items, Pred holds) {
   std::string found = "?";
   int n = 0;
   for (size_t i = 0; i < items.size(); ++i)
@@ -97,16 +129,19 @@ ScreenMap MapScreen() {
   ScreenMap m;
   utilities::AppState s;
   const testing::Frame f = testing::Lay(s, 1, kSide, kSide);
-  m.Languages = {{{"EN", BoxOf(f.Ops, s.EnButton)},
-                  {"PL", BoxOf(f.Ops, s.PlButton)},
-                  {"DE", BoxOf(f.Ops, s.DeButton)}}};
-  m.Currencies = {{{"EUR", BoxOf(f.Ops, s.EurButton)},
-                   {"USD", BoxOf(f.Ops, s.UsdButton)},
-                   {"GBP", BoxOf(f.Ops, s.GbpButton)}}};
-  m.Offices = {{{"tadek", BoxOf(f.Ops, s.TadekButton)},
-                {"kwadrat", BoxOf(f.Ops, s.KwadratButton)},
-                {"supersam", BoxOf(f.Ops, s.SupersamButton)}}};
-  m.PanelTop = m.Offices[2].Value.Y1 + 10;
+  for (const utilities::LanguageFacts& l : utilities::kLanguages)
+    m.Languages.push_back({std::string(l.Code), BoxOf(f.Ops, l.Button(s))});
+  for (size_t i = 0; i < m.Languages.size(); ++i)
+    m.Flags.push_back(FlagColour(i, m.Languages[i].Value));
+  for (const utilities::CurrencyFacts& c : utilities::kCurrencies)
+    m.Currencies.push_back({std::string(c.Code), BoxOf(f.Ops, c.Button(s))});
+  for (const utilities::OfficeFacts& o : utilities::kOffices) {
+    const utilities::OfficeButton* b = utilities::OfficeButtonOf(o.Key);
+    if (b == nullptr) continue;
+    m.Offices.push_back({std::string(o.Key), BoxOf(f.Ops, b->Button(s))});
+    m.Outlines.push_back(b->Look.Outline);
+  }
+  m.PanelTop = m.Offices.back().Value.Y1 + 10;
 
   // The loading bars: round rectangles from the office buttons' top down, one row each.
   utilities::AppState loading;
@@ -116,15 +151,15 @@ ScreenMap MapScreen() {
   std::set<std::pair<int, int>> rows;
   for (const auto& r : testing::All<toolkit::OpFillRoundRect>(bars.Ops))
     if (r.Y0 >= m.Offices[0].Value.Y0) rows.insert({int(r.Y0), int(r.Y1)});
-  size_t i = 0;
   for (const auto& [y0, y1] : rows)
-    if (i < m.BarMiddles.size()) m.BarMiddles[i++] = (y0 + y1) / 2;
+    if (m.BarMiddles.size() < m.Offices.size()) m.BarMiddles.push_back((y0 + y1) / 2);
+  m.BarMiddles.resize(m.Offices.size());
 
   // The panel's lines: where a buy line and a sell line fall in every language, and where a
   // failure line starts; a little room around them for other digits and labels.
   int buyTop = INT_MAX, buyBottom = -1, sellTop = INT_MAX, sellBottom = -1;
-  for (const char* language : {"EN", "PL", "DE"}) {
-    const toolkit::Image img = Rendered(language, {"", {"4.2600", "4.3100"}, ""});
+  for (const utilities::LanguageFacts& language : utilities::kLanguages) {
+    const toolkit::Image img = Rendered(std::string(language.Code), {"", {"4.2600", "4.3100"}, ""});
     const auto [b0, b1] = RowsOf(img, AppColors.Success);
     const auto [s0, s1] = RowsOf(img, AppColors.Error);
     buyTop = std::min(buyTop, b0), buyBottom = std::max(buyBottom, b1);
@@ -142,8 +177,7 @@ ScreenMap MapScreen() {
 Reading Read(const testing::Capture& c, const ScreenMap& m) {
   Reading r;
   r.Language = Only(
-      m.Languages,
-      [&](size_t i) { return Count(c, m.Languages[i].Value, kFlagColours[i]) >= 100; });
+      m.Languages, [&](size_t i) { return Count(c, m.Languages[i].Value, m.Flags[i]) >= 100; });
   r.Currency =
       Only(m.Currencies, [&](size_t i) { return Yellowish(c, m.Currencies[i].Value) >= 1000; });
   // Office buttons carry white text in their middle; the loading bars have none.
@@ -154,7 +188,7 @@ Reading Read(const testing::Capture& c, const ScreenMap& m) {
   // The outline is a 2 px stroke at the button's edge: its left side covers x 0 and 1.
   std::string office = Only(m.Offices, [&](size_t i) {
     const Box& b = m.Offices[i].Value;
-    return Count(c, {0, b.Y0 + 8, 2, b.Y1 - 8}, kOutlines[i]) >= 2 * (b.Y1 - b.Y0 - 16);
+    return Count(c, {0, b.Y0 + 8, 2, b.Y1 - 8}, m.Outlines[i]) >= 2 * (b.Y1 - b.Y0 - 16);
   });
   if (office != "?") r.Office = std::move(office);
 

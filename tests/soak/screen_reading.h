@@ -10,10 +10,11 @@
 // whether the panel shows the newest fetch's outcome or an older one of the same kind.
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "support/window_kit.h"
+#include "toolkit/color.h"
 
 namespace ravo::soak {
 
@@ -31,10 +32,12 @@ struct Named {
 };
 
 struct ScreenMap {
-  std::array<Named<Box>, 3> Languages;   // EN, PL, DE
-  std::array<Named<Box>, 3> Currencies;  // EUR, USD, GBP
-  std::array<Named<Box>, 3> Offices;     // tadek, kwadrat, supersam: their buttons
-  std::array<int, 3> BarMiddles{};       // the y of each loading bar's middle, while they show
+  // Each in its table's order: the language codes, the currency codes and the office keys with
+  // their buttons.
+  std::vector<Named<Box>> Languages, Currencies, Offices;
+  std::vector<toolkit::Color> Flags;     // the colour that only a language's flag shows
+  std::vector<toolkit::Color> Outlines;  // each office's selection outline
+  std::vector<int> BarMiddles;           // the y of each loading bar's middle, while they show
   int PanelTop = 0;                      // the rate panel lies below the office buttons
   // Rows where the first line of a failure starts, where a buy line and a sell line fall.
   int FailureTop = 0, BuyTop = 0, SellTop = 0, SellBottom = 0;
@@ -45,8 +48,8 @@ ScreenMap MapScreen();
 
 // What a capture shows; "?" where it is not one thing.
 struct Reading {
-  std::string Language;  // EN, PL, DE: the language button that wears its flag
-  std::string Currency;  // EUR, USD, GBP: the currency button drawn yellow
+  std::string Language;  // the language whose button wears its flag
+  std::string Currency;  // the currency whose button is drawn yellow
   std::string Office;    // the office button with the selection outline, or "-"
   bool Buttons = false;  // the office buttons are drawn (not the loading bars)
   std::string Panel;     // rates, failure, empty, odd, or "-" while the bars show

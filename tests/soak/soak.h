@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "ravo/utilities/office_table.h"
 #include "soak/process_figures.h"
 #include "soak/screen_reading.h"
 #include "support/demo_offices.h"
@@ -77,8 +78,8 @@ struct Soak {
 
   // The offices' modes, and a generation that counts each one's switches.
   int Switches = 0;
-  std::array<std::string, 3> Mode = {"ok", "ok", "ok"};
-  std::array<int, 3> ModeGen{};
+  std::vector<std::string> Mode = std::vector<std::string>(utilities::kOffices.size(), "ok");
+  std::vector<int> ModeGen = std::vector<int>(utilities::kOffices.size());
 
   // The tracked fetch: the office clicked (-1: none), when, the currency that it was asked for
   // ("?" when the screen did not confirm it), the office's mode then and that mode's generation.

@@ -102,7 +102,7 @@ void Liveness(Soak& s) {
   if (!Probe(s)) return;
   const long t0 = Now(s);
   int target = 0;
-  do target = Pick(s, 3);
+  do target = Pick(s, static_cast<int>(s.Map.Languages.size()));
   while (s.Map.Languages[target].Name == s.Screen.Language);
   const std::string name = s.Map.Languages[target].Name;
   const Box& b = s.Map.Languages[target].Value;
@@ -126,7 +126,7 @@ void Liveness(Soak& s) {
 }
 
 void SwitchMode(Soak& s) {
-  const int o = Pick(s, 3);
+  const int o = Pick(s, static_cast<int>(s.Map.Offices.size()));
   const std::string m = kModes[Pick(s, kModes.size())];
   const std::string& office = s.Map.Offices[o].Name;
   const long t0 = Now(s);
@@ -240,7 +240,7 @@ void JudgeScreen(Soak& s) {
 }
 
 void ClickOffice(Soak& s) {
-  const int o = Pick(s, 3);
+  const int o = Pick(s, static_cast<int>(s.Map.Offices.size()));
   const std::string& office = s.Map.Offices[o].Name;
   // Only an office click starts a fetch or changes the selection, so a capture taken after the
   // last one that shows the office buttons still tells whether they are there and which office
@@ -272,7 +272,7 @@ void ClickOffice(Soak& s) {
 // While a slow office's page is fetched its bars stand for 3 s at least: a click on them early
 // on is sure to meet a bar and must change nothing.
 void ClickBars(Soak& s) {
-  const int o = Pick(s, 3);
+  const int o = Pick(s, static_cast<int>(s.Map.Offices.size()));
   ++s.BarClicks, ++s.OfficeClicks, ++s.PendBarClicks;
   s.OfficeClickAt = Now(s);
   Log(s, "click: the loading bar in the " + s.Map.Offices[o].Name + " row");
@@ -302,13 +302,13 @@ void SampleFigures(Soak& s) {
 void RandomClick(Soak& s) {
   const int r = Pick(s, 10);
   if (r < 3) {
-    const int l = Pick(s, 3);
+    const int l = Pick(s, static_cast<int>(s.Map.Languages.size()));
     s.WantLang = s.Map.Languages[l].Name, s.WantLangAt = Now(s);
     Click(s, s.Map.Languages[l].Value.Cx(), s.Map.Languages[l].Value.Cy());
     ++s.LangClicks;
     Log(s, "click: " + s.WantLang);
   } else if (r < 6 || (s.Pend >= 0 && r < 9)) {  // no office clicks while tracking
-    const int c = Pick(s, 3);
+    const int c = Pick(s, static_cast<int>(s.Map.Currencies.size()));
     s.WantCur = s.Map.Currencies[c].Name, s.WantCurAt = Now(s);
     Click(s, s.Map.Currencies[c].Value.Cx(), s.Map.Currencies[c].Value.Cy());
     ++s.CurClicks;
@@ -353,7 +353,7 @@ void Finish(Soak& s) {
 // Where the layout put things, for the log.
 std::string Describe(const ScreenMap& m) {
   std::string out;
-  auto boxes = [&](const std::array<Named<Box>, 3>& items) {
+  auto boxes = [&](const std::vector<Named<Box>>& items) {
     for (const Named<Box>& n : items)
       out += n.Name + " " + std::to_string(n.Value.X0) + "-" + std::to_string(n.Value.X1) + "×" +
              std::to_string(n.Value.Y0) + "-" + std::to_string(n.Value.Y1) + ", ";
@@ -361,11 +361,12 @@ std::string Describe(const ScreenMap& m) {
   boxes(m.Languages);
   boxes(m.Currencies);
   boxes(m.Offices);
-  out += "bar middles " + std::to_string(m.BarMiddles[0]) + " " + std::to_string(m.BarMiddles[1]) +
-         " " + std::to_string(m.BarMiddles[2]) + "; panel from " + std::to_string(m.PanelTop) +
-         ": failure line from " + std::to_string(m.FailureTop) + ", buy line " +
-         std::to_string(m.BuyTop) + "-" + std::to_string(m.SellTop) + ", sell line " +
-         std::to_string(m.SellTop) + "-" + std::to_string(m.SellBottom);
+  out += "bar middles";
+  for (const int y : m.BarMiddles) out.append(" ").append(std::to_string(y));
+  out += "; panel from " + std::to_string(m.PanelTop) + ": failure line from " +
+         std::to_string(m.FailureTop) + ", buy line " + std::to_string(m.BuyTop) + "-" +
+         std::to_string(m.SellTop) + ", sell line " + std::to_string(m.SellTop) + "-" +
+         std::to_string(m.SellBottom);
   return out;
 }
 

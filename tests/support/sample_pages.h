@@ -1,28 +1,38 @@
-// Small rate pages in each office's layout, each quoting EUR, for tests that exercise the
-// transport and need a page that reads successfully.
+// Small rate pages that read successfully, for tests that exercise the transport: each office's
+// page is written by its layout's generator (tools/pages), bare, with a USD and an EUR row.
 #pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pages/rate_page.h"
+#include "ravo/utilities/office_table.h"
 
 namespace ravo::testing {
 
-inline constexpr const char* kTadekPage =
-    "<html><body><table class=\"kursy_walut main\"><tbody>"
-    "<tr><td><img src=\"us.png\"></td><td>USD</td><td>dolar</td><td>398.50</td><td>406.10</td></tr>"
-    "<tr><td><img src=\"eu.png\"></td><td> "
-    "EUR\n</td><td>euro</td><td>428.40</td><td>436.90</td></tr>"
-    "</tbody></table></body></html>";
+// The EUR rates that SamplePage quotes, per unit.
+inline constexpr double kSampleEurBuy = 4.26, kSampleEurSell = 4.31;
 
-inline constexpr const char* kKwadratPage =
-    "<html><body><table id=\"AutoNumber2\">"
-    "<tr><td></td><td>Waluta</td><td>Kupno</td><td>Sprzedaz</td></tr>"
-    "<tr><td></td><td><b>1 USD</b></td><td><b>3.9500</b></td><td><b>4.0500</b></td></tr>"
-    "<tr><td></td><td><b>1 eur</b></td><td><b>4.2500</b></td><td><b>4.3200</b></td></tr>"
-    "</table></body></html>";
+// A bare page of `office` quoting USD and EUR (kSampleEurBuy, kSampleEurSell) as it quotes.
+inline std::string SamplePage(const utilities::OfficeFacts& office) {
+  const pages::Rate rates[] = {{"USD", "dolar", 3.98, 4.04},
+                               {"EUR", "euro", kSampleEurBuy, kSampleEurSell}};
+  return pages::OfficePage(office, rates, pages::BarePage());
+}
 
-inline constexpr const char* kSupersamPage =
-    "<html><body><div><table class=\"mceItemTable cellPadding=4 width=90%\">"
-    "<tr><td>Waluta</td><td></td><td>Kupno</td><td>Sprzedaz</td></tr>"
-    "<tr><td><span style=\"FONT-SIZE: medium\">EUR (euro)</span></td><td>1</td>"
-    "<td>4.2600</td><td>4.3100</td></tr>"
-    "</table></div></body></html>";
+// A bare page of the office with the key `office` holding `rows` as they stand.
+inline std::string SamplePageOf(std::string_view office, const std::vector<pages::RateRow>& rows) {
+  return pages::RatePage(*utilities::OfficeByKey(office)->Page.Layout, rows, pages::BarePage());
+}
+
+// The three readers' sample pages. Kwadrat's writes its codes in small letters, which its
+// reader upper-cases.
+inline const std::string kTadekPage = SamplePageOf(
+    "tadek", {{"USD", "dolar", "398.50", "406.10"}, {"EUR", "euro", "428.40", "436.90"}});
+inline const std::string kKwadratPage = SamplePageOf(
+    "kwadrat", {{"usd", "dolar", "3.9500", "4.0500"}, {"eur", "euro", "4.2500", "4.3200"}});
+inline const std::string kSupersamPage = SamplePageOf(
+    "supersam", {{"USD", "dolar", "3.9800", "4.0400"}, {"EUR", "euro", "4.2600", "4.3100"}});
 
 }  // namespace ravo::testing

@@ -1,19 +1,24 @@
-// ravo-demo-offices: three local exchange offices for trying Ravo without the real ones.
+// ravo-demo-offices: the exchange offices of the office table on loopback, for trying Ravo
+// without the real ones.
 //
-// Tadek and Kwadrat answer over HTTPS with HTTP/2 (nghttpx in front, with a certificate from a
-// certificate authority that the demo makes), SuperSam over plain HTTP, all on loopback. The
-// rates move a little from request to request. Each office can be switched at run time:
+// The offices whose scheme is HTTPS answer over HTTPS with HTTP/2 (nghttpx in front, with a
+// certificate from a certificate authority that the demo makes), the others over plain HTTP,
+// all on loopback, each on its own port in the table's order and the mode switch on the next.
+// The rates move a little from request to request. Each office can be switched at run time:
 //   ok       normal pages
 //   slow     answers after 3 s (the loading bars show a while)
 //   fail     an HTTP 500 error page (the reader finds no rate table)
-//   missing  the page lacks the GBP row
+//   missing  the page lacks the row of the program's last currency (GBP)
 //   down     the office stops listening (connections are refused)
 // by `curl 'http://127.0.0.1:CONTROL/mode?office=tadek&set=slow'` or `--mode tadek=slow`.
 // `curl 'http://127.0.0.1:CONTROL/in-flight?office=kwadrat'` tells how many requests the office
 // is answering at the moment (a slow one holds each for 3 s).
 //
 // Usage: ravo-demo-offices [--state-dir DIR] [--base-port N] [--mode OFFICE=MODE]... [--steady]
-// --steady keeps the rates fixed (for tests and screenshots).
+//        ravo-demo-offices --offices
+// --steady keeps the rates fixed (for tests and screenshots). --offices writes one line per
+// office of the table, its key and its host setting, and ends: the scripts take the offices
+// from it.
 // With --base-port 0 it picks free ports. When ready it prints one line of shell settings that
 // point Ravo at it, then "ready".
 #include <httplib.h>
@@ -37,6 +42,8 @@
 
 #include "base/failure.h"
 #include "pages.h"
+#include "ravo/utilities/currencies.h"
+#include "ravo/utilities/office_table.h"
 #include "support/certificates.h"
 #include "support/process.h"
 
@@ -87,7 +94,7 @@ struct Office {
   int Port = 0;  // the public port
   std::atomic<Mode> M{Mode::Ok};
   std::atomic<int> InFlight{0};  // requests being answered
-  // Backend: plain HTTP on loopback (behind nghttpx for TLS offices, public for SuperSam).
+  // Backend: plain HTTP on loopback (behind nghttpx for TLS offices, public for the others).
   std::unique_ptr<httplib::Server> Server;
   int BackendPort = 0;
   std::thread ServerThread;
@@ -98,13 +105,48 @@ std::atomic<bool> gSteady{false};
 std::mutex gRngMu;
 std::mt19937 gRng{std::random_device{}()};
 
-// Today's rates with a little noise, different on every request.
-std::vector<demo::CurrencyRate> CurrentRates(bool withGbp) {
+// The rates the offices quote before the noise: every currency that the program offers, and
+// one more that it does not. A currency without a rate of its own here gets a made-up one.
+std::vector<demo::CurrencyRate> BaseRates() {
+  const std::vector<demo::CurrencyRate> known = {{"USD", "dolar", 3.98, 4.04},
+                                                 {"EUR", "euro", 4.26, 4.31},
+                                                 {"GBP", "funt", 4.95, 5.06},
+                                                 {"CHF", "frank", 4.52, 4.61}};
+  std::vector<demo::CurrencyRate> rates;
+  for (const ravo::utilities::CurrencyFacts& c : ravo::utilities::kCurrencies) {
+    const std::string code(c.Code);
+    bool found = false;
+    for (const demo::CurrencyRate& k : known) {
+      if (k.Code != code) continue;
+      rates.push_back(k);
+      found = true;
+    }
+    if (found) continue;
+    unsigned spread = 0;
+    for (const char ch : code) spread = spread * 31 + static_cast<unsigned char>(ch);
+    const double buy = 1.0 + static_cast<double>(spread % 400) / 100.0;
+    rates.push_back({code, "waluta", buy, buy * 1.02});
+  }
+  for (const demo::CurrencyRate& k : known) {
+    bool listed = false;
+    for (const demo::CurrencyRate& r : rates) listed = listed || r.Code == k.Code;
+    if (!listed) rates.push_back(k);
+  }
+  return rates;
+}
+
+// The currency that the mode "missing" leaves out: the last one that the program offers.
+std::string MissingCode() {
+  return std::string(ravo::utilities::kCurrencies.back().Code);
+}
+
+// Today's rates with a little noise, different on every request; all but MissingCode() when
+// `withLast` is false.
+std::vector<demo::CurrencyRate> CurrentRates(bool withLast) {
   std::lock_guard lock(gRngMu);
   std::uniform_real_distribution<double> wiggle(-0.004, 0.004);
-  std::vector<demo::CurrencyRate> rates = {
-      {"USD", "dolar", 3.98, 4.04}, {"EUR", "euro", 4.26, 4.31}, {"CHF", "frank", 4.52, 4.61}};
-  if (withGbp) rates.push_back({"GBP", "funt", 4.95, 5.06});
+  std::vector<demo::CurrencyRate> rates = BaseRates();
+  if (!withLast) std::erase_if(rates, [](const auto& r) { return r.Code == MissingCode(); });
   for (demo::CurrencyRate& r : rates) {
     const double d = gSteady ? 0.0 : wiggle(gRng);
     r.Buy += d;
@@ -113,11 +155,8 @@ std::vector<demo::CurrencyRate> CurrentRates(bool withGbp) {
   return rates;
 }
 
-std::string PageOf(const std::string& key, bool withGbp) {
-  const auto rates = CurrentRates(withGbp);
-  if (key == "tadek") return demo::TadekPage(rates);
-  if (key == "kwadrat") return demo::KwadratPage(rates);
-  return demo::SupersamPage(rates);
+std::string PageOf(const std::string& key, bool withLast) {
+  return demo::OfficePage(key, CurrentRates(withLast));
 }
 
 void StartBackend(Office& o) {
@@ -208,6 +247,14 @@ bool WaitForPort(int port) {
 
 volatile sig_atomic_t gStop = 0;
 
+// The offices' keys as the usage lines show them: "tadek|kwadrat|supersam".
+std::string OfficeKeys() {
+  std::string keys;
+  for (const ravo::utilities::OfficeFacts& o : ravo::utilities::kOffices)
+    keys.append(keys.empty() ? "" : "|").append(o.Key);
+  return keys;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,7 +264,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (a == "--steady") {
+    if (a == "--offices") {
+      for (const ravo::utilities::OfficeFacts& o : ravo::utilities::kOffices) {
+        std::printf("%.*s %.*s\n", static_cast<int>(o.Key.size()), o.Key.data(),
+                    static_cast<int>(o.HostSetting.size()), o.HostSetting.data());
+      }
+      return 0;
+    } else if (a == "--steady") {
       gSteady = true;
     } else if (a == "--state-dir" && hasValue) {
       dir = argv[++i];
@@ -238,7 +291,8 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: ravo-demo-offices [--state-dir DIR] [--base-port N] "
-                   "[--mode OFFICE=MODE]... [--steady]\n");
+                   "[--mode OFFICE=MODE]... [--steady]\n"
+                   "       ravo-demo-offices --offices\n");
       return 2;
     }
   }
@@ -249,11 +303,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  Office offices[3];
-  offices[0].Key = "tadek", offices[0].Tls = true;
-  offices[1].Key = "kwadrat", offices[1].Tls = true;
-  offices[2].Key = "supersam";
-  for (int i = 0; i < 3; ++i) offices[i].Port = base == 0 ? FreePort() : base + i;
+  // One for each office of the table, in its order: over TLS where the office's scheme is.
+  const int count = static_cast<int>(ravo::utilities::kOffices.size());
+  std::vector<Office> offices(ravo::utilities::kOffices.size());
+  for (int i = 0; i < count; ++i) {
+    offices[i].Key = ravo::utilities::kOffices[i].Key;
+    offices[i].Tls = ravo::utilities::kOffices[i].Scheme == "https";
+    offices[i].Port = base == 0 ? FreePort() : base + i;
+  }
   for (auto& [key, m] : modes) {
     for (Office& o : offices)
       if (o.Key == key) o.M = m;
@@ -283,7 +340,7 @@ int main(int argc, char** argv) {
       return;
     }
     res.status = 400;
-    res.set_content("usage: /mode?office=tadek|kwadrat|supersam&set=ok|slow|fail|missing|down\n",
+    res.set_content("usage: /mode?office=" + OfficeKeys() + "&set=ok|slow|fail|missing|down\n",
                     "text/plain");
   });
   control.Get("/in-flight", [&](const httplib::Request& req, httplib::Response& res) {
@@ -293,20 +350,24 @@ int main(int argc, char** argv) {
       return;
     }
     res.status = 400;
-    res.set_content("usage: /in-flight?office=tadek|kwadrat|supersam\n", "text/plain");
+    res.set_content("usage: /in-flight?office=" + OfficeKeys() + "\n", "text/plain");
   });
-  const int controlPort = base == 0 ? control.bind_to_any_port("127.0.0.1")
-                                    : (control.bind_to_port("127.0.0.1", base + 3) ? base + 3 : -1);
+  const int controlPort =
+      base == 0 ? control.bind_to_any_port("127.0.0.1")
+                : (control.bind_to_port("127.0.0.1", base + count) ? base + count : -1);
   if (controlPort < 0) {
-    std::fprintf(stderr, "ravo-demo-offices: cannot listen for control on port %d\n", base + 3);
+    std::fprintf(stderr, "ravo-demo-offices: cannot listen for control on port %d\n", base + count);
     std::_Exit(1);
   }
   std::thread controlThread([&] { control.listen_after_bind(); });
 
-  std::printf(
-      "export RAVO_TADEK_HOST=localhost:%d RAVO_KWADRAT_HOST=localhost:%d "
-      "RAVO_SUPERSAM_HOST=localhost:%d SSL_CERT_FILE=%s/ca.pem RAVO_DEMO_CONTROL=%d\n",
-      offices[0].Port, offices[1].Port, offices[2].Port, dir.c_str(), controlPort);
+  std::string settings = "export";
+  for (int i = 0; i < count; ++i) {
+    settings.append(" ").append(ravo::utilities::kOffices[i].HostSetting);
+    settings.append("=localhost:").append(std::to_string(offices[i].Port));
+  }
+  std::printf("%s SSL_CERT_FILE=%s/ca.pem RAVO_DEMO_CONTROL=%d\n", settings.c_str(), dir.c_str(),
+              controlPort);
   std::printf("ready\n");
   std::fflush(stdout);
 

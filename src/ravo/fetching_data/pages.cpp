@@ -22,6 +22,7 @@ namespace ravo::fetching_data {
 namespace {
 
 using utilities::CellText;
+using utilities::PageLayout;
 using utilities::PageRules;
 
 // The office table's selectors, each compiled once, on first use, and read-only afterwards, so
@@ -50,7 +51,7 @@ base::Result<const html::Selector*> Compiled(std::string_view text) {
   return found->second;
 }
 
-// A page's rules with their selectors compiled: null where a text is read from the cell itself.
+// A layout with its selectors compiled: null where a text is read from the cell itself.
 struct Selectors {
   const html::Selector* Rows = nullptr;
   const html::Selector* Code = nullptr;
@@ -58,11 +59,11 @@ struct Selectors {
   const html::Selector* Sell = nullptr;
 };
 
-base::Result<Selectors> CompileRules(const PageRules& page) {
+base::Result<Selectors> CompileRules(const PageLayout& layout) {
   Selectors out;
   for (auto [text, slot] :
-       {std::pair{page.RowSelector, &out.Rows}, std::pair{page.Code.Inside, &out.Code},
-        std::pair{page.Buy.Inside, &out.Buy}, std::pair{page.Sell.Inside, &out.Sell}}) {
+       {std::pair{layout.RowSelector, &out.Rows}, std::pair{layout.Code.Inside, &out.Code},
+        std::pair{layout.Buy.Inside, &out.Buy}, std::pair{layout.Sell.Inside, &out.Sell}}) {
     if (text.empty() && slot != &out.Rows) continue;
     base::Result<const html::Selector*> selector = Compiled(text);
     if (!selector.Ok()) return {{}, std::move(selector.Error)};
@@ -129,35 +130,35 @@ std::string TextOf(const std::vector<html::Element>& cells, const CellText& wher
   return cell == nullptr ? std::string() : TextOf({&cell, 1}, budget);
 }
 
-// A row's code: the rules' words of its code text, cut short and upper-cased as they say.
-std::string CodeOf(const std::vector<html::Element>& cells, const PageRules& page,
+// A row's code: the layout's words of its code text, cut short and upper-cased as they say.
+std::string CodeOf(const std::vector<html::Element>& cells, const PageLayout& layout,
                    const Selectors& selectors, Budget& budget) {
-  std::string text = TextOf(cells, page.Code, selectors.Code, budget);
+  std::string text = TextOf(cells, layout.Code, selectors.Code, budget);
   std::string_view code = text;
-  if (page.Words == utilities::CodeWords::First) code = html::FirstWord(code);
-  if (page.Words == utilities::CodeWords::Last) code = html::LastWord(code);
-  if (page.CodeEndsBefore != '\0') code = code.substr(0, code.find(page.CodeEndsBefore));
-  if (page.CodeUpperCased) return html::ToUpper(code);
+  if (layout.Words == utilities::CodeWords::First) code = html::FirstWord(code);
+  if (layout.Words == utilities::CodeWords::Last) code = html::LastWord(code);
+  if (layout.CodeEndsBefore != '\0') code = code.substr(0, code.find(layout.CodeEndsBefore));
+  if (layout.CodeUpperCased) return html::ToUpper(code);
   if (code.size() == text.size()) return text;
   return std::string(code);
 }
 
 // Visits the selected rows in document order, the heading skipped, and lets each row whose code
 // equals the target set the buy and sell texts: the first such row, or every one in turn.
-Walk WalkRows(const std::vector<html::Element>& rows, const PageRules& page,
+Walk WalkRows(const std::vector<html::Element>& rows, const PageLayout& layout,
               const Selectors& selectors, std::string_view target, base::Clock::time_point deadline,
               Budget& budget) {
-  // Only the first cells are looked at: up to the last one that the rules read.
-  const size_t cellsRead = std::max({page.Code.Cell, page.Buy.Cell, page.Sell.Cell}) + 1;
+  // Only the first cells are looked at: up to the last one that the layout reads.
+  const size_t cellsRead = std::max({layout.Code.Cell, layout.Buy.Cell, layout.Sell.Cell}) + 1;
   Walk walk;
-  for (size_t i = page.FirstRowIsHeading ? 1 : 0; i < rows.size() && budget.Stopped == Stop::None;
+  for (size_t i = layout.FirstRowIsHeading ? 1 : 0; i < rows.size() && budget.Stopped == Stop::None;
        ++i) {
     if (base::Clock::now() >= deadline) return {{}, {}, Stop::TimeUp};
     const std::vector<html::Element> cells = html::Cells(rows[i], cellsRead);
-    if (CodeOf(cells, page, selectors, budget) != target) continue;
-    walk.Buy = TextOf(cells, page.Buy, selectors.Buy, budget);
-    walk.Sell = TextOf(cells, page.Sell, selectors.Sell, budget);
-    if (page.FirstMatchDecides) break;
+    if (CodeOf(cells, layout, selectors, budget) != target) continue;
+    walk.Buy = TextOf(cells, layout.Buy, selectors.Buy, budget);
+    walk.Sell = TextOf(cells, layout.Sell, selectors.Sell, budget);
+    if (layout.FirstMatchDecides) break;
   }
   return walk;
 }
@@ -213,14 +214,17 @@ base::Result<utilities::ExchangeRates> WalkRateTable(const PageRules& page,
                                                      const html::Document& document,
                                                      std::string_view currency,
                                                      base::Clock::time_point deadline) {
-  const base::Result<Selectors> selectors = CompileRules(page);
+  if (page.Layout == nullptr)
+    return {{}, base::WrapFailure(page.Formats.Parse, base::NewFailure("no page layout"))};
+  const PageLayout& layout = *page.Layout;
+  const base::Result<Selectors> selectors = CompileRules(layout);
   if (!selectors.Ok()) return {{}, base::WrapFailure(page.Formats.Parse, *selectors.Error)};
   Budget budget{html::MemoryLeft(document)};
   const std::vector<html::Element> rows =
       Query(html::Root(document), *selectors.Value.Rows, budget);
   const std::string target =
-      page.TargetTrimmedUpperCased ? html::ToUpper(html::Trim(currency)) : std::string(currency);
-  Walk walk = WalkRows(rows, page, selectors.Value, target, deadline, budget);
+      layout.TargetTrimmedUpperCased ? html::ToUpper(html::Trim(currency)) : std::string(currency);
+  Walk walk = WalkRows(rows, layout, selectors.Value, target, deadline, budget);
   if (walk.Stopped == Stop::None) walk.Stopped = budget.Stopped;
   if (walk.Stopped != Stop::None) {
     const std::string why = walk.Stopped == Stop::TimeUp

@@ -18,13 +18,13 @@ struct Document;
 namespace ravo::fetching_data {
 
 // Finds `currency` in an office's rate table of a parsed page: forms the target code, walks the
-// rows that the rules' selector picks in document order and applies the rules' row rule. Fails
+// rows that the layout's selector picks in document order and applies its row rule. Fails
 // with the office's not-found text when no row gives both a buy and a sell text. A walk still
 // running at `deadline` (a page of thousands of tables nested in each other's cells, whose rows
 // each hold the rest of the page) stops and fails with the office's parse text, and so does a
 // walk whose texts would take more than the document leaves of its memory limit. A selector of
-// the rules that does not compile, a fault of the office table that its tests catch, fails with
-// the office's parse text naming it.
+// the layout that does not compile, a fault of the office table that its tests catch, fails with
+// the office's parse text naming it; so do rules without a layout.
 base::Result<utilities::ExchangeRates> WalkRateTable(
     const utilities::PageRules& page, const html::Document& document, std::string_view currency,
     base::Clock::time_point deadline = base::Clock::time_point::max());

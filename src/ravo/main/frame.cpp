@@ -6,6 +6,7 @@
 #include "ravo/utilities/colors.h"
 #include "ravo/utilities/currencies.h"
 #include "ravo/utilities/languages.h"
+#include "ravo/utilities/office_buttons.h"
 #include "ravo/utilities/office_table.h"
 
 namespace ravo::main {
@@ -44,8 +45,11 @@ void ActOnClicks(AppState& state, const FrameHooks& hooks) {
     choose(language.Button(state), state.Language, language.Code);
   for (const utilities::CurrencyFacts& currency : utilities::kCurrencies)
     choose(currency.Button(state), state.Currency, currency.Code);
-  for (const utilities::OfficeFacts& office : utilities::kOffices)
-    if (toolkit::PollClick(office.Button(state))) OfficeClick(state, office.Key, hooks);
+  for (const utilities::OfficeFacts& office : utilities::kOffices) {
+    const utilities::OfficeButton* button = utilities::OfficeButtonOf(office.Key);
+    if (button != nullptr && toolkit::PollClick(button->Button(state)))
+      OfficeClick(state, office.Key, hooks);
+  }
 }
 
 void FrameSteps(AppState& state, toolkit::LayoutContext& ctx, const FrameHooks& hooks) {

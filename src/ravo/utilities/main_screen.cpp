@@ -11,6 +11,7 @@
 #include "ravo/utilities/currencies.h"
 #include "ravo/utilities/language_buttons.h"
 #include "ravo/utilities/languages.h"
+#include "ravo/utilities/office_buttons.h"
 #include "ravo/utilities/offices.h"
 #include "ravo/utilities/progress_bar.h"
 #include "ravo/utilities/rate_panel.h"
@@ -76,7 +77,7 @@ LayoutSize CentredLabel(LayoutContext& ctx, const toolkit::UiTheme& theme, float
 }
 
 LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state,
-                     const OfficeFacts& office) {
+                     const OfficeButton& office) {
   if (state.IsLoading.load()) return DrawProgressBar(ctx, state);
   toolkit::ButtonStyle b =
       toolkit::TextButton(theme, office.Button(state), std::string(office.Label));
@@ -119,8 +120,11 @@ std::vector<Widget> Rows(const toolkit::UiTheme& theme, AppState& state, const L
       },
   };
   rows.reserve(rows.size() + kOffices.size() + 1);
-  for (const OfficeFacts& office : kOffices)
-    rows.push_back([&, o = &office](LayoutContext& c) { return OfficeRow(c, theme, state, *o); });
+  for (const OfficeFacts& office : kOffices) {
+    const OfficeButton* button = OfficeButtonOf(office.Key);
+    if (button == nullptr) continue;
+    rows.push_back([&, button](LayoutContext& c) { return OfficeRow(c, theme, state, *button); });
+  }
   rows.push_back([&](LayoutContext& c) { return LayoutVaultLinks(c, theme, state); });
   return rows;
 }

@@ -1,28 +1,21 @@
-// The exchange offices: one row each, holding every fact that the program, ravo-rates and the
-// tests know of an office: its key and button, where its rate page is, how long a fetch may
-// take, how it quotes, and the rules by which its page is read.
+// The exchange offices: one row each, holding what the page readers, ravo-rates and the tests
+// know of an office: its key, where its rate page is, how long a fetch may take, how it quotes,
+// the failure texts of its reader and the layout by which its page is read.
 //
-// Plain data, below both the screen and the page readers: the screen draws the buttons and
-// formats the rates from it, the readers walk each page by its office's rules, and the
-// program's wiring in main joins the two. So this header names the application state and the
-// click tracker without including them: the readers that include it see no screen.
+// Plain data with no screen in it, below both the screen and the page readers: the readers
+// compile against it without the toolkit. What the screen shows of an office (its button's
+// text, colours and click tracker) is a table of the screen's own (office_buttons.h), joined to
+// this one by the key.
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "toolkit/color.h"
-
-namespace toolkit {
-struct ClickState;
-}
+#include "ravo/utilities/page_layouts.h"
 
 namespace ravo::utilities {
-
-struct AppState;
 
 // The offices' rate-page addresses, built from the table and the host settings (offices.h).
 struct OfficeUrls {
@@ -39,50 +32,14 @@ struct ReaderFormats {
   std::string_view NotFound;
 };
 
-// Where a text of a rate row is read: the text of cell `Cell` (the row's td elements at any
-// depth, counted from 0) or, when `Inside` holds a selector, the joined text of the elements
-// inside that cell that it selects; trimmed either way. A missing cell has no text.
-struct CellText {
-  size_t Cell;
-  std::string_view Inside;
-};
-
-// Which words of a row's code text make its code.
-enum class CodeWords { All, First, Last };
-
-// How an office's page is read. Every page goes through the same frame: fetch it, parse it,
-// form the target code from the currency asked for, walk the rows that `RowSelector` selects
-// from the whole document in document order, and fail with the not-found text unless a row
-// gave both a buy and a sell text. These are the parts in which the offices differ.
+// How an office's page is read: by the layout of its shape, failing with the office's texts.
 struct PageRules {
   ReaderFormats Formats;
-  std::string_view RowSelector;
-  bool TargetTrimmedUpperCased;  // the currency is trimmed and upper-cased; else taken as passed
-  bool FirstRowIsHeading;        // the first selected row of the whole page is skipped
-  // A matching row ends the walk; otherwise every row is visited and the last match wins.
-  bool FirstMatchDecides;
-  // The row's code: these words of this text, cut before the first `CodeEndsBefore` ('\0' cuts
-  // nothing), upper-cased or not. A row matches when its code equals the target.
-  CellText Code;
-  CodeWords Words;
-  char CodeEndsBefore;
-  bool CodeUpperCased;
-  // What a matching row sets, whatever the texts are; the verdict comes after the walk.
-  CellText Buy;
-  CellText Sell;
-};
-
-// How an office's button looks: its background, and its outline while it is selected.
-struct OfficeLook {
-  toolkit::Color Background;
-  toolkit::Color Outline;
+  const PageLayout* Layout = nullptr;
 };
 
 struct OfficeFacts {
-  std::string_view Key;                         // what SelectedCantor holds while it is selected
-  std::string_view Label;                       // its button's text, the same in every language
-  toolkit::ClickState& (*Button)(AppState& s);  // its button's click tracker in the state
-  OfficeLook Look;
+  std::string_view Key;           // what SelectedCantor holds while it is selected
   std::string_view HostSetting;   // the setting that names its web host
   std::string_view DefaultHost;   // without the setting: a name that never resolves
   std::string_view Scheme;        // "https" or "http"

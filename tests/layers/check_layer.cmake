@@ -1,0 +1,32 @@
+# Run by the layer checks (CMakeLists.txt beside it): compiles one probe per header with the
+# include directories listed in DIRS, and fails unless SEES compiles and no CANNOT_SEE (headers apart by commas) does.
+file(STRINGS ${DIRS} dirs)
+set(flags "")
+foreach(d ${dirs})
+  list(APPEND flags "-I${d}")
+endforeach()
+file(MAKE_DIRECTORY ${WORK})
+
+function(probe header outcome)
+  string(MAKE_C_IDENTIFIER ${header} name)
+  set(source ${WORK}/${name}.cpp)
+  file(WRITE ${source} "#include \"${header}\"\n")
+  execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only ${flags} ${source}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(${outcome} ${status} PARENT_SCOPE)
+  set(probe_text "${err}" PARENT_SCOPE)
+endfunction()
+
+probe(${SEES} status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${SEES} does not compile against the layer's include roots:\n${probe_text}")
+endif()
+string(REPLACE "," ";" forbidden "${CANNOT_SEE}")
+foreach(header ${forbidden})
+  probe(${header} status)
+  if(status EQUAL 0)
+    message(FATAL_ERROR "${header} compiles against the layer's include roots; it must not")
+  endif()
+  message(STATUS "${header}: out of reach, as it should be")
+endforeach()
+message(STATUS "${SEES} compiles; every forbidden header is out of reach")

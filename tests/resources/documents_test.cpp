@@ -1,0 +1,137 @@
+// The documents that name the offices, currencies and languages by hand (the help, the man page,
+// the AppStream metainfo, the package description, the README and the example settings file)
+// checked against the tables: a row added to a table and missing from a document fails here,
+// and so does a count in the text ("three local currency exchange offices") that no longer holds.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ravo/main/command_line.h"
+#include "ravo/utilities/currencies.h"
+#include "ravo/utilities/languages.h"
+#include "ravo/utilities/office_buttons.h"
+#include "ravo/utilities/office_table.h"
+
+namespace {
+
+using namespace ravo::utilities;
+
+std::string Slurp(const std::string& relative) {
+  std::ifstream in(std::string(RAVO_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The office's name as the documents write it: its button's text before the places in brackets.
+std::string OfficeName(const OfficeFacts& office) {
+  const OfficeButton* button = OfficeButtonOf(office.Key);
+  if (button == nullptr) return std::string(office.Key);
+  const std::string label(button->Label);
+  return label.substr(0, label.find(" ("));
+}
+
+const char* const kCountWords[] = {"no",    "one",   "two",  "three", "four",   "five",  "six",
+                                   "seven", "eight", "nine", "ten",   "eleven", "twelve"};
+
+std::string CountWord(size_t n) {
+  return n < std::size(kCountWords) ? kCountWords[n] : std::to_string(n);
+}
+
+// Whether `word` states a count: a number word or digits.
+bool IsCount(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos) return true;
+  for (const char* w : kCountWords)
+    if (word == w) return true;
+  return false;
+}
+
+// What a document must name, as bits.
+constexpr unsigned kOfficeNames = 1, kCurrencyCodes = 2, kLanguageCodes = 4, kHostSettings = 8;
+
+// What `text` lacks of the tables' rows that `what` names, and the counts it states wrongly.
+std::vector<std::string> Behind(const std::string& text, unsigned what) {
+  std::vector<std::string> behind;
+  auto need = [&](const std::string& fact) {
+    if (text.find(fact) == std::string::npos) behind.push_back(fact);
+  };
+  for (const OfficeFacts& o : kOffices) {
+    if (what & kOfficeNames) need(OfficeName(o));
+    if (what & kHostSettings) need(std::string(o.HostSetting));
+  }
+  if (what & kCurrencyCodes)
+    for (const CurrencyFacts& c : kCurrencies) need(std::string(c.Code));
+  if (what & kLanguageCodes)
+    for (const LanguageFacts& l : kLanguages) need(std::string(l.Code));
+
+  const size_t buttons = kLanguages.size() + kCurrencies.size() + kOffices.size();
+  const struct {
+    const char* Pattern;  // the count is its first group
+    size_t Count;
+  } counts[] = {
+      {R"((\w+)\s+local\s+currency[- ]exchange\s+offices)", kOffices.size()},
+      {R"((\w+)\s+long\s+buttons\s+are\s+the\s+offices)", kOffices.size()},
+      {R"((\w+)\s+\*\*demo\s+offices)", kOffices.size()},
+      {R"(between\s+the\s+(\w+)\s+buttons)", buttons},
+  };
+  for (const auto& c : counts) {
+    const std::regex pattern(c.Pattern);
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), pattern);
+         m != std::sregex_iterator(); ++m) {
+      const std::string word = (*m)[1].str();
+      if (!IsCount(word) || word == CountWord(c.Count)) continue;
+      std::string wrong = "\"";
+      wrong.append(m->str()).append("\" (the tables have ").append(CountWord(c.Count));
+      behind.push_back(wrong.append(")"));
+    }
+  }
+  return behind;
+}
+
+TEST(Documents, NameEveryOfficeCurrencyAndLanguageOfTheTables) {
+  const char* help[] = {"--help"};
+  const std::optional<ravo::main::CommandLineAnswer> answer = ravo::main::AnswerCommandLine(help);
+  ASSERT_TRUE(answer);
+  const std::string debian = Slurp("packaging/Debian.cmake");
+  const size_t from = debian.find("CPACK_DEBIAN_PACKAGE_DESCRIPTION");
+  ASSERT_NE(from, std::string::npos);
+  const std::string description = debian.substr(from, debian.find("\")", from) - from);
+
+  const unsigned all = kOfficeNames | kCurrencyCodes | kLanguageCodes;
+  const struct {
+    const char* Name;
+    std::string Text;
+    unsigned What;
+  } documents[] = {
+      {"ravo --help", answer->Out, kHostSettings},
+      {"resources/ravo.1", Slurp("resources/ravo.1"), all | kHostSettings},
+      {"resources/invalid.ravo.Ravo.metainfo.xml",
+       Slurp("resources/invalid.ravo.Ravo.metainfo.xml"), all},
+      {"the package description in packaging/Debian.cmake", description, all},
+      {"README.md", Slurp("README.md"), all | kHostSettings},
+      {"resources/offices.conf.example", Slurp("resources/offices.conf.example"), kHostSettings},
+  };
+  for (const auto& d : documents) {
+    ASSERT_GT(d.Text.size(), 100u) << d.Name << " could not be read";
+    std::string missing;
+    for (const std::string& fact : Behind(d.Text, d.What)) missing += "\n  " + fact;
+    EXPECT_TRUE(missing.empty()) << d.Name << " is behind the tables:" << missing;
+  }
+}
+
+// The check itself finds a missing row and a wrong count.
+TEST(Documents, TheCheckNoticesAMissingNameAndAWrongCount) {
+  const std::string name = OfficeName(kOffices.front());
+  EXPECT_EQ(Behind("nothing here at all", kOfficeNames).size(), kOffices.size());
+  const std::vector<std::string> wrong =
+      Behind("one of " + CountWord(kOffices.size() + 1) + " local currency exchange offices", 0);
+  ASSERT_EQ(wrong.size(), 1u);
+  EXPECT_NE(wrong[0].find(CountWord(kOffices.size() + 1)), std::string::npos);
+  EXPECT_TRUE(Behind(CountWord(kOffices.size()) + " local\ncurrency-exchange offices", 0).empty());
+}
+
+}  // namespace
