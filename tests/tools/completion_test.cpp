@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "ravo/utilities/currencies.h"
+#include "ravo/utilities/office_buttons.h"
 #include "ravo/utilities/offices.h"
 #include "support/process.h"
 
@@ -139,7 +140,9 @@ TEST(ManPage, ListsTheTablesOfficesSettingsAndCurrencies) {
     EXPECT_EQ(line[1], ".B " + std::string(o.Key));
     const std::string& about = line[2];
     const std::string name = about.substr(0, about.find_first_of(";."));
-    EXPECT_TRUE(o.Label.starts_with(name)) << about;
+    const utilities::OfficeButton* button = utilities::OfficeButtonOf(o.Key);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->Label.starts_with(name)) << about;
     EXPECT_EQ(about.find("quotes its rates per 100 units") != std::string::npos, o.QuotedPer100)
         << about;
     line += 3;
