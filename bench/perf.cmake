@@ -4,13 +4,11 @@
 # They are no benchmarks, so they live in a folder of their own, apart from the benchmark
 # binaries that scripts/bench.sh runs.
 set(ravo_perf_dir ${CMAKE_CURRENT_BINARY_DIR}/perf)
-pkg_check_modules(PERF_X11 REQUIRED IMPORTED_TARGET x11)
 add_executable(bare_window ${CMAKE_CURRENT_LIST_DIR}/bare_window.cpp)
 target_link_libraries(bare_window PRIVATE PkgConfig::SDL2)
 add_executable(perf_probe ${CMAKE_CURRENT_LIST_DIR}/perf_probe.cpp)
-target_link_libraries(perf_probe PRIVATE PkgConfig::PERF_X11)
-# It finds the window by its title as the tests do (tests/support/x_windows.h, header-only).
-target_include_directories(perf_probe PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+# It finds the window by its title as the tests do (devkit/x_windows.h, header-only).
+target_link_libraries(perf_probe PRIVATE ravo_devkit_x11)
 add_executable(bench_page_server ${CMAKE_CURRENT_LIST_DIR}/page_server.cpp)
 target_link_libraries(bench_page_server PRIVATE ravo_bench_pages PkgConfig::HTTPLIB
                       Threads::Threads)

@@ -44,7 +44,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/x_windows.h"
+#include "devkit/x_windows.h"
 
 namespace {
 
@@ -222,7 +222,7 @@ int RunWindow(const Options& o) {
     // longer does, so that only the new program's frame is seen.
     const Clock::time_point until = Clock::now() + 5s;
     for (;;) {
-      if (const auto t = ravo::testing::MappedTopLevel(d, o.Title)) window = t->Id;
+      if (const auto t = ravo::devkit::MappedTopLevel(d, o.Title)) window = t->Id;
       if (window && !PixelIs(d, *window, o)) break;
       if (Clock::now() > until) Fail("the output still shows the colour before the start");
       std::this_thread::sleep_for(5ms);
@@ -235,7 +235,7 @@ int RunWindow(const Options& o) {
     if (waitpid(pid, &status, WNOHANG) == pid)
       Fail(o.Program[0] + " ended before its first frame was seen");
     if (!window)
-      if (const auto t = ravo::testing::MappedTopLevel(d, o.Title)) window = t->Id;
+      if (const auto t = ravo::devkit::MappedTopLevel(d, o.Title)) window = t->Id;
     if (window && PixelIs(d, *window, o)) break;
     if (Clock::now() - start > o.Timeout) {
       kill(pid, SIGKILL);

@@ -13,9 +13,9 @@ using namespace std::chrono_literals;
 
 Weston StartWeston(const Xvfb& x, int widthPt, int heightPt, int scale, bool xwayland) {
   Weston w;
-  w.RuntimeDir = MakeTempDir("ravo-weston-");  // mkdtemp makes it 0700, as Wayland wants
+  w.RuntimeDir = devkit::MakeTempDir("ravo-weston-");  // mkdtemp makes it 0700, as Wayland wants
   w.Socket = "wayland-ravo-test";
-  Launch launch;
+  devkit::Launch launch;
   launch.Argv = {"weston", "--backend=x11-backend.so", "--use-pixman",
                  "--width=" + std::to_string(widthPt), "--height=" + std::to_string(heightPt),
                  "--scale=" + std::to_string(scale), "--socket=" + w.Socket, "--idle-time=0",
@@ -25,13 +25,13 @@ Weston StartWeston(const Xvfb& x, int widthPt, int heightPt, int scale, bool xwa
   if (xwayland) launch.Argv.push_back("--xwayland");
   launch.Env = {"DISPLAY=" + x.Display, "XDG_RUNTIME_DIR=" + w.RuntimeDir};
   launch.Unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"};
-  launch.Err = Sink::Discard;
+  launch.Err = devkit::Sink::Discard;
   launch.OwnGroup = true;  // its desktop shell client goes with it
-  w.Proc = Start(launch);
+  w.Proc = devkit::Start(launch);
   const std::string socket = w.RuntimeDir + "/" + w.Socket;
   if (!WaitFor([&] { return std::filesystem::exists(socket); }, 20s)) {
     ADD_FAILURE() << "weston did not start (is the weston package installed?): "
-                  << ReadFile(w.RuntimeDir + "/weston.log");
+                  << devkit::ReadFile(w.RuntimeDir + "/weston.log");
     return w;
   }
   const std::optional<WindowInfo> output = FindWindow(x, "Weston Compositor - screen0", 10s);
@@ -45,7 +45,7 @@ Weston StartWeston(const Xvfb& x, int widthPt, int heightPt, int scale, bool xwa
   const std::string mark = "xserver listening on display ";
   WaitFor(
       [&] {
-        const std::string log = ReadFile(w.RuntimeDir + "/weston.log");
+        const std::string log = devkit::ReadFile(w.RuntimeDir + "/weston.log");
         const size_t at = log.find(mark);
         if (at == std::string::npos) return false;
         const size_t end = log.find_first_of(" \n", at + mark.size());
@@ -58,24 +58,24 @@ Weston StartWeston(const Xvfb& x, int widthPt, int heightPt, int scale, bool xwa
 }
 
 void StopWeston(Weston& w) {
-  Stop(w.Proc);
-  if (!w.RuntimeDir.empty()) RemoveTree(w.RuntimeDir);
+  devkit::Stop(w.Proc);
+  if (!w.RuntimeDir.empty()) devkit::RemoveTree(w.RuntimeDir);
 }
 
 GuiProcess StartWaylandProcess(const std::vector<std::string>& argv, const Weston& w,
                                const std::vector<std::string>& env) {
   GuiProcess p;
   p.StderrPath = w.RuntimeDir + "/program-stderr";
-  Launch launch;
+  devkit::Launch launch;
   launch.Argv = argv;
   launch.Env = {"WAYLAND_DISPLAY=" + w.Socket, "XDG_RUNTIME_DIR=" + w.RuntimeDir};
   launch.Env.insert(launch.Env.end(), env.begin(), env.end());
   // DISPLAY only as the caller sets it (XWayland's); never the Xvfb's that weston runs in.
   launch.Unset = {"DISPLAY", "SDL_VIDEODRIVER", "GDK_SCALE"};
-  launch.Out = Sink::Inherit;
-  launch.Err = Sink::File;
+  launch.Out = devkit::Sink::Inherit;
+  launch.Err = devkit::Sink::File;
   launch.ErrFile = p.StderrPath;
-  p.Proc = Start(launch);
+  p.Proc = devkit::Start(launch);
   return p;
 }
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "devkit/process.h"
 #include "support/window_kit.h"
 
 namespace ravo::testing {
 
 struct Weston {
-  Process Proc;
+  devkit::Process Proc;
   std::string RuntimeDir;  // XDG_RUNTIME_DIR, private to this compositor
   std::string Socket;      // WAYLAND_DISPLAY
   WindowInfo Output;       // weston's output window on the Xvfb server
@@ -48,7 +48,7 @@ struct WaylandSession {
     App = StartWaylandProcess(argv, W, all);
   }
   ~WaylandSession() {
-    Stop(App.Proc, SIGKILL);
+    devkit::Stop(App.Proc, SIGKILL);
     StopWeston(W);
     StopXvfb(X);
   }

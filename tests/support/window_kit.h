@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "support/process.h"
+#include "devkit/process.h"
 #include "toolkit/color.h"
 
 namespace ravo::testing {
 
 struct Xvfb {
-  Process Server;
+  devkit::Process Server;
   std::string Display;  // ":N"
 };
 
@@ -34,7 +34,7 @@ void SetWorkArea(const Xvfb& x, int left, int top, int width, int height);
 
 // A program started on an Xvfb display, with its standard error kept in a file.
 struct GuiProcess {
-  Process Proc;
+  devkit::Process Proc;
   std::string StderrPath;
 };
 
@@ -113,7 +113,7 @@ struct Session {
     App = StartGuiProcess(argv, X, env);
   }
   ~Session() {
-    Stop(App.Proc, SIGKILL);
+    devkit::Stop(App.Proc, SIGKILL);
     StopXvfb(X);
   }
   Session(const Session&) = delete;

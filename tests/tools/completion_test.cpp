@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "devkit/process.h"
 #include "ravo/utilities/currencies.h"
 #include "ravo/utilities/offices.h"
-#include "support/process.h"
 
 namespace ravo::testing {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 // The words that the completion offers for the command line `words`, the last one being the
 // word under the cursor, one per line.
 std::string Offers(const std::vector<std::string>& words) {
-  const std::string dir = MakeTempDir("ravo-completion-");
+  const std::string dir = devkit::MakeTempDir("ravo-completion-");
   // The words go to bash as its arguments, never as script text.
   std::vector<std::string> argv{"bash",
                                 "--norc",
@@ -27,9 +27,9 @@ std::string Offers(const std::vector<std::string>& words) {
                                 "printf '%s\\n' \"${COMPREPLY[@]}\"",
                                 RAVO_COMPLETION};
   argv.insert(argv.end(), words.begin(), words.end());
-  const int status = RunCommand(argv, dir + "/out");
-  std::string out = ReadFile(dir + "/out");
-  RemoveTree(dir);
+  const int status = devkit::RunCommand(argv, dir + "/out");
+  std::string out = devkit::ReadFile(dir + "/out");
+  devkit::RemoveTree(dir);
   return status == 0 ? out : "status " + std::to_string(status) + ": " + out;
 }
 
@@ -69,12 +69,12 @@ TEST(Completion, OffersTheProgramsOfficesAndCurrenciesAndRegistersForTheCommand)
     currencies += std::string(c.Code) + "\n";
   EXPECT_EQ(Offers({"ravo-rates", "all", ""}), currencies);
 
-  const std::string dir = MakeTempDir("ravo-completion-");
-  RunCommand({"bash", "--norc", "--noprofile", "-c", "source \"$0\" && complete -p ravo-rates",
-              RAVO_COMPLETION},
-             dir + "/out");
-  EXPECT_EQ(ReadFile(dir + "/out"), "complete -F _ravo_rates ravo-rates\n");
-  RemoveTree(dir);
+  const std::string dir = devkit::MakeTempDir("ravo-completion-");
+  devkit::RunCommand({"bash", "--norc", "--noprofile", "-c",
+                      "source \"$0\" && complete -p ravo-rates", RAVO_COMPLETION},
+                     dir + "/out");
+  EXPECT_EQ(devkit::ReadFile(dir + "/out"), "complete -F _ravo_rates ravo-rates\n");
+  devkit::RemoveTree(dir);
 }
 
 }  // namespace

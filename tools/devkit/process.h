@@ -1,6 +1,6 @@
-// The one way the tests, their helpers, the demo offices and the soak start other programs: an
-// argument vector and a record of options, never a shell. Plus temporary folders and whole-file
-// reads.
+// The one way the development tools start other programs (the tests and their helpers, the demo
+// offices, the soak and the measuring programs under bench/): an argument vector and a record of
+// options, never a shell. Plus temporary folders and whole-file reads.
 #pragma once
 
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace ravo::testing {
+namespace ravo::devkit {
 
 // Where one of the child's output streams goes.
 enum class Sink {
@@ -80,4 +80,4 @@ void RemoveTree(const std::string& dir);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
 
-}  // namespace ravo::testing
+}  // namespace ravo::devkit

@@ -1,4 +1,4 @@
-#include "support/process.h"
+#include "devkit/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace ravo::testing {
+namespace ravo::devkit {
 
 namespace {
 
@@ -262,4 +262,4 @@ void WriteFile(const std::string& path, const std::string& contents) {
   std::ofstream(path, std::ios::binary) << contents;
 }
 
-}  // namespace ravo::testing
+}  // namespace ravo::devkit
