@@ -228,6 +228,6 @@ int main(int argc, char** argv) {
   }
   ravo::devkit::Stop(s.App, SIGKILL);
   s.Demo.reset();
-  ravo::testing::StopXvfb(s.X);
+  ravo::devkit::StopXvfb(s.X);
   return status;
 }

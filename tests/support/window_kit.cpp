@@ -43,31 +43,11 @@ struct Conn {
 }  // namespace
 
 Xvfb StartXvfb(int w, int h, int depth) {
-  // -displayfd: Xvfb picks a free display and writes its number there once it listens.
-  Xvfb x;
-  devkit::Launch launch;
-  launch.Argv = {
-      "Xvfb",      "-displayfd",
-      "1",         "-screen",
-      "0",         std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth),
-      "-nolisten", "tcp",
-      "-noreset"};
-  launch.Out = devkit::Sink::Pipe;
-  launch.Err = devkit::Sink::Discard;
-  launch.ParentDeathSignal = SIGTERM;
-  x.Server = devkit::Start(launch);
-  const std::optional<std::string> number = devkit::ReadLine(x.Server, 20s);
-  if (!number || number->empty()) {
-    ADD_FAILURE() << "Xvfb did not start (is the xvfb package installed?)";
-    return x;
-  }
-  x.Display = ":" + *number;
-  return x;
+  base::Result<Xvfb> x = devkit::StartXvfb(w, h, depth);
+  if (!x.Ok()) ADD_FAILURE() << x.Error->Text;
+  return std::move(x.Value);
 }
 
-void StopXvfb(Xvfb& x) {
-  devkit::Stop(x.Server);
-}
 void SetRootResources(const Xvfb& x, const std::string& text) {
   Conn c(x);
   ASSERT_NE(c.D, nullptr);
