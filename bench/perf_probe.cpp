@@ -1,5 +1,5 @@
-// perf_probe: times one run of a program the same way whatever the program, for the ratio script
-// (scripts/perf-ratios.sh), which runs pairs of programs alternately through it.
+// perf_probe: times one run of a program the same way whatever the program, for the ratio
+// measurements (bench/ratios/perf_ratios.cpp), which run pairs of programs alternately through it.
 //
 //   perf_probe window [OPTIONS] -- PROGRAM [ARGS...]
 //     Starts a window program on the X display named by DISPLAY and watches the screen: the first
