@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,15 +157,17 @@ Process Start(const Launch& launch) {
   return p;
 }
 
-std::optional<int> Wait(Process& p, std::chrono::milliseconds limit) {
+std::optional<int> Wait(Process& p, std::chrono::milliseconds limit, long* peakKb) {
   if (p.Pid <= 0) return std::nullopt;
   const auto end = base::Clock::now() + limit;
   for (;;) {
     int status = 0;
-    const pid_t r = waitpid(p.Pid, &status, WNOHANG);
+    rusage usage{};
+    const pid_t r = wait4(p.Pid, &status, WNOHANG, &usage);
     if (r == p.Pid || (r < 0 && errno != EINTR)) {
       p.Pid = -1;
       if (r < 0) return std::nullopt;
+      if (peakKb) *peakKb = usage.ru_maxrss;
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     if (base::Clock::now() >= end) return std::nullopt;

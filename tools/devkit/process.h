@@ -49,8 +49,10 @@ struct Process {
 Process Start(const Launch& launch);
 
 // Waits up to `limit` for the child to end: its exit status, 128 + the signal that killed it,
-// or none when it is still running (or was never started).
-std::optional<int> Wait(Process& p, std::chrono::milliseconds limit);
+// or none when it is still running (or was never started). Once it has ended, `peakKb` (when
+// given) is set to its peak resident memory in KiB, as the kernel reports it to the waiting
+// parent (ru_maxrss).
+std::optional<int> Wait(Process& p, std::chrono::milliseconds limit, long* peakKb = nullptr);
 
 // Sends `signal` (to its group with OwnGroup), waits up to 5 s for the end, then kills it; closes
 // the pipe. Returns what Wait would. A process that is not running is left alone.
