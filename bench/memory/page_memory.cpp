@@ -131,6 +131,22 @@ std::string Cut(const std::string& text, size_t n) {
   return text.substr(0, end);
 }
 
+// The lines of `text` that are not empty, joined by " | ".
+std::string JoinedLines(const std::string& text) {
+  std::string joined;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) {
+      if (!joined.empty()) joined += " | ";
+      joined.append(text, start, end - start);
+    }
+    start = end + 1;
+  }
+  return joined;
+}
+
 struct Measured {
   double PeakBytes = 0, Seconds = 0;
   std::string Text;  // the output's lines joined by " | "
@@ -161,15 +177,7 @@ struct Bench {
     Measured m;
     m.Seconds = std::chrono::duration<double>(base::Clock::now() - start).count();
     m.PeakBytes = static_cast<double>(peakKb) * 1024;
-    std::string out = devkit::ReadFile(launch.OutFile), joined;
-    size_t start2 = 0;
-    while (start2 <= out.size()) {
-      size_t end = out.find('\n', start2);
-      if (end == std::string::npos) end = out.size();
-      if (end > start2) joined += (joined.empty() ? "" : " | ") + out.substr(start2, end - start2);
-      start2 = end + 1;
-    }
-    m.Text = joined;
+    m.Text = JoinedLines(devkit::ReadFile(launch.OutFile));
     return m;
   }
 

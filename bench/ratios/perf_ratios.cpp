@@ -42,7 +42,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -150,11 +149,9 @@ std::string Quoted(const std::string& output) {
 }
 
 // Runs `argv` to its end with its standard output kept; its status, or -1.
-int Capture(const std::vector<std::string>& argv, const std::string& file, std::string& output,
-            const std::vector<std::string>& unset = {}) {
+int Capture(const std::vector<std::string>& argv, const std::string& file, std::string& output) {
   devkit::Launch launch;
   launch.Argv = argv;
-  launch.Unset = unset;
   launch.Out = devkit::Sink::File;
   launch.OutFile = file;
   launch.Err = devkit::Sink::Inherit;
@@ -188,7 +185,6 @@ struct Measurement {
   base::Result<void> Probe(const std::string& name, std::vector<std::string> probeArgs,
                            const std::string& what) {
     probeArgs.insert(probeArgs.begin(), P.Probe);
-    std::string line;
     devkit::Launch launch;
     launch.Argv = probeArgs;
     launch.Env = {"DISPLAY=" + S.X.Display};
@@ -292,11 +288,8 @@ base::Result<ravo::bench::RatioFigures> Measure(const Options& o, const Paths& p
   m.Large = "http://127.0.0.1:" + std::to_string(s.Pages.Port) + "/kwadrat-5m.htm";
   if (auto checked = CheckReaders(p, m); !checked.Ok()) return {{}, checked.Error};
 
-  int nice = 0;
-  errno = 0;
-  nice = getpriority(PRIO_PROCESS, 0);
-  std::printf("perf-ratios: %d runs of each; niceness %d; load average %s\n", o.Runs, nice,
-              LoadAverage().c_str());
+  std::printf("perf-ratios: %d runs of each; niceness %d; load average %s\n", o.Runs,
+              getpriority(PRIO_PROCESS, 0), LoadAverage().c_str());
   std::fflush(stdout);
   // One run of each first, not counted: the page cache and the X server warm up.
   const auto pairs = m.Pairs();
