@@ -8,10 +8,12 @@ find_package(OpenSSL REQUIRED)
 add_executable(page_memory ${CMAKE_CURRENT_LIST_DIR}/memory/page_memory.cpp
                            ${CMAKE_CURRENT_LIST_DIR}/memory/office_servers.cpp
                            ${CMAKE_CURRENT_LIST_DIR}/memory/office_window.cpp)
-target_link_libraries(page_memory PRIVATE ravo_hostile_pages ravo_app ravo_devkit_x11
+target_link_libraries(page_memory PRIVATE ravo_hostile_pages ravo_ratio_figures ravo_app ravo_devkit_x11
                       PkgConfig::HTTPLIB OpenSSL::SSL Threads::Threads)
 target_include_directories(page_memory PRIVATE ${CMAKE_SOURCE_DIR}/src)
-# The programs it measures are those of its own build, unless --build names another.
-target_compile_definitions(page_memory PRIVATE RAVO_BUILD_DIR="${CMAKE_BINARY_DIR}")
-add_dependencies(page_memory ravo ravo-rates)
+# The programs it measures are those of its own build, unless --build names another; each run of
+# ravo-rates goes through the ratio measurements' probe.
+target_compile_definitions(page_memory PRIVATE RAVO_BUILD_DIR="${CMAKE_BINARY_DIR}"
+                                               PERF_PROBE="$<TARGET_FILE:perf_probe>")
+add_dependencies(page_memory ravo ravo-rates perf_probe)
 set_target_properties(page_memory PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/perf)

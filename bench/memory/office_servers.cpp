@@ -1,5 +1,6 @@
 #include "office_servers.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace ravo::bench {
@@ -24,7 +25,13 @@ base::Result<void> StartOfficeServers(OfficeServers& s, const devkit::ServerCert
         std::lock_guard lock(self->Mu);
         page = self->Page;
       }
-      res.set_content(*page, "text/html; charset=utf-8");
+      // Sent from the shared page itself: a copy per request of pages up to 16 MB would grow
+      // this process for nothing.
+      res.set_content_provider(page->size(), "text/html; charset=utf-8",
+                               [page](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(page->data() + offset,
+                                                   std::min(length, page->size() - offset));
+                               });
     });
     server->Port = server->Server->bind_to_any_port("127.0.0.1");
     if (server->Port <= 0) return {base::NewFailure("cannot listen on 127.0.0.1")};

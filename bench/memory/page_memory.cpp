@@ -4,8 +4,8 @@
 // a certificate authority made for the run, or plain HTTP), each page an office's valid rate
 // table followed by filler of one shape up to just under the HTTP client's body cap
 // (hostile_pages.h), and
-// - runs `ravo-rates OFFICE GBP --url ...` once per shape, reading its peak resident memory from
-//   the kernel (wait4's ru_maxrss), and prints the peak per input byte;
+// - runs `ravo-rates OFFICE GBP --url ...` once per shape under perf_probe, which reads its peak
+//   resident memory from the kernel (wait4's ru_maxrss), and prints the peak per input byte;
 // - runs `ravo-rates all GBP` with every office serving the same shape (the pages read at once),
 //   with --largest the largest page of the shape that each office reads whole alone (documents
 //   at the budget read side by side);
@@ -26,10 +26,10 @@
 #include <thread>
 #include <vector>
 
-#include "base/clock.h"
 #include "base/failure.h"
 #include "devkit/certificates.h"
 #include "devkit/process.h"
+#include "figures.h"
 #include "hostile_pages.h"
 #include "office_servers.h"
 #include "office_window.h"
@@ -158,26 +158,29 @@ struct Bench {
   std::vector<std::string> Env;
   std::string Tmp;
 
-  // Runs a program to its end with its output kept: its peak memory, time and output.
+  // Runs a program to its end with its output kept: its peak memory, time and output. It runs
+  // under perf_probe, a small process: the peak that wait4 tells counts the memory of the
+  // process that forked the program, which here holds the pages.
   Measured Run(const std::vector<std::string>& argv) {
     devkit::Launch launch;
-    launch.Argv = argv;
+    launch.Argv = {PERF_PROBE,     "run",       "--stdout", Tmp + "/out",
+                   "--any-status", "--timeout", "600000",   "--"};
+    launch.Argv.insert(launch.Argv.end(), argv.begin(), argv.end());
     launch.Env = Env;
     launch.Out = devkit::Sink::File;
-    launch.OutFile = Tmp + "/out";
-    launch.Err = devkit::Sink::Stdout;
-    const auto start = base::Clock::now();
-    devkit::Process p = devkit::Start(launch);
-    if (p.Pid <= 0) Quit("cannot start " + argv[0]);
-    long peakKb = 0;
-    if (!devkit::Wait(p, 10min, &peakKb)) {
-      devkit::Stop(p, SIGKILL);
-      Quit(argv[0] + " did not end within 10 minutes");
-    }
+    launch.OutFile = Tmp + "/probe";
+    launch.Err = devkit::Sink::File;
+    launch.ErrFile = Tmp + "/err";
+    if (devkit::RunToEnd(launch, 11min) != 0)
+      Quit("cannot measure " + argv[0] + ": " + devkit::ReadFile(launch.ErrFile));
+    const auto figures = ravo::bench::ParseRunLine(devkit::ReadFile(launch.OutFile));
+    if (!figures.contains("wall_ms") || !figures.contains("maxrss_kb"))
+      Quit("perf_probe gave no figures for " + argv[0]);
     Measured m;
-    m.Seconds = std::chrono::duration<double>(base::Clock::now() - start).count();
-    m.PeakBytes = static_cast<double>(peakKb) * 1024;
-    m.Text = JoinedLines(devkit::ReadFile(launch.OutFile));
+    m.Seconds = figures.at("wall_ms") / 1000;
+    m.PeakBytes = figures.at("maxrss_kb") * 1024;
+    // Standard output first, then standard error.
+    m.Text = JoinedLines(devkit::ReadFile(Tmp + "/out") + "\n" + devkit::ReadFile(launch.ErrFile));
     return m;
   }
 
