@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "devkit/process.h"
 #include "history.h"
 #include "ravo/utilities/currencies.h"
 #include "ravo/utilities/office_table.h"
-#include "support/process.h"
 
 namespace {
 
@@ -92,14 +92,14 @@ const std::string& YearOfReadings() {
         }
       }
     }
-    ravo::testing::WriteFile(done, "");
+    ravo::devkit::WriteFile(done, "");
     return dir;
   }();
   return home;
 }
 
 void BmKeepOneReadingOfEveryOffice(benchmark::State& state) {
-  const std::string dir = ravo::testing::MakeTempDir("ravo-history-bench-");
+  const std::string dir = ravo::devkit::MakeTempDir("ravo-history-bench-");
   std::filesystem::copy(YearOfReadings() + "/ravo", dir + "/ravo");
   base::Result<HistoryDb> h = ravo::rates::OpenHistoryToWrite(dir + "/ravo/history.sqlite3");
   if (!h.Ok()) return state.SkipWithError(h.Error->Text.c_str());
@@ -114,7 +114,7 @@ void BmKeepOneReadingOfEveryOffice(benchmark::State& state) {
       benchmark::Counter(double(state.iterations() * int64_t(ravo::utilities::kOffices.size())),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   h.Value.Db.reset();
-  ravo::testing::RemoveTree(dir);
+  ravo::devkit::RemoveTree(dir);
 }
 BENCHMARK(BmKeepOneReadingOfEveryOffice)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -129,20 +129,20 @@ double ChildrenCpuSeconds() {
 // The whole program on the year of readings, from start to end.
 void RunRavoRates(benchmark::State& state, const std::vector<std::string>& args) {
   const std::string home = YearOfReadings();
-  const std::string out = ravo::testing::MakeTempDir("ravo-history-bench-");
+  const std::string out = ravo::devkit::MakeTempDir("ravo-history-bench-");
   double cpu = 0;
   for (auto _ : state) {
-    ravo::testing::Launch launch;
+    ravo::devkit::Launch launch;
     launch.Argv = {RAVO_RATES_BIN, "history", std::string(ravo::utilities::kCurrencies[0].Code)};
     // "OUT/" stands for a folder of the benchmark's own.
     for (const std::string& a : args)
       launch.Argv.push_back(a.starts_with("OUT/") ? out + a.substr(3) : a);
     launch.Env = {"XDG_DATA_HOME=" + home, "TZ=UTC"};
-    launch.Out = ravo::testing::Sink::Discard;
-    launch.Err = ravo::testing::Sink::Discard;
+    launch.Out = ravo::devkit::Sink::Discard;
+    launch.Err = ravo::devkit::Sink::Discard;
     const double cpuBefore = ChildrenCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    const std::optional<int> status = ravo::testing::RunToEnd(launch);
+    const std::optional<int> status = ravo::devkit::RunToEnd(launch);
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     cpu += ChildrenCpuSeconds() - cpuBefore;
@@ -151,7 +151,7 @@ void RunRavoRates(benchmark::State& state, const std::vector<std::string>& args)
   // The processor time of the program itself, which a busy machine changes less than the time
   // that passes.
   state.counters["program_cpu_ms"] = 1000 * cpu / double(state.iterations());
-  ravo::testing::RemoveTree(out);
+  ravo::devkit::RemoveTree(out);
 }
 
 void BmHistoryText(benchmark::State& state) {

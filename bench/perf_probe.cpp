@@ -1,5 +1,5 @@
-// perf_probe: times one run of a program the same way whatever the program, for the ratio script
-// (scripts/perf-ratios.sh), which runs pairs of programs alternately through it.
+// perf_probe: times one run of a program the same way whatever the program, for the ratio
+// measurements (bench/ratios/perf_ratios.cpp), which run pairs of programs alternately through it.
 //
 //   perf_probe window [OPTIONS] -- PROGRAM [ARGS...]
 //     Starts a window program on the X display named by DISPLAY and watches the screen: the first
@@ -14,12 +14,17 @@
 //     --column: the window titled --title is a compositor's output (weston's, nested in the X
 //     server) and the program a Wayland client somewhere on it: the frame counts as shown when
 //     any pixel of the output's middle column has the colour.
-//   perf_probe run [--stdout FILE] -- PROGRAM [ARGS...]
+//   perf_probe run [--stdout FILE] [--any-status] -- PROGRAM [ARGS...]
 //     Runs a program to its end with its output in FILE (default /dev/null) and prints
-//     "wall_ms=T maxrss_kb=M", T from just before the fork to the end of the wait.
+//     "wall_ms=T maxrss_kb=M", T from just before the fork to the end of the wait. M is the
+//     program's peak resident memory as wait4 tells it, which counts what the process that
+//     forked it held at the fork (the kernel keeps the larger peak across exec): the probe is
+//     small, so M is the program's own. With --any-status any exit status is a run, and the
+//     line ends in " status=S".
 //
 // Both give up after --timeout ms (default 20000). The exit status is 0 when the program
-// showed its frame (window) or exited with status 0 (run), else 1 with the reason on stderr.
+// showed its frame (window) or exited with status 0 (run; any status with --any-status), else 1
+// with the reason on stderr.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
@@ -44,7 +49,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/x_windows.h"
+#include "devkit/x_windows.h"
 
 namespace {
 
@@ -60,6 +65,7 @@ struct Options {
   std::chrono::milliseconds Timeout{20000};
   std::string Smaps;
   bool Column = false;
+  bool AnyStatus = false;
   std::string Stdout = "/dev/null";
   std::vector<std::string> Program;
 };
@@ -87,6 +93,10 @@ Options ParseOptions(int argc, char** argv) {
     }
     if (a == "--column") {
       o.Column = true;
+      continue;
+    }
+    if (a == "--any-status") {
+      o.AnyStatus = true;
       continue;
     }
     if (i + 1 == argc) Fail(a + " needs a value");
@@ -222,7 +232,7 @@ int RunWindow(const Options& o) {
     // longer does, so that only the new program's frame is seen.
     const Clock::time_point until = Clock::now() + 5s;
     for (;;) {
-      if (const auto t = ravo::testing::MappedTopLevel(d, o.Title)) window = t->Id;
+      if (const auto t = ravo::devkit::MappedTopLevel(d, o.Title)) window = t->Id;
       if (window && !PixelIs(d, *window, o)) break;
       if (Clock::now() > until) Fail("the output still shows the colour before the start");
       std::this_thread::sleep_for(5ms);
@@ -235,7 +245,7 @@ int RunWindow(const Options& o) {
     if (waitpid(pid, &status, WNOHANG) == pid)
       Fail(o.Program[0] + " ended before its first frame was seen");
     if (!window)
-      if (const auto t = ravo::testing::MappedTopLevel(d, o.Title)) window = t->Id;
+      if (const auto t = ravo::devkit::MappedTopLevel(d, o.Title)) window = t->Id;
     if (window && PixelIs(d, *window, o)) break;
     if (Clock::now() - start > o.Timeout) {
       kill(pid, SIGKILL);
@@ -288,11 +298,12 @@ int RunToEnd(const Options& o) {
   alarm(0);
   if (r != pid) Fail("lost the child process");
   if (gTimedOut) Fail(o.Program[0] + " did not end in time");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    Fail(o.Program[0] + " failed (status " +
-         std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + ")");
-  }
-  std::printf("wall_ms=%.1f maxrss_kb=%ld\n", ms, usage.ru_maxrss);
+  const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (exitStatus != 0 && !o.AnyStatus)
+    Fail(o.Program[0] + " failed (status " + std::to_string(exitStatus) + ")");
+  std::printf("wall_ms=%.1f maxrss_kb=%ld", ms, usage.ru_maxrss);
+  if (o.AnyStatus) std::printf(" status=%d", exitStatus);
+  std::printf("\n");
   return 0;
 }
 

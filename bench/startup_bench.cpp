@@ -30,7 +30,7 @@ void BmStartToFirstFrame(benchmark::State& state) {
       std::this_thread::sleep_for(1ms);
     state.SetIterationTime(std::chrono::duration<double>(base::Clock::now() - start).count());
     CloseWindow(x, *w);
-    Wait(app.Proc, 5s);
+    devkit::Wait(app.Proc, 5s);
   }
   StopXvfb(x);
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "devkit/process.h"
 #include "support/dialogs.h"
-#include "support/process.h"
 #include "support/window_kit.h"
 
 namespace ravo::testing {
@@ -40,7 +40,7 @@ TEST(App, OpensRavoAtTheRightSizePaintsTheGradientAndClosesWithStatusZero) {
 
   const auto start = base::Clock::now();
   CloseWindow(x, *w);
-  const std::optional<int> status = Wait(app.Proc, 5s);
+  const std::optional<int> status = devkit::Wait(app.Proc, 5s);
   EXPECT_EQ(status, 0) << ReadStderr(app);
   EXPECT_LT(base::Clock::now() - start, 2s);
   EXPECT_EQ(ReadStderr(app), "");
@@ -60,9 +60,9 @@ TEST(App, CtrlQAndCtrlWCloseTheWindowWithStatusZero) {
         },
         10s);
     PressKeys(s.X, {"q", "w", "shift+q"});
-    EXPECT_EQ(Wait(s.App.Proc, 300ms), std::nullopt) << "plain keys close nothing";
+    EXPECT_EQ(devkit::Wait(s.App.Proc, 300ms), std::nullopt) << "plain keys close nothing";
     PressKeys(s.X, {keys});
-    EXPECT_EQ(Wait(s.App.Proc, 5s), 0) << ReadStderr(s.App);
+    EXPECT_EQ(devkit::Wait(s.App.Proc, 5s), 0) << ReadStderr(s.App);
     EXPECT_EQ(ReadStderr(s.App), "");
   }
 }
@@ -71,17 +71,17 @@ TEST(App, CtrlQAndCtrlWCloseTheWindowWithStatusZero) {
 // `env` NAME=value set), its standard error in a file.
 GuiProcess StartWithout(const std::vector<std::string>& unset, const std::vector<std::string>& env,
                         const std::string& out) {
-  Launch launch;
+  devkit::Launch launch;
   launch.Argv = {RAVO_BINARY};
   launch.Env = env;
   launch.Unset = unset;
-  launch.Out = Sink::File;
+  launch.Out = devkit::Sink::File;
   launch.OutFile = out;
-  return GuiProcess{Start(launch), out};
+  return GuiProcess{devkit::Start(launch), out};
 }
 
 TEST(App, WithoutADisplayStopsAtOnceWithAFatalLineAndStatusOne) {
-  const std::string dir = MakeTempDir("ravo-no-display-");
+  const std::string dir = devkit::MakeTempDir("ravo-no-display-");
   // An empty runtime folder: no Wayland socket to find by default, and nothing to warn about.
   const std::string runtime = "XDG_RUNTIME_DIR=" + dir;
   struct Case {
@@ -104,8 +104,8 @@ TEST(App, WithoutADisplayStopsAtOnceWithAFatalLineAndStatusOne) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     GuiProcess app = StartWithout(cases[i].Unset, cases[i].Env, dir + "/out" + std::to_string(i));
-    const std::optional<int> status = Wait(app.Proc, 10s);
-    Stop(app.Proc, SIGKILL);
+    const std::optional<int> status = devkit::Wait(app.Proc, 10s);
+    devkit::Stop(app.Proc, SIGKILL);
     EXPECT_EQ(status, 1);
     const std::string out = ReadStderr(app);
     ASSERT_GT(out.size(), 20u) << out;
@@ -116,20 +116,20 @@ TEST(App, WithoutADisplayStopsAtOnceWithAFatalLineAndStatusOne) {
   // A driver of no display that SDL_VIDEODRIVER names is the user's choice: the program runs.
   GuiProcess chosen =
       StartWithout({"DISPLAY", "WAYLAND_DISPLAY"}, {"SDL_VIDEODRIVER=offscreen"}, dir + "/chosen");
-  EXPECT_EQ(Wait(chosen.Proc, 2s), std::nullopt) << ReadStderr(chosen);
-  Stop(chosen.Proc, SIGKILL);
-  RemoveTree(dir);
+  EXPECT_EQ(devkit::Wait(chosen.Proc, 2s), std::nullopt) << ReadStderr(chosen);
+  devkit::Stop(chosen.Proc, SIGKILL);
+  devkit::RemoveTree(dir);
 }
 
 // Started from a desktop menu nobody reads standard error: a failure at start is shown in a
 // box titled "Ravo" too, and the program ends with status 1 when the box is closed.
 TEST(App, AFailureAtStartIsShownInABoxUntilItIsClosed) {
-  const std::string dir = MakeTempDir("ravo-box-");
+  const std::string dir = devkit::MakeTempDir("ravo-box-");
   std::filesystem::create_directories(dir + "/ravo");
   const std::string text = dir +
                            "/ravo/offices.conf:2: RAVO_TADEK_HOST: \"tadek.example/x\" is "
                            "not a host name or address with an optional port";
-  WriteFile(dir + "/ravo/offices.conf", "# hosts\nRAVO_TADEK_HOST=tadek.example/x\n");
+  devkit::WriteFile(dir + "/ravo/offices.conf", "# hosts\nRAVO_TADEK_HOST=tadek.example/x\n");
   Session s({RAVO_BINARY}, {"XDG_CONFIG_HOME=" + dir});
   const auto box = FindDialog(s.X, "Ravo", 10s);
   ASSERT_TRUE(box) << ReadStderr(s.App);
@@ -142,22 +142,22 @@ TEST(App, AFailureAtStartIsShownInABoxUntilItIsClosed) {
   EXPECT_EQ(shown.Lines, 3) << "two lines of text and the button's label";
   EXPECT_GT(shown.WidestLine, 5 * 80);
   EXPECT_LT(shown.WidestLine, 12 * 100);
-  EXPECT_EQ(Wait(s.App.Proc, 500ms), std::nullopt) << "the box waits for the person";
+  EXPECT_EQ(devkit::Wait(s.App.Proc, 500ms), std::nullopt) << "the box waits for the person";
   // The line is on standard error already.
   EXPECT_NE(ReadStderr(s.App).find(" " + text + "\n"), std::string::npos) << ReadStderr(s.App);
 
   CloseWindow(s.X, *box);
-  EXPECT_EQ(Wait(s.App.Proc, 5s), 1);
+  EXPECT_EQ(devkit::Wait(s.App.Proc, 5s), 1);
   const std::string err = ReadStderr(s.App);
   ASSERT_GT(err.size(), 20u) << err;
   EXPECT_EQ(err.substr(20), text + "\n");
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
 }
 
 // Help and the version answer on standard output without a window (there is no display to
 // open one on); anything else is a usage error.
 TEST(App, HelpVersionAndUsageErrorsAnswerWithoutAWindow) {
-  const std::string dir = MakeTempDir("ravo-options-");
+  const std::string dir = devkit::MakeTempDir("ravo-options-");
   const std::string usage = "usage: ravo [-h | --help | -V | --version]\n";
   const struct {
     std::vector<std::string> Args;
@@ -174,20 +174,20 @@ TEST(App, HelpVersionAndUsageErrorsAnswerWithoutAWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args[0]);
-    Launch launch;
+    devkit::Launch launch;
     launch.Argv = {RAVO_BINARY};
     launch.Argv.insert(launch.Argv.end(), c.Args.begin(), c.Args.end());
     launch.Unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    launch.Out = Sink::File;
+    launch.Out = devkit::Sink::File;
     launch.OutFile = dir + "/out";
-    launch.Err = Sink::File;
+    launch.Err = devkit::Sink::File;
     launch.ErrFile = dir + "/err";
-    EXPECT_EQ(RunToEnd(launch, 10s), c.Status);
-    const std::string out = ReadFile(dir + "/out");
+    EXPECT_EQ(devkit::RunToEnd(launch, 10s), c.Status);
+    const std::string out = devkit::ReadFile(dir + "/out");
     EXPECT_EQ(c.OutStart.empty() ? out : out.substr(0, c.OutStart.size()), c.OutStart) << out;
-    EXPECT_EQ(ReadFile(dir + "/err"), c.Err);
+    EXPECT_EQ(devkit::ReadFile(dir + "/err"), c.Err);
   }
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "devkit/process.h"
 #include "ravo/fetching_data/fetchers.h"
 #include "ravo/main/frame.h"
 #include "ravo/utilities/colors.h"
@@ -17,7 +18,6 @@
 #include "ravo/utilities/offices.h"
 #include "support/demo_offices.h"
 #include "support/pixels.h"
-#include "support/process.h"
 #include "support/screen.h"
 #include "support/wait.h"
 #include "support/window_kit.h"
@@ -254,7 +254,7 @@ TEST_F(E2E, RatesOfTheChosenCurrencyAndLanguageFailuresAndAChangeOfLanguage) {
   Save(App->X, Win, "failure.png");
 
   CloseWindow(App->X, Win);
-  EXPECT_EQ(Wait(App->App.Proc, 5s), 0);
+  EXPECT_EQ(devkit::Wait(App->App.Proc, 5s), 0);
 }
 
 TEST_F(E2E, ClosingDuringAFetchExitsAtOnceWithStatusZero) {
@@ -265,7 +265,7 @@ TEST_F(E2E, ClosingDuringAFetchExitsAtOnceWithStatusZero) {
       << "the Kwadrat office never received the fetch";
   const auto start = base::Clock::now();
   CloseWindow(App->X, Win);
-  EXPECT_EQ(Wait(App->App.Proc, 5s), 0) << ReadStderr(App->App);
+  EXPECT_EQ(devkit::Wait(App->App.Proc, 5s), 0) << ReadStderr(App->App);
   EXPECT_LT(base::Clock::now() - start, 2s);
 }
 

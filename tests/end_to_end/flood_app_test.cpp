@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "base/clock.h"
+#include "devkit/certificates.h"
+#include "devkit/process.h"
 #include "ravo/utilities/colors.h"
-#include "support/certificates.h"
 #include "support/h2_server.h"
-#include "support/process.h"
 #include "support/screen.h"
 #include "support/wait.h"
 #include "support/window_kit.h"
@@ -33,16 +33,16 @@ bool ShowsFailureLine(const Capture& c, const OpInputArea& tadek, const OpInputA
 
 // Keeps the capture of a failed check as a PNG in the temporary folder and says where.
 std::string SavedFor(const Capture& c, const std::string& what) {
-  const std::string path = MakeTempDir("ravo-flood-app-shot-") + "/" + what + ".png";
+  const std::string path = devkit::MakeTempDir("ravo-flood-app-shot-") + "/" + what + ".png";
   return SavePng(c, path) ? "the capture is " + path : "";
 }
 
 TEST(FloodApp, EachOfficeClickEndsInAFailureLineWithinItsDeadline) {
-  const std::string dir = MakeTempDir("ravo-flood-app-");
-  const base::Result<CertAuthority> ca = MakeCertAuthority(dir, "ca", 2);
+  const std::string dir = devkit::MakeTempDir("ravo-flood-app-");
+  const base::Result<devkit::CertAuthority> ca = devkit::MakeCertAuthority(dir, "ca", 2);
   ASSERT_TRUE(ca.Ok()) << ca.Error->Text;
-  const base::Result<ServerCert> cert =
-      IssueServerCert(ca.Value, dir, "server", {"IP:127.0.0.1"}, 2);
+  const base::Result<devkit::ServerCert> cert =
+      devkit::IssueServerCert(ca.Value, dir, "server", {"IP:127.0.0.1"}, 2);
   ASSERT_TRUE(cert.Ok()) << cert.Error->Text;
   // Tadek's server floods empty DATA frames at the first request, then frames of an unknown
   // type; Kwadrat's floods PRIORITY frames. Each counts the floods that ended, which they do
@@ -116,7 +116,7 @@ TEST(FloodApp, EachOfficeClickEndsInAFailureLineWithinItsDeadline) {
   }
   StopRawServer(*tadek);
   StopRawServer(*kwadrat);
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ std::string Described(const Capture& c, const Rects& r) {
 
 // Keeps the capture of a failed check as a PNG in the temporary folder and says where.
 std::string SavedFor(const Capture& c, const std::string& what) {
-  const std::string path = MakeTempDir("ravo-screen-app-") + "/" + what + ".png";
+  const std::string path = devkit::MakeTempDir("ravo-screen-app-") + "/" + what + ".png";
   return SavePng(c, path) ? "the capture is " + path : "";
 }
 

@@ -96,7 +96,7 @@ TEST(Wayland, TheWindowShowsAClickFetchesFromAnOfficeAndCtrlQExitsWithZero) {
   EXPECT_TRUE(buyLine(c)) << "no rates after the click: " << ReadStderr(s.App);
 
   PressKeys(s.X, {"ctrl+q"});
-  EXPECT_EQ(Wait(s.App.Proc, 10s), 0) << ReadStderr(s.App);
+  EXPECT_EQ(devkit::Wait(s.App.Proc, 10s), 0) << ReadStderr(s.App);
 }
 
 TEST(Wayland, AtOutputScaleTwoTheBufferHasScaleTwoAndTheScreenIsLaidOutAtTwoPxPerDp) {
@@ -130,7 +130,7 @@ TEST(Wayland, AtOutputScaleTwoTheBufferHasScaleTwoAndTheScreenIsLaidOutAtTwoPxPe
   EXPECT_EQ(differ(c), 0) << "pixels of the currency row unlike the layout at scale 2";
 
   PressKeys(s.X, {"ctrl+q"});
-  EXPECT_EQ(Wait(s.App.Proc, 10s), 0);
+  EXPECT_EQ(devkit::Wait(s.App.Proc, 10s), 0);
   // The window's own surface is the one given an xdg_surface role; the title bar's surfaces
   // are libdecor's and may have other scales.
   const std::string protocol = ReadStderr(s.App);
@@ -153,7 +153,7 @@ TEST(Wayland, UnderXWaylandTheWindowManagersOwnPlaceStillLeavesTheWindowWhollyOn
   // tells X11 programs neither the panel nor the frame: the window is made to fit where it lands.
   WaylandSession s({RAVO_BINARY}, {}, 1400, 1000, 1, /*xwayland=*/true);
   ASSERT_FALSE(s.W.XDisplay.empty());
-  const Xvfb xwayland{Process{}, s.W.XDisplay};
+  const Xvfb xwayland{devkit::Process{}, s.W.XDisplay};
   // The program checks where the window landed once weston has framed and placed it; then it
   // stays there.
   auto placed = [&](const std::optional<WindowInfo>& w) {
@@ -172,7 +172,7 @@ TEST(Wayland, UnderXWaylandTheWindowManagersOwnPlaceStillLeavesTheWindowWhollyOn
 TEST(Wayland, AWindowWithoutTheMeansToDrawEndsTheProgramWithOneFatalLine) {
   // No EGL for SDL's Wayland driver: neither its window nor a renderer for it can be had.
   WaylandSession s({RAVO_BINARY}, {"SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1"}, 800, 600, 1);
-  EXPECT_EQ(Wait(s.App.Proc, 10s), 1);
+  EXPECT_EQ(devkit::Wait(s.App.Proc, 10s), 1);
   const std::string err = ReadStderr(s.App);
   // Libraries may say more; the program says it once.
   const size_t first = err.find("cannot ");

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "devkit/process.h"
 #include "fetching/readers.h"
 #include "support/http_server.h"
-#include "support/process.h"
 
 namespace ravo::testing {
 namespace {
@@ -60,15 +60,15 @@ TEST(CurlOnDemand, LoadsLibcurlAtTheFirstFetchAndReadsThroughIt) {
 // not a library, so that loading libcurl fails there.
 TEST(CurlOnDemand, FetchesFailCleanlyWhereLibcurlCannotBeLoaded) {
   if (std::getenv(kMissingRun)) GTEST_SKIP() << "this is the copy";
-  const std::string dir = MakeTempDir("ravo-no-libcurl-");
-  WriteFile(dir + "/libcurl.so.4", "not a library\n");
+  const std::string dir = devkit::MakeTempDir("ravo-no-libcurl-");
+  devkit::WriteFile(dir + "/libcurl.so.4", "not a library\n");
   const std::string output = dir + "/output.txt";
-  const int status = RunCommand(
+  const int status = devkit::RunCommand(
       {"/usr/bin/env", "LD_LIBRARY_PATH=" + dir, std::string(kMissingRun) + "=1",
        std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=CurlMissing.*"},
       output);
-  const std::string log = ReadFile(output);
-  RemoveTree(dir);
+  const std::string log = devkit::ReadFile(output);
+  devkit::RemoveTree(dir);
   EXPECT_EQ(status, 0) << log;
   EXPECT_NE(log.find("[  PASSED  ] 1 test"), std::string::npos) << log;
 }

@@ -12,34 +12,34 @@
 #include <thread>
 #include <vector>
 
+#include "devkit/certificates.h"
+#include "devkit/process.h"
 #include "fetching/readers.h"
-#include "support/certificates.h"
 #include "support/h2_server.h"
-#include "support/process.h"
 
 namespace ravo::testing {
 namespace {
 
 struct Tls {
   std::string Dir;
-  ServerCert Cert;
+  devkit::ServerCert Cert;
 };
 Tls* tls = nullptr;
 
 struct Environment : ::testing::Environment {
   void SetUp() override {
     tls = new Tls;
-    tls->Dir = MakeTempDir("ravo-framing-");
-    const base::Result<CertAuthority> ca = MakeCertAuthority(tls->Dir, "ca", 2);
+    tls->Dir = devkit::MakeTempDir("ravo-framing-");
+    const base::Result<devkit::CertAuthority> ca = devkit::MakeCertAuthority(tls->Dir, "ca", 2);
     ASSERT_TRUE(ca.Ok()) << ca.Error->Text;
-    const base::Result<ServerCert> cert =
-        IssueServerCert(ca.Value, tls->Dir, "server", {"IP:127.0.0.1"}, 2);
+    const base::Result<devkit::ServerCert> cert =
+        devkit::IssueServerCert(ca.Value, tls->Dir, "server", {"IP:127.0.0.1"}, 2);
     ASSERT_TRUE(cert.Ok()) << cert.Error->Text;
     tls->Cert = cert.Value;
     setenv("SSL_CERT_FILE", ca.Value.CertFile.c_str(), 1);
   }
   void TearDown() override {
-    RemoveTree(tls->Dir);
+    devkit::RemoveTree(tls->Dir);
     delete tls;
   }
 };

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "devkit/certificates.h"
+#include "devkit/process.h"
 #include "fetching/readers.h"
-#include "support/certificates.h"
 #include "support/http_server.h"
-#include "support/process.h"
 #include "support/raw_server.h"
 
 namespace ravo::testing {
@@ -96,10 +96,10 @@ void AddRoutes(httplib::Server& s, Recorder& rec) {
 // is first used, since the client reads its settings once.
 struct Certificates {
   std::string Dir;
-  CertAuthority Trusted, Stranger;
-  ServerCert Good;       // trusted, for 127.0.0.1 and localhost
-  ServerCert WrongHost;  // trusted, for another host name only
-  ServerCert Unknown;    // for 127.0.0.1, from a CA nobody trusts
+  devkit::CertAuthority Trusted, Stranger;
+  devkit::ServerCert Good;       // trusted, for 127.0.0.1 and localhost
+  devkit::ServerCert WrongHost;  // trusted, for another host name only
+  devkit::ServerCert Unknown;    // for 127.0.0.1, from a CA nobody trusts
 };
 Certificates* certs = nullptr;
 
@@ -130,12 +130,12 @@ std::unique_ptr<HttpServer> StartQuickToStop(std::unique_ptr<httplib::Server> s)
 struct Environment : ::testing::Environment {
   void SetUp() override {
     certs = new Certificates;
-    certs->Dir = MakeTempDir("ravo-fetch-tls-");
+    certs->Dir = devkit::MakeTempDir("ravo-fetch-tls-");
     constexpr int kDays = 2;
-    certs->Trusted = Made(MakeCertAuthority(certs->Dir, "trusted-ca", kDays));
-    certs->Stranger = Made(MakeCertAuthority(certs->Dir, "stranger-ca", kDays));
-    certs->Good = Made(IssueServerCert(certs->Trusted, certs->Dir, "good",
-                                       {"DNS:localhost", "IP:127.0.0.1"}, kDays));
+    certs->Trusted = Made(devkit::MakeCertAuthority(certs->Dir, "trusted-ca", kDays));
+    certs->Stranger = Made(devkit::MakeCertAuthority(certs->Dir, "stranger-ca", kDays));
+    certs->Good = Made(devkit::IssueServerCert(certs->Trusted, certs->Dir, "good",
+                                               {"DNS:localhost", "IP:127.0.0.1"}, kDays));
     certs->WrongHost = Made(IssueServerCert(certs->Trusted, certs->Dir, "wrong-host",
                                             {"DNS:rates.example.invalid"}, kDays));
     certs->Unknown =
@@ -155,7 +155,7 @@ struct Environment : ::testing::Environment {
     StopHttpServer(*servers->Plain);
     StopHttpServer(*servers->Tls);
     delete servers;
-    RemoveTree(certs->Dir);
+    devkit::RemoveTree(certs->Dir);
     delete certs;
   }
 };
@@ -284,15 +284,15 @@ TEST_F(ReaderCalls, IgnoreProxiesNamedInTheEnvironment) {
 }
 
 TEST_F(ReaderCalls, SpeakHttp2WithAServerThatOnlySpeaksHttp2) {
-  const std::string docroot = MakeTempDir("ravo-h2-");
-  WriteFile(docroot + "/tabela.htm", kKwadratPage);
+  const std::string docroot = devkit::MakeTempDir("ravo-h2-");
+  devkit::WriteFile(docroot + "/tabela.htm", kKwadratPage);
   Nghttpd h2 =
       StartNghttpd(docroot, certs->Good.CertFile, certs->Good.KeyFile, certs->Dir + "/nghttpd.log");
-  ASSERT_GT(h2.Server.Pid, 0) << ReadFile(certs->Dir + "/nghttpd.log");
+  ASSERT_GT(h2.Server.Pid, 0) << devkit::ReadFile(certs->Dir + "/nghttpd.log");
   const auto got =
       FetchEur(Kwadrat(), "https://127.0.0.1:" + std::to_string(h2.Port) + "/tabela.htm");
   StopNghttpd(h2);
-  RemoveTree(docroot);
+  devkit::RemoveTree(docroot);
   ASSERT_TRUE(got.Ok()) << ErrorText(got);
   EXPECT_EQ(got.Value.BuyRate, "4.2500");
   EXPECT_EQ(got.Value.SellRate, "4.3200");
@@ -311,7 +311,7 @@ TEST_F(ReaderCalls, ReuseTheConnectionForTheNextCallToTheSameHost) {
 
 // Failures before any response: the fetch text wrapping `Get "URL": reason`.
 TEST_F(ReaderCalls, FailToFetchWithTheRequestAndItsUrlNamed) {
-  auto trust = [](const ServerCert& cert) {
+  auto trust = [](const devkit::ServerCert& cert) {
     auto s = std::make_unique<httplib::SSLServer>(cert.CertFile.c_str(), cert.KeyFile.c_str());
     s->Get("/", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(kSupersamPage, "text/html");
@@ -362,11 +362,11 @@ TEST_F(ReaderCalls, ReturnAUrlThatDoesNotParseUnwrapped) {
 
 TEST_F(ReaderCalls, ReadErrorPagesAndCompressedBodiesAsPagesWithoutTheTable) {
   auto gzipped = std::make_unique<httplib::Server>();
-  const std::string dir = MakeTempDir("ravo-gzip-");
-  WriteFile(dir + "/page.html", kKwadratPage);
-  ASSERT_EQ(RunCommand({"gzip", "-n", dir + "/page.html"}), 0);
-  const std::string compressed = ReadFile(dir + "/page.html.gz");
-  RemoveTree(dir);
+  const std::string dir = devkit::MakeTempDir("ravo-gzip-");
+  devkit::WriteFile(dir + "/page.html", kKwadratPage);
+  ASSERT_EQ(devkit::RunCommand({"gzip", "-n", dir + "/page.html"}), 0);
+  const std::string compressed = devkit::ReadFile(dir + "/page.html.gz");
+  devkit::RemoveTree(dir);
   gzipped->Get("/tabela.htm", [&](const httplib::Request&, httplib::Response& res) {
     res.set_header("Content-Encoding", "gzip");
     res.set_content(compressed, "text/html");

@@ -52,8 +52,8 @@ TEST(BadStores, ProgramLogsTheFailureAndExits1) {
         x, *box, [&](const Capture& s) { return WritingOf(s).Lines == c.BoxLines + 1; }, 5s);
     EXPECT_EQ(WritingOf(shown).Lines, c.BoxLines + 1) << "and the button's label";
     CloseWindow(x, *box);
-    const std::optional<int> status = Wait(p.Proc, 30s);
-    Stop(p.Proc, SIGKILL);
+    const std::optional<int> status = devkit::Wait(p.Proc, 30s);
+    devkit::Stop(p.Proc, SIGKILL);
     ASSERT_TRUE(status) << "the program did not exit";
     EXPECT_EQ(*status, 1);
     // One entry: the time stamp, the failure's text, a line end; nothing from a frame loop.

@@ -5,8 +5,8 @@
 
 #include <regex>
 
+#include "devkit/process.h"
 #include "fonts/coff_object.h"
-#include "support/process.h"
 
 namespace ravo::testing {
 namespace {
@@ -14,16 +14,16 @@ namespace {
 constexpr const char* kAssembler = "x86_64-w64-mingw32-as";
 
 TEST(WindowsFontStore, AssemblesToCoffWithEverySymbolTheTableUses) {
-  const std::string as = FindProgram(kAssembler);
+  const std::string as = devkit::FindProgram(kAssembler);
   ASSERT_NE(as, "") << kAssembler << " is not on PATH: install the Debian package "
                     << "binutils-mingw-w64-x86-64 (scripts/setup.sh does)";
-  const std::string dir = MakeTempDir("ravo-coff-");
+  const std::string dir = devkit::MakeTempDir("ravo-coff-");
   const std::string object = dir + "/store.obj";
   const int status =
-      RunCommand({as, "-o", object, RAVO_COFF_STORE_DIR "/store_bytes.S"}, dir + "/as.log");
-  const std::string log = ReadFile(dir + "/as.log");
-  const CoffObject obj = ReadCoffObject(ReadFile(object));
-  RemoveTree(dir);
+      devkit::RunCommand({as, "-o", object, RAVO_COFF_STORE_DIR "/store_bytes.S"}, dir + "/as.log");
+  const std::string log = devkit::ReadFile(dir + "/as.log");
+  const CoffObject obj = ReadCoffObject(devkit::ReadFile(object));
+  devkit::RemoveTree(dir);
   ASSERT_EQ(status, 0) << log;
   ASSERT_EQ(obj.Error, "");
   EXPECT_EQ(obj.Machine, kCoffMachineAmd64);
@@ -34,7 +34,7 @@ TEST(WindowsFontStore, AssemblesToCoffWithEverySymbolTheTableUses) {
     return nullptr;
   };
   // The table's rows: {"store path", start symbol, end symbol}; the symbols are extern "C".
-  const std::string table = ReadFile(RAVO_COFF_STORE_DIR "/store_table.cpp");
+  const std::string table = devkit::ReadFile(RAVO_COFF_STORE_DIR "/store_table.cpp");
   const std::regex row(R"re(\{"([^"]*)", (\w+), (\w+)\},)re");
   int rows = 0;
   for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it, ++rows) {
@@ -59,7 +59,7 @@ TEST(WindowsFontStore, AssemblesToCoffWithEverySymbolTheTableUses) {
     ASSERT_LE(stop->Value, section.Data.size());
     const std::string file = path.substr(path.rfind('/') + 1);
     EXPECT_TRUE(section.Data.substr(begin->Value, stop->Value - begin->Value) ==
-                ReadFile(RAVO_COFF_FILES_DIR "/" + file))
+                devkit::ReadFile(RAVO_COFF_FILES_DIR "/" + file))
         << path << ": the bytes between the symbols are not the file's";
   }
   EXPECT_EQ(rows, 2);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "devkit/process.h"
 #include "fuzzing/checks.h"
-#include "support/process.h"
 
 namespace {
 
@@ -42,18 +42,18 @@ std::vector<fs::path> Inputs(const fs::path& seeds, const fs::path& found) {
 
 TEST(FuzzInputs, PagesWalkSoundly) {
   for (const fs::path& file : Inputs(kSeedPages, kFound / "page"))
-    EXPECT_EQ(CheckPage(ReadFile(file)), "") << file;
+    EXPECT_EQ(CheckPage(ravo::devkit::ReadFile(file)), "") << file;
 }
 
 TEST(FuzzInputs, SelectorsCompileAndQuerySoundly) {
   for (const fs::path& file : Inputs(kSeedSelectors, kFound / "selector"))
-    EXPECT_EQ(CheckSelector(ReadFile(file)), "") << file;
+    EXPECT_EQ(CheckSelector(ravo::devkit::ReadFile(file)), "") << file;
 }
 
 TEST(FuzzInputs, ReadersFetchPagesSoundly) {
   auto server = StartBodyServer();
   for (const fs::path& file : Inputs(kSeedPages, kFound / "reader"))
-    EXPECT_EQ(CheckReaders(ReadFile(file), *server), "") << file;
+    EXPECT_EQ(CheckReaders(ravo::devkit::ReadFile(file), *server), "") << file;
   StopBodyServer(*server);
 }
 

@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "support/process.h"
+#include "devkit/process.h"
 #include "support/raw_server.h"
 #include "support/screen.h"
 #include "support/wait.h"
@@ -45,8 +45,8 @@ TEST(LostDisplay, TheEndOfTheXServerIsOneFatalLineAndStatusOne) {
       ASSERT_TRUE(WaitFor([&] { return silent->Accepted.load() > 0; }, 10s)) << "the fetch";
     }
 
-    Stop(s.X.Server, c.Signal);
-    EXPECT_EQ(Wait(s.App.Proc, 20s), 1);
+    devkit::Stop(s.X.Server, c.Signal);
+    EXPECT_EQ(devkit::Wait(s.App.Proc, 20s), 1);
     const std::string out = ReadStderr(s.App);
     const std::regex line("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} " +
                           std::string("lost the connection to the display \"") + s.X.Display +

@@ -7,21 +7,21 @@
 #include <filesystem>
 #include <string>
 
+#include "devkit/process.h"
 #include "resources/xml_elements.h"
-#include "support/process.h"
 
 namespace ravo::testing {
 namespace {
 
 // The build installed into a fresh prefix for each test.
 struct Installed : ::testing::Test {
-  std::string Prefix = MakeTempDir("ravo-install-");
+  std::string Prefix = devkit::MakeTempDir("ravo-install-");
   void SetUp() override {
-    const int status = RunCommand({"cmake", "--install", RAVO_BUILD_DIR, "--prefix", Prefix},
-                                  Prefix + "/install.log");
-    ASSERT_EQ(status, 0) << ReadFile(Prefix + "/install.log");
+    const int status = devkit::RunCommand(
+        {"cmake", "--install", RAVO_BUILD_DIR, "--prefix", Prefix}, Prefix + "/install.log");
+    ASSERT_EQ(status, 0) << devkit::ReadFile(Prefix + "/install.log");
   }
-  void TearDown() override { RemoveTree(Prefix); }
+  void TearDown() override { devkit::RemoveTree(Prefix); }
 };
 
 // Width and height from a PNG file's IHDR chunk; 0 x 0 when it is no PNG.
@@ -40,27 +40,27 @@ TEST_F(Installed, IconsForEverySizeOfTheIconTheme) {
   for (uint32_t size : {16u, 32u, 48u, 64u, 128u, 256u}) {
     const std::string n = std::to_string(size);
     const std::string path = Prefix + "/share/icons/hicolor/" + n + "x" + n + "/apps/ravo.png";
-    EXPECT_EQ(PngSize(ReadFile(path)), std::make_pair(size, size)) << path;
+    EXPECT_EQ(PngSize(devkit::ReadFile(path)), std::make_pair(size, size)) << path;
   }
 }
 
 TEST_F(Installed, CompletionAndSettingsExample) {
   // The build writes the completion from its template and the program's tables.
-  EXPECT_EQ(ReadFile(Prefix + "/share/bash-completion/completions/ravo-rates"),
-            ReadFile(RAVO_BUILD_DIR "/tools/ravo_rates/ravo-rates.bash"));
-  EXPECT_EQ(ReadFile(Prefix + "/share/doc/ravo/offices.conf.example"),
-            ReadFile(RAVO_SOURCE_DIR "/resources/offices.conf.example"));
+  EXPECT_EQ(devkit::ReadFile(Prefix + "/share/bash-completion/completions/ravo-rates"),
+            devkit::ReadFile(RAVO_BUILD_DIR "/tools/ravo_rates/ravo-rates.bash"));
+  EXPECT_EQ(devkit::ReadFile(Prefix + "/share/doc/ravo/offices.conf.example"),
+            devkit::ReadFile(RAVO_SOURCE_DIR "/resources/offices.conf.example"));
 }
 
 TEST_F(Installed, TheLicenceIsMitEverywhere) {
-  const std::string licence = ReadFile(RAVO_SOURCE_DIR "/LICENSE");
+  const std::string licence = devkit::ReadFile(RAVO_SOURCE_DIR "/LICENSE");
   ASSERT_EQ(licence.rfind("MIT License\n\nCopyright (c) 2026 the Ravo authors\n", 0), 0u);
-  const std::string copyright = ReadFile(Prefix + "/share/doc/ravo/copyright");
+  const std::string copyright = devkit::ReadFile(Prefix + "/share/doc/ravo/copyright");
   EXPECT_NE(copyright.find(licence), std::string::npos) << copyright;
   EXPECT_EQ(copyright.find("All rights reserved"), std::string::npos);
 
   const std::string metainfo = Prefix + "/share/metainfo/invalid.ravo.Ravo.metainfo.xml";
-  const XmlDocument doc = ReadXml(ReadFile(metainfo));
+  const XmlDocument doc = ReadXml(devkit::ReadFile(metainfo));
   ASSERT_EQ(doc.Error, "");
   std::map<std::string, std::string> licences;
   for (int i = 0; i < int(doc.Elements.size()); ++i) {
@@ -70,11 +70,11 @@ TEST_F(Installed, TheLicenceIsMitEverywhere) {
   EXPECT_EQ(licences, (std::map<std::string, std::string>{{"component/metadata_license", "CC0-1.0"},
                                                           {"component/project_license", "MIT"}}));
 
-  const std::string appstream = FindProgram("appstreamcli");
+  const std::string appstream = devkit::FindProgram("appstreamcli");
   ASSERT_NE(appstream, "") << "appstreamcli is not on PATH: scripts/setup.sh installs appstream";
   const std::string log = Prefix + "/appstream.log";
-  EXPECT_EQ(RunCommand({appstream, "validate", "--pedantic", "--no-net", metainfo}, log), 0)
-      << ReadFile(log);
+  EXPECT_EQ(devkit::RunCommand({appstream, "validate", "--pedantic", "--no-net", metainfo}, log), 0)
+      << devkit::ReadFile(log);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <functional>
 #include <set>
 
+#include "devkit/process.h"
 #include "resources/res_file.h"
 #include "resources/xml_elements.h"
-#include "support/process.h"
 
 namespace ravo::testing {
 namespace {
@@ -30,25 +30,25 @@ struct Compiled {
 const Compiled& CompiledScript() {
   static const Compiled compiled = [] {
     Compiled c;
-    const std::string windres = FindProgram(kWindres);
+    const std::string windres = devkit::FindProgram(kWindres);
     if (windres.empty()) {
       c.Error = std::string(kWindres) +
                 " is not on PATH: install the Debian package binutils-mingw-w64-x86-64 "
                 "(scripts/setup.sh does)";
       return c;
     }
-    const std::string dir = MakeTempDir("ravo-res-");
+    const std::string dir = devkit::MakeTempDir("ravo-res-");
     const std::string res = dir + "/ravo.res";
     const std::string log = dir + "/windres.log";
-    if (RunCommand({windres, "-O", "res", RAVO_RC_FILE, res}, log) != 0) {
-      c.Error = windres + " failed on " RAVO_RC_FILE ":\n" + ReadFile(log);
+    if (devkit::RunCommand({windres, "-O", "res", RAVO_RC_FILE, res}, log) != 0) {
+      c.Error = windres + " failed on " RAVO_RC_FILE ":\n" + devkit::ReadFile(log);
     } else {
-      c.Bytes = ReadFile(res);
+      c.Bytes = devkit::ReadFile(res);
       ResFile file = ReadResFile(c.Bytes);
       c.Error = file.Error;
       c.Entries = std::move(file.Entries);
     }
-    RemoveTree(dir);
+    devkit::RemoveTree(dir);
     return c;
   }();
   return compiled;
@@ -217,7 +217,7 @@ TEST(WindowsResources, ScriptCompilesToTheIconGroupAndTheManifest) {
 
   const ResEntry* manifest = Find(c.Entries, kRtManifest, 1);
   ASSERT_NE(manifest, nullptr) << "no RT_MANIFEST resource named 1";
-  EXPECT_TRUE(manifest->Data == ReadFile(RAVO_MANIFEST_FILE))
+  EXPECT_TRUE(manifest->Data == devkit::ReadFile(RAVO_MANIFEST_FILE))
       << "the manifest resource is not the bytes of " RAVO_MANIFEST_FILE;
   EXPECT_EQ(Lines(ManifestProblems(manifest->Data)), "");
 
@@ -255,7 +255,7 @@ TEST(WindowsResources, IconGroupCheckCatchesEachFault) {
 
 // The manifest check must notice each declaration that goes missing or changes.
 TEST(WindowsResources, ManifestCheckCatchesEachFault) {
-  const std::string manifest = ReadFile(RAVO_MANIFEST_FILE);
+  const std::string manifest = devkit::ReadFile(RAVO_MANIFEST_FILE);
   ASSERT_EQ(Lines(ManifestProblems(manifest)), "");
   const std::pair<std::string, std::string> edits[] = {
       {">true</dpiAware>", ">false</dpiAware>"},

@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "base/clip.h"
+#include "devkit/process.h"
 #include "ravo/utilities/ca_file.h"
 #include "ravo/utilities/offices.h"
 #include "ravo/utilities/settings_file.h"
-#include "support/process.h"
 
 namespace ravo::utilities {
 namespace {
@@ -172,13 +172,13 @@ TEST(SettingsFile, PathFollowsTheXdgRules) {
 }
 
 struct SettingsFolder : ::testing::Test {
-  std::string Dir = testing::MakeTempDir("ravo-settings-");
+  std::string Dir = devkit::MakeTempDir("ravo-settings-");
   std::string File = Dir + "/ravo/offices.conf";
   Environment Env{{"XDG_CONFIG_HOME", Dir}};
-  void TearDown() override { testing::RemoveTree(Dir); }
+  void TearDown() override { devkit::RemoveTree(Dir); }
   void Write(const std::string& text) {
     std::filesystem::create_directories(Dir + "/ravo");
-    testing::WriteFile(File, text);
+    devkit::WriteFile(File, text);
   }
 };
 
@@ -245,10 +245,10 @@ TEST_F(SettingsFolder, AFileOverTheLimitIsRefused) {
 TEST_F(SettingsFolder, TheCaFileIsCheckedWhereverItIsSet) {
   const std::string pem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
   const std::string good = Dir + "/ca.pem", other = Dir + "/other.pem";
-  testing::WriteFile(good, "# my office's authority\n" + pem);
-  testing::WriteFile(other, pem);
-  testing::WriteFile(Dir + "/key.pem", "-----BEGIN PRIVATE KEY-----\nMIIB\n");
-  testing::WriteFile(Dir + "/large.pem", pem);
+  devkit::WriteFile(good, "# my office's authority\n" + pem);
+  devkit::WriteFile(other, pem);
+  devkit::WriteFile(Dir + "/key.pem", "-----BEGIN PRIVATE KEY-----\nMIIB\n");
+  devkit::WriteFile(Dir + "/large.pem", pem);
   std::filesystem::resize_file(Dir + "/large.pem", kMaxCaFileBytes + 1);
   const struct {
     std::string Value, Problem;  // no problem: the file serves
@@ -360,10 +360,10 @@ TEST_F(SettingsFolder, TheEnvironmentWinsPerSettingOverTheFile) {
 // The example that the package ships parses as it stands (all commented out), and with its
 // setting lines uncommented (the file of authorities given as one that is there).
 TEST(SettingsFile, TheShippedExampleIsAValidFile) {
-  const std::string dir = testing::MakeTempDir("ravo-example-");
+  const std::string dir = devkit::MakeTempDir("ravo-example-");
   const std::string ca = dir + "/office-ca.pem";
-  testing::WriteFile(ca, "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
-  const std::string example = testing::ReadFile(RAVO_SETTINGS_EXAMPLE);
+  devkit::WriteFile(ca, "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
+  const std::string example = devkit::ReadFile(RAVO_SETTINGS_EXAMPLE);
   ASSERT_FALSE(example.empty());
   base::Result<FileSettings> r = ParseSettingsFile(example, "offices.conf.example");
   ASSERT_TRUE(r.Ok()) << r.Error->Text;
@@ -380,7 +380,7 @@ TEST(SettingsFile, TheShippedExampleIsAValidFile) {
     at = end == std::string::npos ? example.size() : end + 1;
   }
   r = ParseSettingsFile(uncommented, "offices.conf.example");
-  testing::RemoveTree(dir);
+  devkit::RemoveTree(dir);
   ASSERT_TRUE(r.Ok()) << r.Error->Text;
   EXPECT_EQ(r.Value.size(), kOffices.size() + 1);
   EXPECT_EQ(r.Value["RAVO_CA_FILE"], ca);

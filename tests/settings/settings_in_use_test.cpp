@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "devkit/process.h"
 #include "ravo/main/fetch_tasks.h"
 #include "ravo/utilities/app_state.h"
 #include "ravo/utilities/colors.h"
 #include "ravo/utilities/offices.h"
 #include "support/demo_offices.h"
-#include "support/process.h"
 #include "support/screen.h"
 #include "support/window_kit.h"
 
@@ -30,21 +30,21 @@ struct ToolRun {
 // ravo-rates with `args`, `env` added and SSL_CERT_FILE taken out of its environment.
 ToolRun RavoRates(const std::vector<std::string>& args, const std::vector<std::string>& env,
                   const std::string& dir) {
-  Launch launch;
+  devkit::Launch launch;
   launch.Argv = {RAVO_RATES_BIN};
   launch.Argv.insert(launch.Argv.end(), args.begin(), args.end());
   launch.Env = env;
   launch.Unset = {"SSL_CERT_FILE"};
-  launch.Out = Sink::File;
+  launch.Out = devkit::Sink::File;
   launch.OutFile = dir + "/out";
-  launch.Err = Sink::File;
+  launch.Err = devkit::Sink::File;
   launch.ErrFile = dir + "/err";
-  const std::optional<int> status = RunToEnd(launch, 60s);
-  return {status, ReadFile(dir + "/out"), ReadFile(dir + "/err")};
+  const std::optional<int> status = devkit::RunToEnd(launch, 60s);
+  return {status, devkit::ReadFile(dir + "/out"), devkit::ReadFile(dir + "/err")};
 }
 
 TEST(FirstRun, BothProgramsSayHowToSetAnOfficesHost) {
-  const std::string dir = MakeTempDir("ravo-first-run-");
+  const std::string dir = devkit::MakeTempDir("ravo-first-run-");
   // The window's task for each office, with no settings: the entry that the panel shows.
   const std::vector<std::string> noSettings = {"XDG_CONFIG_HOME=" + dir};
   auto environment = [&](const char* name) -> const char* {
@@ -81,12 +81,12 @@ TEST(FirstRun, BothProgramsSayHowToSetAnOfficesHost) {
   for (const utilities::OfficeFacts& o : utilities::kOffices)
     EXPECT_NE(run.Out.find("no host is set: put " + std::string(o.HostSetting)), std::string::npos)
         << run.Out;
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
 }
 
 struct CaFile : ::testing::Test {
   DemoOffices Demo{DEMO_BINARY};
-  std::string Dir = MakeTempDir("ravo-ca-file-");
+  std::string Dir = devkit::MakeTempDir("ravo-ca-file-");
   std::string Authority;             // the demo's authority, as SSL_CERT_FILE names it
   std::vector<std::string> Offices;  // the demo's host settings without SSL_CERT_FILE
 
@@ -101,13 +101,13 @@ struct CaFile : ::testing::Test {
     Offices.push_back("XDG_CONFIG_HOME=" + Dir);
     std::filesystem::create_directories(Dir + "/ravo");
   }
-  void TearDown() override { RemoveTree(Dir); }
-  void Settings(const std::string& text) { WriteFile(Dir + "/ravo/offices.conf", text); }
+  void TearDown() override { devkit::RemoveTree(Dir); }
+  void Settings(const std::string& text) { devkit::WriteFile(Dir + "/ravo/offices.conf", text); }
 };
 
 TEST_F(CaFile, RavoRatesTrustsTheFileItNames) {
   const std::string wrong = Dir + "/other.pem";
-  WriteFile(wrong, "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
+  devkit::WriteFile(wrong, "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
   const struct {
     const char* Name;
     std::string File;                // the settings file's text
@@ -169,7 +169,7 @@ TEST_F(CaFile, TheWindowTrustsTheFileOfItsSettings) {
       15s);
   EXPECT_TRUE(panelHas(c, utilities::AppColors.Success)) << "a failure line, not Tadek's rates";
   CloseWindow(s.X, *w);
-  EXPECT_EQ(Wait(s.App.Proc, 5s), 0);
+  EXPECT_EQ(devkit::Wait(s.App.Proc, 5s), 0);
   EXPECT_EQ(ReadStderr(s.App), "");
 }
 

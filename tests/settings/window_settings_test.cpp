@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "devkit/process.h"
 #include "ravo/utilities/office_table.h"
-#include "support/process.h"
 
 namespace ravo::testing {
 namespace {
@@ -35,20 +35,20 @@ struct Outcome {
 // Runs `argv` with `env` added and no display, its standard output and error in one file.
 Outcome RunWithoutDisplay(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                           const std::string& out) {
-  Launch launch;
+  devkit::Launch launch;
   launch.Argv = argv;
   launch.Env = env;
   // No display, and a time limit: were the settings not read first, the window would fail in
   // its own way or, where SDL finds another video driver, stay open.
   launch.Unset = {"DISPLAY", "WAYLAND_DISPLAY"};
-  launch.Out = Sink::File;
+  launch.Out = devkit::Sink::File;
   launch.OutFile = out;
-  const std::optional<int> status = RunToEnd(launch, std::chrono::seconds(20));
-  return {status, ReadFile(out)};
+  const std::optional<int> status = devkit::RunToEnd(launch, std::chrono::seconds(20));
+  return {status, devkit::ReadFile(out)};
 }
 
 TEST(ProgramSettings, ABadSettingStopsBothProgramsWithTheSameText) {
-  const std::string dir = MakeTempDir("ravo-window-settings-");
+  const std::string dir = devkit::MakeTempDir("ravo-window-settings-");
   const std::string file = dir + "/ravo/offices.conf";
   std::filesystem::create_directories(dir + "/ravo");
   const std::string notAHost = "\" is not a host name or address with an optional port";
@@ -109,7 +109,7 @@ TEST(ProgramSettings, ABadSettingStopsBothProgramsWithTheSameText) {
     if (c.Text.empty() && c.Env.empty()) {
       std::filesystem::create_directory(file);
     } else if (!c.Text.empty()) {
-      WriteFile(file, c.Text);
+      devkit::WriteFile(file, c.Text);
       if (c.Text == "#") std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
     }
     std::vector<std::string> env = c.Env;
@@ -125,7 +125,7 @@ TEST(ProgramSettings, ABadSettingStopsBothProgramsWithTheSameText) {
     EXPECT_EQ(rates.Status, 2) << rates.Err;
     EXPECT_EQ(rates.Err, "ravo-rates: " + c.Message + "\n");
   }
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
 }
 
 }  // namespace

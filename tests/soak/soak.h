@@ -53,7 +53,7 @@ struct Soak {
 
   testing::Xvfb X;
   std::unique_ptr<testing::DemoOffices> Demo;
-  testing::Process App;
+  devkit::Process App;
   testing::WindowInfo Win;
   ScreenMap Map;
 

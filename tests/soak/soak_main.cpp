@@ -22,8 +22,8 @@
 #include <filesystem>
 #include <random>
 
+#include "devkit/process.h"
 #include "soak/soak.h"
-#include "support/process.h"
 
 namespace ravo::soak {
 
@@ -119,11 +119,11 @@ bool StartAll(Soak& s) {
   }
   // The demo offices with rates that move. Under ThreadSanitizer their own reports are noted in
   // the summary but do not stop them: they are the fixture, not the program under test.
-  testing::Launch demo;
+  devkit::Launch demo;
   demo.Argv = Runner(s);
   demo.Argv.push_back(s.Opt.Demo);
   if (s.Opt.Tsan) demo.Env = {TsanOptions(false)};
-  demo.Err = testing::Sink::File;
+  demo.Err = devkit::Sink::File;
   demo.ErrFile = s.Out + "/demo.stderr";
   s.Demo = std::make_unique<testing::DemoOffices>(demo);
   if (!s.Demo->Ready()) {
@@ -132,24 +132,24 @@ bool StartAll(Soak& s) {
     return false;
   }
 
-  testing::Launch app;
+  devkit::Launch app;
   app.Argv = Runner(s);
   app.Argv.push_back(s.Opt.App);
   app.Env = {"DISPLAY=" + s.X.Display};
   app.Env.insert(app.Env.end(), s.Demo->Env.begin(), s.Demo->Env.end());
   if (s.Opt.Tsan) app.Env.push_back(TsanOptions(true));
   app.Unset = {"GDK_SCALE"};  // one px per dp, as the screen map is laid out
-  app.Out = testing::Sink::Inherit;
-  app.Err = testing::Sink::File;
+  app.Out = devkit::Sink::Inherit;
+  app.Err = devkit::Sink::File;
   app.ErrFile = s.Out + "/app.stderr";
-  s.App = testing::Start(app);
+  s.App = devkit::Start(app);
   const std::optional<testing::WindowInfo> w =
       s.App.Pid > 0 ? testing::FindWindow(s.X, "Ravo", std::chrono::milliseconds(s.Lim.Answer * 6))
                     : std::nullopt;
   if (!w || w->Width != 1000 || w->Height != 1000) {
     std::fprintf(stderr, "soak: %s; its standard error:\n%s",
                  w ? "the Ravo window is not 1000 × 1000 px" : "no Ravo window",
-                 testing::ReadFile(app.ErrFile).c_str());
+                 devkit::ReadFile(app.ErrFile).c_str());
     return false;
   }
   s.Win = *w;
@@ -226,8 +226,8 @@ int main(int argc, char** argv) {
     Drive(s);
     status = Interrupted() ? 130 : Report(s);
   }
-  ravo::testing::Stop(s.App, SIGKILL);
+  ravo::devkit::Stop(s.App, SIGKILL);
   s.Demo.reset();
-  ravo::testing::StopXvfb(s.X);
+  ravo::devkit::StopXvfb(s.X);
   return status;
 }

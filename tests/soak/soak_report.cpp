@@ -107,7 +107,7 @@ int Report(Soak& s) {
   }
   if (s.ExitStatus) std::printf("  %-18s status %d\n", "window closed", *s.ExitStatus);
   if (s.Opt.Tsan &&
-      testing::ReadFile(s.Out + "/demo.stderr").find("ThreadSanitizer") != std::string::npos) {
+      devkit::ReadFile(s.Out + "/demo.stderr").find("ThreadSanitizer") != std::string::npos) {
     std::printf(
         "  note: the demo offices (the fixture) had ThreadSanitizer reports, see "
         "%s/demo.stderr\n",

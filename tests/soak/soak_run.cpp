@@ -9,8 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include "devkit/process.h"
 #include "soak/soak.h"
-#include "support/process.h"
 
 namespace ravo::soak {
 
@@ -59,7 +59,7 @@ bool Probe(Soak& s) {
 // The program writes fatal messages only (and ThreadSanitizer its reports): anything new on its
 // standard error is a finding.
 void CheckStderr(Soak& s) {
-  const std::string err = testing::ReadFile(s.Out + "/app.stderr");
+  const std::string err = devkit::ReadFile(s.Out + "/app.stderr");
   if (static_cast<long>(err.size()) <= s.StderrSeen) return;
   std::string news = err.substr(s.StderrSeen, 400);
   std::replace(news.begin(), news.end(), '\n', ' ');
@@ -71,7 +71,7 @@ void CheckStderr(Soak& s) {
 // what it wrote.
 bool CheckAlive(Soak& s) {
   if (s.App.Pid <= 0) return false;
-  const std::optional<int> status = testing::Wait(s.App, 0ms);
+  const std::optional<int> status = devkit::Wait(s.App, 0ms);
   if (!status && s.App.Pid > 0) return true;
   Finding(s, "the program ended while it was being driven: " +
                  (status ? DescribeExit(*status) : std::string("status unknown")));
@@ -86,12 +86,12 @@ bool CheckAlive(Soak& s) {
 // window gone) is left to the checks that follow.
 void Click(Soak& s, int x, int y) {
   const std::string w = std::to_string(s.Win.Id);
-  testing::Launch xdotool;
+  devkit::Launch xdotool;
   xdotool.Argv = {"xdotool",         "mousemove", "--window", w,         std::to_string(x),
                   std::to_string(y), "mousedown", "1",        "mouseup", "1",
                   "mousemove",       "--window",  w,          "5",       "995"};
   xdotool.Env = {"DISPLAY=" + s.X.Display};
-  testing::RunToEnd(xdotool, 20s);
+  devkit::RunToEnd(xdotool, 20s);
   ++s.Clicks;
 }
 
@@ -291,7 +291,7 @@ void SampleFigures(Soak& s) {
                 << std::flush;
   if (!s.HwmEarly && now >= s.EarlyMs) s.HwmEarly = f->VmHwmKb;
   CheckStderr(s);
-  if (s.Demo->Proc.Pid <= 0 || testing::Wait(s.Demo->Proc, 0ms)) {
+  if (s.Demo->Proc.Pid <= 0 || devkit::Wait(s.Demo->Proc, 0ms)) {
     Finding(s, "the demo offices ended (the fixture failed, not the program)");
     s.Stop = true;
   }
@@ -339,7 +339,7 @@ void Finish(Soak& s) {
   if (!Halted(s)) SampleFigures(s);
   if (Halted(s) || !CheckAlive(s)) return;
   testing::CloseWindow(s.X, s.Win);
-  const std::optional<int> status = testing::Wait(s.App, std::chrono::milliseconds(s.Lim.Answer));
+  const std::optional<int> status = devkit::Wait(s.App, std::chrono::milliseconds(s.Lim.Answer));
   if (!status) {
     Finding(s, "the program did not end within " + std::to_string(s.Lim.Answer / 1000) +
                    " s of a close of its window");

@@ -9,10 +9,10 @@ namespace ravo::testing {
 
 namespace {
 
-Launch SteadyDemo(const std::string& binary) {
-  Launch launch;
+devkit::Launch SteadyDemo(const std::string& binary) {
+  devkit::Launch launch;
   launch.Argv = {binary, "--steady"};
-  launch.Err = Sink::Inherit;
+  launch.Err = devkit::Sink::Inherit;
   return launch;
 }
 
@@ -20,9 +20,9 @@ Launch SteadyDemo(const std::string& binary) {
 
 DemoOffices::DemoOffices(const std::string& binary) : DemoOffices(SteadyDemo(binary)) {}
 
-DemoOffices::DemoOffices(Launch launch) : StateDir(MakeTempDir("ravo-demo-")) {
+DemoOffices::DemoOffices(devkit::Launch launch) : StateDir(devkit::MakeTempDir("ravo-demo-")) {
   launch.Argv.insert(launch.Argv.end(), {"--base-port", "0", "--state-dir", StateDir});
-  launch.Out = Sink::Pipe;
+  launch.Out = devkit::Sink::Pipe;
   // A group of its own: stopping it also stops the TLS fronts that it starts.
   launch.OwnGroup = true;
   launch.ParentDeathSignal = SIGTERM;
@@ -48,8 +48,8 @@ DemoOffices::DemoOffices(Launch launch) : StateDir(MakeTempDir("ravo-demo-")) {
 }
 
 DemoOffices::~DemoOffices() {
-  Stop(Proc);
-  RemoveTree(StateDir);
+  devkit::Stop(Proc);
+  devkit::RemoveTree(StateDir);
 }
 
 bool DemoOffices::SetMode(const std::string& office, const std::string& mode) {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "devkit/process.h"
 
 namespace ravo::testing {
 
 struct DemoOffices {
-  Process Proc;
+  devkit::Process Proc;
   std::vector<std::string> Env;  // NAME=value settings that point the program at them
   int Control = 0;               // port of the mode switch
   std::string StateDir;
@@ -21,7 +21,7 @@ struct DemoOffices {
   // The same with the caller's own launch: it names the binary (after any program that runs
   // it) and options such as --steady, and says where standard error goes; the ports, the state
   // folder and the pipe for the settings are added here.
-  explicit DemoOffices(Launch launch);
+  explicit DemoOffices(devkit::Launch launch);
   ~DemoOffices();
   DemoOffices(const DemoOffices&) = delete;
   DemoOffices& operator=(const DemoOffices&) = delete;

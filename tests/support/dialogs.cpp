@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "base/clock.h"
-#include "support/x_windows.h"
+#include "devkit/x_windows.h"
 
 namespace ravo::testing {
 namespace {
@@ -44,7 +44,7 @@ std::optional<WindowInfo> MappedDialog(Display* d, const std::string& title) {
   for (unsigned i = 0; i < n && !found; ++i) {
     XWindowAttributes a;
     if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable &&
-        TitleOf(d, kids[i]) == title && IsDialog(d, kids[i]))
+        devkit::TitleOf(d, kids[i]) == title && IsDialog(d, kids[i]))
       found = WindowInfo{kids[i], a.x, a.y, a.width, a.height};
   }
   if (kids) XFree(kids);

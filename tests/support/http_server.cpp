@@ -56,17 +56,17 @@ Nghttpd StartNghttpd(const std::string& docroot, const std::string& certFile,
                      const std::string& keyFile, const std::string& logFile) {
   Nghttpd s;
   s.Port = ClosedPort();
-  Launch launch;
+  devkit::Launch launch;
   launch.Argv = {
       "nghttpd", "--address=127.0.0.1", "--htdocs=" + docroot, std::to_string(s.Port), keyFile,
       certFile};
-  launch.Out = Sink::File;
+  launch.Out = devkit::Sink::File;
   launch.OutFile = logFile;
-  s.Server = Start(launch);
+  s.Server = devkit::Start(launch);
   const auto end = base::Clock::now() + std::chrono::seconds(10);
   while (s.Server.Pid > 0 && !Accepts(s.Port)) {
     if (base::Clock::now() > end) {
-      Stop(s.Server);
+      devkit::Stop(s.Server);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -75,7 +75,7 @@ Nghttpd StartNghttpd(const std::string& docroot, const std::string& certFile,
 }
 
 void StopNghttpd(Nghttpd& s) {
-  Stop(s.Server);
+  devkit::Stop(s.Server);
 }
 
 }  // namespace ravo::testing

@@ -8,7 +8,7 @@
 
 #include <httplib.h>
 
-#include "support/process.h"
+#include "devkit/process.h"
 
 namespace ravo::testing {
 
@@ -27,7 +27,7 @@ void StopHttpServer(HttpServer& server);
 std::string BaseUrl(const HttpServer& server, const std::string& host = "127.0.0.1");
 
 struct Nghttpd {
-  Process Server;
+  devkit::Process Server;
   int Port = 0;
 };
 

@@ -13,27 +13,18 @@ using namespace std::chrono_literals;
 
 Weston StartWeston(const Xvfb& x, int widthPt, int heightPt, int scale, bool xwayland) {
   Weston w;
-  w.RuntimeDir = MakeTempDir("ravo-weston-");  // mkdtemp makes it 0700, as Wayland wants
-  w.Socket = "wayland-ravo-test";
-  Launch launch;
-  launch.Argv = {"weston", "--backend=x11-backend.so", "--use-pixman",
-                 "--width=" + std::to_string(widthPt), "--height=" + std::to_string(heightPt),
-                 "--scale=" + std::to_string(scale), "--socket=" + w.Socket, "--idle-time=0",
-                 "--log=" + w.RuntimeDir + "/weston.log",
-                 // The screenshooter answers only then; kept on for looking at a failed test.
-                 "--debug"};
-  if (xwayland) launch.Argv.push_back("--xwayland");
-  launch.Env = {"DISPLAY=" + x.Display, "XDG_RUNTIME_DIR=" + w.RuntimeDir};
-  launch.Unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"};
-  launch.Err = Sink::Discard;
-  launch.OwnGroup = true;  // its desktop shell client goes with it
-  w.Proc = Start(launch);
-  const std::string socket = w.RuntimeDir + "/" + w.Socket;
-  if (!WaitFor([&] { return std::filesystem::exists(socket); }, 20s)) {
-    ADD_FAILURE() << "weston did not start (is the weston package installed?): "
-                  << ReadFile(w.RuntimeDir + "/weston.log");
+  devkit::WestonOptions options;
+  options.XDisplay = x.Display;
+  options.WidthPt = widthPt, options.HeightPt = heightPt, options.Scale = scale;
+  options.Socket = "wayland-ravo-test";
+  options.XWayland = xwayland;
+  options.Debug = true;  // the screenshooter answers only then; kept on for a failed test
+  base::Result<devkit::Weston> server = devkit::StartWeston(options);
+  if (!server.Ok()) {
+    ADD_FAILURE() << server.Error->Text;
     return w;
   }
+  w.Server = std::move(server.Value);
   const std::optional<WindowInfo> output = FindWindow(x, "Weston Compositor - screen0", 10s);
   if (!output) {
     ADD_FAILURE() << "weston shows no output window";
@@ -45,7 +36,7 @@ Weston StartWeston(const Xvfb& x, int widthPt, int heightPt, int scale, bool xwa
   const std::string mark = "xserver listening on display ";
   WaitFor(
       [&] {
-        const std::string log = ReadFile(w.RuntimeDir + "/weston.log");
+        const std::string log = devkit::ReadFile(w.Server.LogFile);
         const size_t at = log.find(mark);
         if (at == std::string::npos) return false;
         const size_t end = log.find_first_of(" \n", at + mark.size());
@@ -58,24 +49,23 @@ Weston StartWeston(const Xvfb& x, int widthPt, int heightPt, int scale, bool xwa
 }
 
 void StopWeston(Weston& w) {
-  Stop(w.Proc);
-  if (!w.RuntimeDir.empty()) RemoveTree(w.RuntimeDir);
+  devkit::StopWeston(w.Server);
 }
 
 GuiProcess StartWaylandProcess(const std::vector<std::string>& argv, const Weston& w,
                                const std::vector<std::string>& env) {
   GuiProcess p;
-  p.StderrPath = w.RuntimeDir + "/program-stderr";
-  Launch launch;
+  p.StderrPath = w.Server.RuntimeDir + "/program-stderr";
+  devkit::Launch launch;
   launch.Argv = argv;
-  launch.Env = {"WAYLAND_DISPLAY=" + w.Socket, "XDG_RUNTIME_DIR=" + w.RuntimeDir};
+  launch.Env = devkit::WaylandClientEnv(w.Server);
   launch.Env.insert(launch.Env.end(), env.begin(), env.end());
   // DISPLAY only as the caller sets it (XWayland's); never the Xvfb's that weston runs in.
   launch.Unset = {"DISPLAY", "SDL_VIDEODRIVER", "GDK_SCALE"};
-  launch.Out = Sink::Inherit;
-  launch.Err = Sink::File;
+  launch.Out = devkit::Sink::Inherit;
+  launch.Err = devkit::Sink::File;
   launch.ErrFile = p.StderrPath;
-  p.Proc = Start(launch);
+  p.Proc = devkit::Start(launch);
   return p;
 }
 

@@ -1,7 +1,6 @@
-// Wayland for tests: weston with its x11 backend, nested in a private Xvfb, and programs started
-// on it with WAYLAND_DISPLAY alone. Weston's output is an X window on the Xvfb server, so the
-// window kit's captures and xdotool's pointer and keys reach the Wayland clients through it.
-// (Weston's headless backend offers no seat, and SDL 2.26 crashes in SDL_Init there.)
+// Wayland for tests: weston (devkit/displays.h) nested in a private Xvfb, and programs started on
+// it with WAYLAND_DISPLAY alone. Weston's output is an X window on the Xvfb server, so the window
+// kit's captures and xdotool's pointer and keys reach the Wayland clients through it.
 #pragma once
 
 #include <chrono>
@@ -9,17 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "devkit/displays.h"
+#include "devkit/process.h"
 #include "support/window_kit.h"
 
 namespace ravo::testing {
 
 struct Weston {
-  Process Proc;
-  std::string RuntimeDir;  // XDG_RUNTIME_DIR, private to this compositor
-  std::string Socket;      // WAYLAND_DISPLAY
-  WindowInfo Output;       // weston's output window on the Xvfb server
-  std::string XDisplay;    // with XWayland: the X display it serves (":N"), for X11 programs
+  devkit::Weston Server;
+  WindowInfo Output;     // weston's output window on the Xvfb server
+  std::string XDisplay;  // with XWayland: the X display it serves (":N"), for X11 programs
 };
 
 // Starts weston on `x` with one output of `widthPt` × `heightPt` points at `scale` (the output
@@ -48,7 +46,7 @@ struct WaylandSession {
     App = StartWaylandProcess(argv, W, all);
   }
   ~WaylandSession() {
-    Stop(App.Proc, SIGKILL);
+    devkit::Stop(App.Proc, SIGKILL);
     StopWeston(W);
     StopXvfb(X);
   }

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "base/clock.h"
-#include "support/process.h"
-#include "support/x_windows.h"
+#include "devkit/process.h"
+#include "devkit/x_windows.h"
 
 namespace ravo::testing {
 
@@ -43,31 +43,11 @@ struct Conn {
 }  // namespace
 
 Xvfb StartXvfb(int w, int h, int depth) {
-  // -displayfd: Xvfb picks a free display and writes its number there once it listens.
-  Xvfb x;
-  Launch launch;
-  launch.Argv = {
-      "Xvfb",      "-displayfd",
-      "1",         "-screen",
-      "0",         std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth),
-      "-nolisten", "tcp",
-      "-noreset"};
-  launch.Out = Sink::Pipe;
-  launch.Err = Sink::Discard;
-  launch.ParentDeathSignal = SIGTERM;
-  x.Server = Start(launch);
-  const std::optional<std::string> number = ReadLine(x.Server, 20s);
-  if (!number || number->empty()) {
-    ADD_FAILURE() << "Xvfb did not start (is the xvfb package installed?)";
-    return x;
-  }
-  x.Display = ":" + *number;
-  return x;
+  base::Result<Xvfb> x = devkit::StartXvfb(w, h, depth);
+  if (!x.Ok()) ADD_FAILURE() << x.Error->Text;
+  return std::move(x.Value);
 }
 
-void StopXvfb(Xvfb& x) {
-  Stop(x.Server);
-}
 void SetRootResources(const Xvfb& x, const std::string& text) {
   Conn c(x);
   ASSERT_NE(c.D, nullptr);
@@ -94,20 +74,20 @@ GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
   const int fd = mkstemp(path);
   if (fd >= 0) close(fd);
   p.StderrPath = path;
-  Launch launch;
+  devkit::Launch launch;
   launch.Argv = argv;
   launch.Env = {"DISPLAY=" + x.Display};
   launch.Unset = {"GDK_SCALE"};  // the desktop's scale is the server's and the test's to choose
-  launch.Out = Sink::Inherit;
-  launch.Err = Sink::File;
+  launch.Out = devkit::Sink::Inherit;
+  launch.Err = devkit::Sink::File;
   launch.ErrFile = p.StderrPath;
   launch.Env.insert(launch.Env.end(), env.begin(), env.end());
-  p.Proc = Start(launch);
+  p.Proc = devkit::Start(launch);
   return p;
 }
 
 std::string ReadStderr(const GuiProcess& p) {
-  return ReadFile(p.StderrPath);
+  return devkit::ReadFile(p.StderrPath);
 }
 
 std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
@@ -116,7 +96,7 @@ std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
   if (!c.D) return std::nullopt;
   const auto end = base::Clock::now() + timeout;
   for (;;) {
-    if (const std::optional<TopLevel> t = MappedTopLevel(c.D, title)) {
+    if (const std::optional<devkit::TopLevel> t = devkit::MappedTopLevel(c.D, title)) {
       const XWindowAttributes& a = t->Attributes;
       return WindowInfo{t->Id, t->RootX, t->RootY, a.width, a.height, t->Frame};
     }
@@ -248,11 +228,11 @@ void Xdotool(const Xvfb& x, std::vector<std::string> args) {
   args.insert(args.begin(), "xdotool");
   std::string line;
   for (const std::string& a : args) line += a + " ";
-  Launch launch;
+  devkit::Launch launch;
   launch.Argv = args;
   launch.Env = {"DISPLAY=" + x.Display};
-  launch.Err = Sink::Inherit;
-  EXPECT_EQ(RunToEnd(launch, 20s), 0) << line;
+  launch.Err = devkit::Sink::Inherit;
+  EXPECT_EQ(devkit::RunToEnd(launch, 20s), 0) << line;
 }
 
 }  // namespace

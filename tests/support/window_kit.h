@@ -12,19 +12,18 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "support/process.h"
+#include "devkit/displays.h"
+#include "devkit/process.h"
 #include "toolkit/color.h"
 
 namespace ravo::testing {
 
-struct Xvfb {
-  Process Server;
-  std::string Display;  // ":N"
-};
+// A private X server: its process and its display (":N").
+using Xvfb = devkit::XServer;
 
-// Starts Xvfb on a free display with one screen of w × h × depth; stops the test on failure.
+// Starts Xvfb on a free display with one screen of w × h × depth; fails the test when it does not
+// start. devkit::StopXvfb stops it.
 Xvfb StartXvfb(int w = 1280, int h = 1100, int depth = 24);
-void StopXvfb(Xvfb& x);
 
 // What a desktop session puts on the root window before programs start: the X resource
 // database (RESOURCE_MANAGER, as `xrdb` loads it) and the part of the screen that its panels
@@ -34,7 +33,7 @@ void SetWorkArea(const Xvfb& x, int left, int top, int width, int height);
 
 // A program started on an Xvfb display, with its standard error kept in a file.
 struct GuiProcess {
-  Process Proc;
+  devkit::Process Proc;
   std::string StderrPath;
 };
 
@@ -113,7 +112,7 @@ struct Session {
     App = StartGuiProcess(argv, X, env);
   }
   ~Session() {
-    Stop(App.Proc, SIGKILL);
+    devkit::Stop(App.Proc, SIGKILL);
     StopXvfb(X);
   }
   Session(const Session&) = delete;

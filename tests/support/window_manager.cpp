@@ -62,19 +62,20 @@ bool Managed(const Xvfb& x) {
   return has;
 }
 
-Process StartOn(const Xvfb& x, const std::string& configDir, std::vector<std::string> argv) {
-  Launch launch;
+devkit::Process StartOn(const Xvfb& x, const std::string& configDir,
+                        std::vector<std::string> argv) {
+  devkit::Launch launch;
   launch.Argv = std::move(argv);
   launch.Env = {"DISPLAY=" + x.Display, "XDG_CONFIG_HOME=" + configDir};
-  launch.Err = Sink::Discard;
-  return Start(launch);
+  launch.Err = devkit::Sink::Discard;
+  return devkit::Start(launch);
 }
 
 }  // namespace
 
 Desktop StartDesktop(const Xvfb& x, bool panel) {
   Desktop d;
-  d.ConfigDir = MakeTempDir("ravo-desktop-");
+  d.ConfigDir = devkit::MakeTempDir("ravo-desktop-");
   d.Wm = StartOn(x, d.ConfigDir, {"openbox"});
   if (!WaitFor([&] { return Managed(x); }, 20s)) {
     ADD_FAILURE() << "openbox did not start (is the openbox package installed?)";
@@ -99,9 +100,9 @@ Desktop StartDesktop(const Xvfb& x, bool panel) {
 }
 
 void StopDesktop(Desktop& d) {
-  Stop(d.Panel);
+  devkit::Stop(d.Panel);
   Stop(d.Wm);
-  if (!d.ConfigDir.empty()) RemoveTree(d.ConfigDir);
+  if (!d.ConfigDir.empty()) devkit::RemoveTree(d.ConfigDir);
 }
 
 std::optional<ScreenRect> WorkArea(const Xvfb& x) {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "devkit/process.h"
 #include "support/window_kit.h"
 
 namespace ravo::testing {
 
 struct Desktop {
-  Process Wm, Panel;
+  devkit::Process Wm, Panel;
   std::string ConfigDir;  // XDG_CONFIG_HOME of both, private to the test
 };
 
@@ -44,7 +44,7 @@ struct DesktopSession {
     App = StartGuiProcess(argv, X, env);
   }
   ~DesktopSession() {
-    Stop(App.Proc, SIGKILL);
+    devkit::Stop(App.Proc, SIGKILL);
     StopDesktop(D);
     StopXvfb(X);
   }

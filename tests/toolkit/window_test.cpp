@@ -6,7 +6,7 @@
 #include <string_view>
 #include <thread>
 
-#include "support/process.h"
+#include "devkit/process.h"
 #include "support/wait.h"
 #include "support/window_kit.h"
 #include "toolkit/window.h"
@@ -111,7 +111,8 @@ TEST(Window, AFrameDrawnWhileTheWindowIsResizedIsFollowedByOneOfTheNewSize) {
   ASSERT_TRUE(w);
   std::thread([] { toolkit::Invalidate(*gWindow); }).join();
   const toolkit::FrameEvent stale = NextFrame();
-  ASSERT_EQ(RunCommand({"xdotool", "windowsize", std::to_string(w->Id), "360", "240"}), 0);
+  ASSERT_EQ(
+      ravo::devkit::RunCommand({"xdotool", "windowsize", std::to_string(w->Id), "360", "240"}), 0);
   std::optional<WindowInfo> resized;
   WaitFor(
       [&] {

@@ -7,15 +7,15 @@
 #include <filesystem>
 
 #include "chart.h"
+#include "devkit/process.h"
 #include "ravo/utilities/office_table.h"
-#include "support/process.h"
 
 namespace ravo::rates {
 namespace {
 
-using testing::MakeTempDir;
-using testing::ReadFile;
-using testing::RemoveTree;
+using devkit::MakeTempDir;
+using devkit::ReadFile;
+using devkit::RemoveTree;
 
 // A day of five-minute readings for each office of the table, each at its own level, moving a
 // little.
@@ -64,7 +64,7 @@ bool ColourNear(cairo_surface_t* image, double x, double y, toolkit::Color c) {
 }
 
 TEST(Chart, EachOfficesLinesInItsColourWhereTheirRatesAre) {
-  const std::string dir = MakeTempDir("ravo-chart-");
+  const std::string dir = devkit::MakeTempDir("ravo-chart-");
   const ChartData data = Day();
   const std::string png = dir + "/eur.png";
   const base::Result<void> drawn = DrawChart(data, ChartFormat::Png, png);
@@ -111,17 +111,17 @@ TEST(Chart, EachOfficesLinesInItsColourWhereTheirRatesAre) {
 
   const std::string svg = dir + "/eur.svg";
   ASSERT_TRUE(DrawChart(data, ChartFormat::Svg, svg).Ok());
-  const std::string text = ReadFile(svg);
+  const std::string text = devkit::ReadFile(svg);
   EXPECT_TRUE(text.starts_with("<?xml")) << text.substr(0, 100);
   EXPECT_NE(text.find("width=\"" + std::to_string(kChartWidth)), std::string::npos);
   EXPECT_NE(text.find("height=\"" + std::to_string(kChartHeight)), std::string::npos);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2)
       << "nothing but the two charts";
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
 }
 
 TEST(Chart, NothingToDrawOrNowhereToWriteIsAFailureThatLeavesNoFile) {
-  const std::string dir = MakeTempDir("ravo-chart-");
+  const std::string dir = devkit::MakeTempDir("ravo-chart-");
   ChartData empty;
   empty.Currency = "GBP";
   base::Result<void> drawn = DrawChart(empty, ChartFormat::Png, dir + "/gbp.png");
@@ -140,7 +140,7 @@ TEST(Chart, NothingToDrawOrNowhereToWriteIsAFailureThatLeavesNoFile) {
   EXPECT_TRUE(drawn.Error->Text.starts_with("cannot write the chart " + dir + "/eur.svg: "))
       << drawn.Error->Text;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "devkit/process.h"
 #include "ravo/utilities/currencies.h"
 #include "ravo/utilities/office_buttons.h"
 #include "ravo/utilities/offices.h"
-#include "support/process.h"
 
 namespace ravo::testing {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 // The words that the completion offers for the command line `words`, the last one being the
 // word under the cursor, one per line.
 std::string Offers(const std::vector<std::string>& words) {
-  const std::string dir = MakeTempDir("ravo-completion-");
+  const std::string dir = devkit::MakeTempDir("ravo-completion-");
   // The words go to bash as its arguments, never as script text.
   std::vector<std::string> argv{"bash",
                                 "--norc",
@@ -31,9 +31,9 @@ std::string Offers(const std::vector<std::string>& words) {
                                 "printf '%s\\n' \"${COMPREPLY[@]}\"",
                                 RAVO_COMPLETION};
   argv.insert(argv.end(), words.begin(), words.end());
-  const int status = RunCommand(argv, dir + "/out");
-  std::string out = ReadFile(dir + "/out");
-  RemoveTree(dir);
+  const int status = devkit::RunCommand(argv, dir + "/out");
+  std::string out = devkit::ReadFile(dir + "/out");
+  devkit::RemoveTree(dir);
   return status == 0 ? out : "status " + std::to_string(status) + ": " + out;
 }
 
@@ -104,8 +104,9 @@ TEST(Completion, OffersCommandsOfficesCurrenciesAndEachCommandsOptions) {
 }
 
 TEST(Completion, OffersFoldersAndChartFilesAfterPlotAndRegistersForTheCommand) {
-  const std::string dir = MakeTempDir("ravo-completion-");
-  for (const char* name : {"a.png", "b.txt", "c.SVG", "d.svg.txt"}) WriteFile(dir + "/" + name, "");
+  const std::string dir = devkit::MakeTempDir("ravo-completion-");
+  for (const char* name : {"a.png", "b.txt", "c.SVG", "d.svg.txt"})
+    devkit::WriteFile(dir + "/" + name, "");
   std::filesystem::create_directory(dir + "/e");
   std::string offers = Offers({"ravo-rates", "history", "EUR", "--plot", dir + "/"});
   std::vector<std::string> lines;
@@ -114,17 +115,17 @@ TEST(Completion, OffersFoldersAndChartFilesAfterPlotAndRegistersForTheCommand) {
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{dir + "/a.png", dir + "/c.SVG", dir + "/e"}));
 
-  RunCommand({"bash", "--norc", "--noprofile", "-c", "source \"$0\" && complete -p ravo-rates",
-              RAVO_COMPLETION},
-             dir + "/out");
-  EXPECT_EQ(ReadFile(dir + "/out"), "complete -F _ravo_rates ravo-rates\n");
-  RemoveTree(dir);
+  devkit::RunCommand({"bash", "--norc", "--noprofile", "-c",
+                      "source \"$0\" && complete -p ravo-rates", RAVO_COMPLETION},
+                     dir + "/out");
+  EXPECT_EQ(devkit::ReadFile(dir + "/out"), "complete -F _ravo_rates ravo-rates\n");
+  devkit::RemoveTree(dir);
 }
 
 // The manual page names the offices of the table, in its order, with their names and how they
 // quote, their host settings, and only currencies of the table as examples.
 TEST(ManPage, ListsTheTablesOfficesSettingsAndCurrencies) {
-  const std::string page = ReadFile(RAVO_MAN_PAGE);
+  const std::string page = devkit::ReadFile(RAVO_MAN_PAGE);
   std::vector<std::string> lines;
   for (size_t at = 0; at < page.size(); at = page.find('\n', at) + 1)
     lines.push_back(page.substr(at, page.find('\n', at) - at));

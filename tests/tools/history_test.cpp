@@ -86,7 +86,7 @@ StoredReading Kept(const utilities::OfficeFacts& office, const std::string& curr
 }
 
 TEST(History, KeepsReadingsAndGivesThemBackOldestFirst) {
-  const std::string dir = MakeTempDir("ravo-history-");
+  const std::string dir = devkit::MakeTempDir("ravo-history-");
   const std::string path = HistoryIn(dir);
   base::Result<std::optional<HistoryDb>> none = rates::OpenHistoryToRead(path);
   ASSERT_TRUE(none.Ok()) << none.Error->Text;
@@ -130,7 +130,7 @@ TEST(History, KeepsReadingsAndGivesThemBackOldestFirst) {
   Db db(path);
   EXPECT_EQ(db.Column("PRAGMA user_version"), std::vector<std::string>{"1"});
   EXPECT_EQ(db.Column("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
 }
 
 // Readings of every office kept with --record, then shown as text, JSON (with the manual's
@@ -138,7 +138,7 @@ TEST(History, KeepsReadingsAndGivesThemBackOldestFirst) {
 TEST(History, RecordedReadingsShownAsTextJsonCsvAndAChart) {
   DemoOffices demo(DEMO_BINARY);
   ASSERT_TRUE(demo.Ready());
-  const std::string dir = MakeTempDir("ravo-history-");
+  const std::string dir = devkit::MakeTempDir("ravo-history-");
   std::vector<std::string> env = demo.Env;
   env.push_back("XDG_DATA_HOME=" + dir);
   env.push_back("TZ=UTC");
@@ -202,7 +202,7 @@ TEST(History, RecordedReadingsShownAsTextJsonCsvAndAChart) {
   run = RavoRates({"history", kOther, "--plot", dir + "/other.svg"}, env);
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "ravo-rates: no readings of " + kOther + " to draw\n");
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
 }
 
 // A history that cannot be used: how to make it from a path, and what ravo-rates says of it.
@@ -221,7 +221,7 @@ void ExpectAClearFailure(const Unusable& c) {
   });
   const std::string office(PlainOffice().Key);
   const std::string url = BaseUrl(*server->Http) + "/";
-  const std::string dir = MakeTempDir("ravo-history-");
+  const std::string dir = devkit::MakeTempDir("ravo-history-");
   const std::string path = HistoryIn(dir);
   std::filesystem::create_directories(dir + "/ravo");
   const std::unique_ptr<Db> held = c.Make(path);
@@ -241,20 +241,20 @@ void ExpectAClearFailure(const Unusable& c) {
 
   // Two readings, two lines; one word about the history.
   RatesProcess watch = StartRavoRates(WatchArgs(kCurrency, {"--every", "100ms"}), env);
-  EXPECT_TRUE(ReadLine(watch.Proc, 10s));
-  EXPECT_TRUE(ReadLine(watch.Proc, 10s));
-  Stop(watch.Proc, SIGTERM);
+  EXPECT_TRUE(devkit::ReadLine(watch.Proc, 10s));
+  EXPECT_TRUE(devkit::ReadLine(watch.Proc, 10s));
+  devkit::Stop(watch.Proc, SIGTERM);
   EXPECT_EQ(watch.Err(),
             "ravo-rates: " + message + "; the watch goes on without keeping its readings\n");
   Finish(watch);
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
 }
 
 TEST(History, ADamagedOrForeignOrNewerHistoryIsAClearFailure) {
   const Unusable cases[] = {
       {"damaged",
        [](const std::string& path) {
-         WriteFile(path, std::string(8192, 'x'));
+         devkit::WriteFile(path, std::string(8192, 'x'));
          return nullptr;
        },
        "cannot open the history PATH: file is not a database"},
@@ -295,7 +295,7 @@ TEST(History, AFolderThatCannotBeWritten) {
   auto server = StartOfficeServer([](int n) {
     return PlainOfficePage({{kCurrency, "", 4.0 + n * 0.001, 4.5 + n * 0.001}});
   });
-  const std::string dir = MakeTempDir("ravo-history-");
+  const std::string dir = devkit::MakeTempDir("ravo-history-");
   chmod(dir.c_str(), 0555);
   // Root writes every folder: the commands run as nobody then.
   const std::vector<std::string> asNobody =
@@ -318,14 +318,14 @@ TEST(History, AFolderThatCannotBeWritten) {
   EXPECT_EQ(run.Status, 0) << run.Err;
 
   RatesProcess watch = StartRavoRates(WatchArgs(kCurrency, {"--every", "100ms"}), env, asNobody);
-  EXPECT_TRUE(ReadLine(watch.Proc, 10s));
-  EXPECT_TRUE(ReadLine(watch.Proc, 10s));
-  Stop(watch.Proc, SIGTERM);
+  EXPECT_TRUE(devkit::ReadLine(watch.Proc, 10s));
+  EXPECT_TRUE(devkit::ReadLine(watch.Proc, 10s));
+  devkit::Stop(watch.Proc, SIGTERM);
   EXPECT_EQ(watch.Err(),
             "ravo-rates: " + message + "; the watch goes on without keeping its readings\n");
   Finish(watch);
   chmod(dir.c_str(), 0755);
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
   StopOfficeServer(*server);
 }
 
@@ -339,7 +339,8 @@ std::vector<std::string> SellsOf(const std::vector<std::string>& lines) {
 // Every line a watch has written, up to its end.
 std::vector<std::string> RestOf(RatesProcess& p) {
   std::vector<std::string> lines;
-  while (const std::optional<std::string> line = ReadLine(p.Proc, 5s)) lines.push_back(*line);
+  while (const std::optional<std::string> line = devkit::ReadLine(p.Proc, 5s))
+    lines.push_back(*line);
   return lines;
 }
 
@@ -357,7 +358,7 @@ std::unique_ptr<OfficeServer> EverChanging() {
 // out, and leaves a history that opens and is whole.
 TEST(History, AKilledWatchLosesNoReadingItShowed) {
   auto server = EverChanging();
-  const std::string dir = MakeTempDir("ravo-history-");
+  const std::string dir = devkit::MakeTempDir("ravo-history-");
   const std::vector<std::string> env = {"XDG_DATA_HOME=" + dir, HostSettingFor(*server)};
   std::mt19937 random(std::random_device{}());
   std::set<std::string> shown;
@@ -367,7 +368,7 @@ TEST(History, AKilledWatchLosesNoReadingItShowed) {
     const int lines = std::uniform_int_distribution(3, 30)(random);
     std::vector<std::string> read;
     for (int i = 0; i < lines; ++i) {
-      const std::optional<std::string> line = ReadLine(watch.Proc, 10s);
+      const std::optional<std::string> line = devkit::ReadLine(watch.Proc, 10s);
       ASSERT_TRUE(line) << watch.Err();
       read.push_back(*line);
     }
@@ -375,7 +376,7 @@ TEST(History, AKilledWatchLosesNoReadingItShowed) {
         std::chrono::microseconds(std::uniform_int_distribution(0, 5000)(random)));
     kill(watch.Proc.Pid, SIGKILL);
     // What it wrote up to its end, read or not yet.
-    EXPECT_EQ(Wait(watch.Proc, 10s), 128 + SIGKILL);
+    EXPECT_EQ(devkit::Wait(watch.Proc, 10s), 128 + SIGKILL);
     for (const std::string& sell : SellsOf(read)) shown.insert(sell);
     for (const std::string& sell : SellsOf(RestOf(watch))) shown.insert(sell);
     Finish(watch);
@@ -387,7 +388,7 @@ TEST(History, AKilledWatchLosesNoReadingItShowed) {
   const std::set<std::string> keptSet(kept.begin(), kept.end());
   for (const std::string& sell : shown) EXPECT_TRUE(keptSet.count(sell)) << sell << " was lost";
   EXPECT_EQ(RavoRates({"history", kCurrency, "--csv"}, env).Status, 0);
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
   StopOfficeServer(*server);
 }
 
@@ -395,21 +396,21 @@ TEST(History, AKilledWatchLosesNoReadingItShowed) {
 // reading that it showed, and only those.
 TEST(History, TwoWatchesWritingAtOnceLoseNothing) {
   auto server = EverChanging();
-  const std::string dir = MakeTempDir("ravo-history-");
+  const std::string dir = devkit::MakeTempDir("ravo-history-");
   const std::vector<std::string> env = {"XDG_DATA_HOME=" + dir, HostSettingFor(*server)};
   RatesProcess first = StartRavoRates(WatchArgs(kCurrency, {"--every", "5ms", "--json"}), env);
   RatesProcess second = StartRavoRates(WatchArgs(kOther, {"--every", "5ms", "--json"}), env);
   for (int i = 0; i < 40; ++i) {
-    ASSERT_TRUE(ReadLine(first.Proc, 10s)) << first.Err();
-    ASSERT_TRUE(ReadLine(second.Proc, 10s)) << second.Err();
+    ASSERT_TRUE(devkit::ReadLine(first.Proc, 10s)) << first.Err();
+    ASSERT_TRUE(devkit::ReadLine(second.Proc, 10s)) << second.Err();
   }
   kill(first.Proc.Pid, SIGTERM);
   kill(second.Proc.Pid, SIGTERM);
   // The lines not read yet are in the pipes; the 40 read ones were each a reading too.
   const size_t firstShown = 40 + RestOf(first).size();
   const size_t secondShown = 40 + RestOf(second).size();
-  EXPECT_EQ(Wait(first.Proc, 10s), 128 + SIGTERM);
-  EXPECT_EQ(Wait(second.Proc, 10s), 128 + SIGTERM);
+  EXPECT_EQ(devkit::Wait(first.Proc, 10s), 128 + SIGTERM);
+  EXPECT_EQ(devkit::Wait(second.Proc, 10s), 128 + SIGTERM);
   EXPECT_EQ(first.Err() + second.Err(), "");
   Db db(HistoryIn(dir));
   EXPECT_EQ(db.Column("SELECT count(*) FROM reading WHERE currency = '" + kCurrency + "'"),
@@ -418,7 +419,7 @@ TEST(History, TwoWatchesWritingAtOnceLoseNothing) {
             std::vector<std::string>{std::to_string(secondShown)});
   Finish(first);
   Finish(second);
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
   StopOfficeServer(*server);
 }
 
@@ -427,10 +428,10 @@ TEST(History, AWatchKeepsEveryReading) {
   auto server = StartOfficeServer([](int) {
     return PlainOfficePage({{kCurrency, "", 4.26, 4.31}});
   });
-  const std::string dir = MakeTempDir("ravo-history-");
+  const std::string dir = devkit::MakeTempDir("ravo-history-");
   const std::vector<std::string> env = {"XDG_DATA_HOME=" + dir, HostSettingFor(*server)};
   RatesProcess watch = StartRavoRates(WatchArgs(kCurrency, {"--every", "20ms"}), env);
-  ASSERT_TRUE(ReadLine(watch.Proc, 10s));
+  ASSERT_TRUE(devkit::ReadLine(watch.Proc, 10s));
   for (int i = 0; i < 500 &&
                   [&] {
                     std::lock_guard lock(server->Mu);
@@ -438,7 +439,7 @@ TEST(History, AWatchKeepsEveryReading) {
                   }();
        ++i)
     std::this_thread::sleep_for(10ms);
-  Stop(watch.Proc, SIGTERM);
+  devkit::Stop(watch.Proc, SIGTERM);
   EXPECT_EQ(RestOf(watch).size(), 0u) << "the rates never changed";
   const int requests = [&] {
     std::lock_guard lock(server->Mu);
@@ -451,7 +452,7 @@ TEST(History, AWatchKeepsEveryReading) {
   EXPECT_LE(kept, requests);
   EXPECT_GE(kept, 5);
   Finish(watch);
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
   StopOfficeServer(*server);
 }
 

@@ -11,20 +11,21 @@ namespace ravo::testing {
 
 ToolRun RavoRates(const std::vector<std::string>& args, const std::vector<std::string>& env,
                   const std::vector<std::string>& prefix) {
-  const std::string dir = MakeTempDir("ravo-rates-");
-  Launch launch;
+  const std::string dir = devkit::MakeTempDir("ravo-rates-");
+  devkit::Launch launch;
   launch.Argv = prefix;
   launch.Env = {"XDG_CONFIG_HOME=" + dir, "XDG_DATA_HOME=" + dir + "/data"};
   launch.Unset = {"NO_COLOR"};
-  launch.Out = Sink::File;
+  launch.Out = devkit::Sink::File;
   launch.OutFile = dir + "/out";
-  launch.Err = Sink::File;
+  launch.Err = devkit::Sink::File;
   launch.ErrFile = dir + "/err";
   launch.Argv.push_back(RAVO_RATES_BIN);
   launch.Argv.insert(launch.Argv.end(), args.begin(), args.end());
   launch.Env.insert(launch.Env.end(), env.begin(), env.end());
-  ToolRun run{RunToEnd(launch).value_or(-1), ReadFile(dir + "/out"), ReadFile(dir + "/err")};
-  RemoveTree(dir);
+  ToolRun run{devkit::RunToEnd(launch).value_or(-1), devkit::ReadFile(dir + "/out"),
+              devkit::ReadFile(dir + "/err")};
+  devkit::RemoveTree(dir);
   return run;
 }
 
@@ -32,27 +33,27 @@ RatesProcess StartRavoRates(const std::vector<std::string>& args,
                             const std::vector<std::string>& env,
                             const std::vector<std::string>& prefix) {
   RatesProcess p;
-  p.Dir = MakeTempDir("ravo-rates-watch-");
-  Launch launch;
+  p.Dir = devkit::MakeTempDir("ravo-rates-watch-");
+  devkit::Launch launch;
   launch.Argv = prefix;
   launch.Argv.push_back(RAVO_RATES_BIN);
   launch.Argv.insert(launch.Argv.end(), args.begin(), args.end());
   launch.Env = {"XDG_CONFIG_HOME=" + p.Dir, "XDG_DATA_HOME=" + p.Dir + "/data"};
   launch.Env.insert(launch.Env.end(), env.begin(), env.end());
-  launch.Out = Sink::Pipe;
-  launch.Err = Sink::File;
+  launch.Out = devkit::Sink::Pipe;
+  launch.Err = devkit::Sink::File;
   launch.ErrFile = p.Dir + "/err";
-  p.Proc = Start(launch);
+  p.Proc = devkit::Start(launch);
   return p;
 }
 
 std::string RatesProcess::Err() const {
-  return ReadFile(Dir + "/err");
+  return devkit::ReadFile(Dir + "/err");
 }
 
 void Finish(RatesProcess& p) {
-  Stop(p.Proc, SIGKILL);
-  RemoveTree(p.Dir);
+  devkit::Stop(p.Proc, SIGKILL);
+  devkit::RemoveTree(p.Dir);
 }
 
 std::unique_ptr<HttpServer> ServePage(std::string page) {
@@ -136,7 +137,7 @@ std::vector<JsonField> ManPageJsonFields() {
   //   .BR name ", " name2 " (string or null)"
   std::vector<JsonField> fields;
   bool inSection = false, tag = false;
-  for (const std::string& line : LinesOf(ReadFile(RAVO_MAN_PAGE))) {
+  for (const std::string& line : LinesOf(devkit::ReadFile(RAVO_MAN_PAGE))) {
     if (line.starts_with(".SH")) inSection = line == ".SH JSON";
     if (!inSection) continue;
     if (line == ".TP") {

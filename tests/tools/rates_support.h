@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "devkit/process.h"
 #include "pages.h"
 #include "ravo/utilities/office_table.h"
 #include "support/http_server.h"
-#include "support/process.h"
 
 namespace ravo::testing {
 
@@ -32,7 +32,7 @@ ToolRun RavoRates(const std::vector<std::string>& args, const std::vector<std::s
 // ravo-rates started with its standard output on a pipe (ReadLine) and its standard error in a
 // file, for a watch; `prefix` runs it.
 struct RatesProcess {
-  Process Proc;
+  devkit::Process Proc;
   std::string Dir;  // its folder, which holds the error file
   std::string Err() const;
 };

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "support/certificates.h"
+#include "devkit/certificates.h"
+#include "devkit/process.h"
 #include "support/h2_server.h"
-#include "support/process.h"
 #include "support/raw_server.h"
 #include "support/sample_pages.h"
 
@@ -30,36 +30,37 @@ struct ToolRun {
 
 // Runs ravo-rates with `args` and `env` added to its environment, with no settings file.
 ToolRun RavoRates(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  const std::string dir = MakeTempDir("ravo-rates-hostile-");
-  Launch launch;
+  const std::string dir = devkit::MakeTempDir("ravo-rates-hostile-");
+  devkit::Launch launch;
   launch.Argv = {RAVO_RATES_BIN};
   launch.Argv.insert(launch.Argv.end(), args.begin(), args.end());
   launch.Env = {"XDG_CONFIG_HOME=" + dir};
   launch.Env.insert(launch.Env.end(), env.begin(), env.end());
-  launch.Out = Sink::File;
+  launch.Out = devkit::Sink::File;
   launch.OutFile = dir + "/out";
-  launch.Err = Sink::File;
+  launch.Err = devkit::Sink::File;
   launch.ErrFile = dir + "/err";
   const auto started = base::Clock::now();
-  const int status = RunToEnd(launch).value_or(-1);
-  ToolRun run{status, ReadFile(dir + "/out"), ReadFile(dir + "/err"), base::Clock::now() - started};
-  RemoveTree(dir);
+  const int status = devkit::RunToEnd(launch).value_or(-1);
+  ToolRun run{status, devkit::ReadFile(dir + "/out"), devkit::ReadFile(dir + "/err"),
+              base::Clock::now() - started};
+  devkit::RemoveTree(dir);
   return run;
 }
 
 struct Tls {
   std::string Dir;
   std::string CaFile;
-  ServerCert Cert;
+  devkit::ServerCert Cert;
 };
 
 Tls MakeTls() {
-  Tls tls{MakeTempDir("ravo-rates-tls-"), {}, {}};
-  const base::Result<CertAuthority> ca = MakeCertAuthority(tls.Dir, "ca", 2);
+  Tls tls{devkit::MakeTempDir("ravo-rates-tls-"), {}, {}};
+  const base::Result<devkit::CertAuthority> ca = devkit::MakeCertAuthority(tls.Dir, "ca", 2);
   EXPECT_TRUE(ca.Ok()) << ca.Error->Text;
   tls.CaFile = ca.Value.CertFile;
-  const base::Result<ServerCert> cert =
-      IssueServerCert(ca.Value, tls.Dir, "server", {"IP:127.0.0.1"}, 2);
+  const base::Result<devkit::ServerCert> cert =
+      devkit::IssueServerCert(ca.Value, tls.Dir, "server", {"IP:127.0.0.1"}, 2);
   EXPECT_TRUE(cert.Ok()) << cert.Error->Text;
   tls.Cert = cert.Value;
   return tls;
@@ -99,7 +100,7 @@ TEST(RavoRatesHostile, FloodsOfFramesEndEveryReadByItsDeadline) {
   for (std::thread& t : threads) t.join();
   for (auto& s : servers) StopRawServer(*s);
   StopRawServer(*supersam);
-  RemoveTree(tls.Dir);
+  devkit::RemoveTree(tls.Dir);
 
   const char* names[] = {"empty DATA", "PRIORITY", "unknown frames", "all, two floods"};
   for (size_t i = 0; i < runs.size(); ++i) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "devkit/process.h"
 #include "ravo/utilities/office_table.h"
 #include "support/demo_offices.h"
 #include "support/http_server.h"
-#include "support/process.h"
 #include "support/raw_server.h"
 #include "support/sample_pages.h"
 #include "tools/rates_support.h"
@@ -217,19 +217,19 @@ TEST(RavoRates, OutputThatCannotBeWrittenIsAFailure) {
   };
   for (const std::vector<std::string>& args : commands) {
     SCOPED_TRACE(args[0]);
-    const std::string dir = MakeTempDir("ravo-rates-full-");
-    Launch launch;
+    const std::string dir = devkit::MakeTempDir("ravo-rates-full-");
+    devkit::Launch launch;
     launch.Argv = {RAVO_RATES_BIN};
     launch.Argv.insert(launch.Argv.end(), args.begin(), args.end());
     launch.Env = {"XDG_DATA_HOME=" + dir};
-    launch.Out = Sink::File;
+    launch.Out = devkit::Sink::File;
     launch.OutFile = "/dev/full";
-    launch.Err = Sink::File;
+    launch.Err = devkit::Sink::File;
     launch.ErrFile = dir + "/err";
-    EXPECT_EQ(RunToEnd(launch).value_or(-1), 1);
-    EXPECT_EQ(ReadFile(dir + "/err"),
+    EXPECT_EQ(devkit::RunToEnd(launch).value_or(-1), 1);
+    EXPECT_EQ(devkit::ReadFile(dir + "/err"),
               "ravo-rates: cannot write the output: No space left on device\n");
-    RemoveTree(dir);
+    devkit::RemoveTree(dir);
   }
   StopHttpServer(*running);
 }
@@ -274,12 +274,12 @@ TEST(RavoRates, JsonEscapesWhatPagesAndArgumentsHold) {
 TEST(RavoRates, ReadsTheSettingsFile) {
   auto running = ServePage(kSupersamPage);
   const std::string host = "127.0.0.1:" + std::to_string(running->Port);
-  const std::string dir = MakeTempDir("ravo-rates-conf-");
+  const std::string dir = devkit::MakeTempDir("ravo-rates-conf-");
   const std::string file = dir + "/ravo/offices.conf";
   std::filesystem::create_directories(dir + "/ravo");
   const std::string xdg = "XDG_CONFIG_HOME=" + dir;
 
-  WriteFile(file, "# the shop\r\nRAVO_SUPERSAM_HOST = " + host + "\r\n");
+  devkit::WriteFile(file, "# the shop\r\nRAVO_SUPERSAM_HOST = " + host + "\r\n");
   ToolRun run = RavoRates({"supersam", "EUR"}, {xdg});
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out, "buy   4.260  as quoted 4.2600\nsell  4.310  as quoted 4.3100\n");
@@ -291,11 +291,11 @@ TEST(RavoRates, ReadsTheSettingsFile) {
   EXPECT_EQ(run.Status, 0) << run.Err;
   std::filesystem::rename(dir + "/home/.config/ravo", dir + "/ravo");
 
-  WriteFile(file, "RAVO_SUPERSAM_HOST=supersam.invalid\n");
+  devkit::WriteFile(file, "RAVO_SUPERSAM_HOST=supersam.invalid\n");
   run = RavoRates({"supersam", "EUR"}, {xdg, "RAVO_SUPERSAM_HOST=" + host});
   EXPECT_EQ(run.Status, 0) << "the environment wins: " << run.Err;
 
-  WriteFile(file, "RAVO_SUPERSAM_HOST=" + host + "\nRAVO_SUPERSAM_HOST=" + host + "\n");
+  devkit::WriteFile(file, "RAVO_SUPERSAM_HOST=" + host + "\nRAVO_SUPERSAM_HOST=" + host + "\n");
   run = RavoRates({"supersam", "EUR"}, {xdg});
   EXPECT_EQ(run.Status, 2);
   EXPECT_EQ(run.Err,
@@ -305,7 +305,7 @@ TEST(RavoRates, ReadsTheSettingsFile) {
   EXPECT_EQ(run.Status, 0) << "--url needs no settings: " << run.Err;
 
   // Another user, who may not read the file (root reads every file).
-  WriteFile(file, "RAVO_SUPERSAM_HOST=" + host + "\n");
+  devkit::WriteFile(file, "RAVO_SUPERSAM_HOST=" + host + "\n");
   chmod(dir.c_str(), 0755);
   chmod((dir + "/ravo").c_str(), 0755);
   chmod(file.c_str(), 0600);
@@ -325,7 +325,7 @@ TEST(RavoRates, ReadsTheSettingsFile) {
   EXPECT_EQ(run.Status, 2);
   EXPECT_EQ(run.Err,
             "ravo-rates: " + file + ": cannot read the settings file: it is a directory\n");
-  RemoveTree(dir);
+  devkit::RemoveTree(dir);
   StopHttpServer(*running);
 }
 

@@ -52,7 +52,7 @@ std::vector<std::string> Watch(const std::vector<std::string>& options) {
 std::vector<std::string> Lines(RatesProcess& p, size_t count) {
   std::vector<std::string> lines;
   while (lines.size() < count) {
-    const std::optional<std::string> line = ReadLine(p.Proc, 10s);
+    const std::optional<std::string> line = devkit::ReadLine(p.Proc, 10s);
     if (!line) break;
     lines.push_back(*line);
   }
@@ -104,7 +104,7 @@ TEST(Watch, EndsWithStatusZeroOnceAThresholdIsMet) {
     options.insert(options.end(), c.Threshold.begin(), c.Threshold.end());
     RatesProcess p = StartRavoRates(Watch(options), {HostSettingFor(*server)});
     const std::vector<std::string> lines = Lines(p, c.Lines.size() + 1);
-    EXPECT_EQ(Wait(p.Proc, 10s), 0) << p.Err();
+    EXPECT_EQ(devkit::Wait(p.Proc, 10s), 0) << p.Err();
     EXPECT_EQ(p.Err(), "");
     ASSERT_EQ(lines.size(), c.Lines.size());
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(LineAfterTime(lines[i]), c.Lines[i]);
@@ -147,9 +147,10 @@ TEST(Watch, StopSignalsEndItAtOnceWithWholeLines) {
       }
       // A held read lasts 30 s: the watch ends long before.
       kill(p.Proc.Pid, signal);
-      EXPECT_EQ(Wait(p.Proc, 10s), 128 + signal);
+      EXPECT_EQ(devkit::Wait(p.Proc, 10s), 128 + signal);
       std::string rest;
-      while (const std::optional<std::string> line = ReadLine(p.Proc, 1s)) rest += *line + "\n";
+      while (const std::optional<std::string> line = devkit::ReadLine(p.Proc, 1s))
+        rest += *line + "\n";
       for (const std::string& line : lines) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
       // A line goes into a pipe whole or not at all.
       for (const std::string& line : LinesOf(rest))
@@ -176,12 +177,12 @@ TEST(Watch, WritesJsonLinesAndEndsQuietlyWhenItsReaderGoesAway) {
                 : std::vector<std::string>{};
     RatesProcess p =
         StartRavoRates(Watch({"--every", "100ms", "--json"}), {HostSettingFor(*server)}, prefix);
-    const std::optional<std::string> line = ReadLine(p.Proc, 10s);
+    const std::optional<std::string> line = devkit::ReadLine(p.Proc, 10s);
     ASSERT_TRUE(line) << p.Err();
     EXPECT_EQ(SchemaMismatch(nlohmann::ordered_json::parse(*line), schema), "") << *line;
     close(p.Proc.Out);
     p.Proc.Out = -1;
-    EXPECT_EQ(Wait(p.Proc, 10s), 128 + SIGPIPE);
+    EXPECT_EQ(devkit::Wait(p.Proc, 10s), 128 + SIGPIPE);
     EXPECT_EQ(p.Err(), "");
     Finish(p);
   }
@@ -234,7 +235,7 @@ TEST(Watch, UsesNoProcessorBetweenReads) {
     return PlainOfficePage({{kCurrency, "", 4.26, 4.31}});
   });
   RatesProcess p = StartRavoRates(Watch({"--every", "1h"}), {HostSettingFor(*server)});
-  ASSERT_TRUE(ReadLine(p.Proc, 10s)) << p.Err();
+  ASSERT_TRUE(devkit::ReadLine(p.Proc, 10s)) << p.Err();
   // The HTTP client closes the idle connection after the server's keep-alive of 1 s.
   std::this_thread::sleep_for(1500ms);
   const Activity before = ActivityOf(p.Proc.Pid);

@@ -41,11 +41,11 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "devkit/certificates.h"
+#include "devkit/process.h"
 #include "pages.h"
 #include "ravo/utilities/currencies.h"
 #include "ravo/utilities/office_table.h"
-#include "support/certificates.h"
-#include "support/process.h"
 
 namespace {
 
@@ -69,9 +69,9 @@ base::Result<void> MakeCertificates(const std::string& dir) {
   if (access((dir + "/ca.pem").c_str(), R_OK) == 0 &&
       access((dir + "/server.pem").c_str(), R_OK) == 0)
     return {};
-  const auto ca = ravo::testing::MakeCertAuthority(dir, "ca", kDays);
+  const auto ca = ravo::devkit::MakeCertAuthority(dir, "ca", kDays);
   if (!ca.Ok()) return {ca.Error};
-  const auto server = ravo::testing::IssueServerCert(
+  const auto server = ravo::devkit::IssueServerCert(
       ca.Value, dir, "server", {"DNS:localhost", "IP:127.0.0.1", "IP:::1"}, kDays);
   return {server.Error};
 }
@@ -98,7 +98,7 @@ struct Office {
   std::unique_ptr<httplib::Server> Server;
   int BackendPort = 0;
   std::thread ServerThread;
-  ravo::testing::Process Front;  // nghttpx
+  ravo::devkit::Process Front;  // nghttpx
 };
 
 std::atomic<bool> gSteady{false};
@@ -197,7 +197,7 @@ void StopBackend(Office& o) {
 }
 
 void StartFront(Office& o, const std::string& dir) {
-  ravo::testing::Launch nghttpx;  // its output discarded
+  ravo::devkit::Launch nghttpx;  // its output discarded
   nghttpx.Argv = {"nghttpx",
                   "--conf=/dev/null",
                   "--frontend=127.0.0.1," + std::to_string(o.Port),
@@ -208,11 +208,11 @@ void StartFront(Office& o, const std::string& dir) {
                   dir + "/server.key",
                   dir + "/server.pem"};
   nghttpx.ParentDeathSignal = SIGTERM;
-  o.Front = ravo::testing::Start(nghttpx);
+  o.Front = ravo::devkit::Start(nghttpx);
 }
 
 void StopFront(Office& o) {
-  ravo::testing::Stop(o.Front);
+  ravo::devkit::Stop(o.Front);
 }
 // Brings the office's public listener in line with its mode.
 void Apply(Office& o, const std::string& dir) {

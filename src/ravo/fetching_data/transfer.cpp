@@ -274,7 +274,6 @@ int OnTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
 
 }  // namespace
 
-
 void SetExtraRootsFile(std::string path) {
   ExtraRootsSetting() = std::move(path);
 }

@@ -24,7 +24,7 @@ namespace {
 // pages a body and its copies come from the heaps of the client's thread and the task's, whose
 // freed tops glibc keeps (malloc_trim trims only the main heap's top). Fixed at 1 MiB, every
 // large block is a mapping of its own again and leaves with its page. Measured with
-// scripts/page_memory.py --window: without it the window kept up to 50 MB after a 16 MB page.
+// scripts/page-memory.sh --window: without it the window kept up to 50 MB after a 16 MB page.
 void KeepLargeBlocksMapped() {
   static std::once_flag once;
   std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });

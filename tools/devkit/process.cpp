@@ -1,8 +1,9 @@
-#include "support/process.h"
+#include "devkit/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +19,7 @@
 
 extern char** environ;
 
-namespace ravo::testing {
+namespace ravo::devkit {
 
 namespace {
 
@@ -55,6 +56,7 @@ std::vector<std::string> EnvironmentOf(const Launch& launch) {
 
 std::vector<char*> CStrings(std::vector<std::string>& strings) {
   std::vector<char*> out;
+  out.reserve(strings.size() + 1);
   for (std::string& s : strings) out.push_back(s.data());
   out.push_back(nullptr);
   return out;
@@ -156,15 +158,17 @@ Process Start(const Launch& launch) {
   return p;
 }
 
-std::optional<int> Wait(Process& p, std::chrono::milliseconds limit) {
+std::optional<int> Wait(Process& p, std::chrono::milliseconds limit, long* peakKb) {
   if (p.Pid <= 0) return std::nullopt;
   const auto end = base::Clock::now() + limit;
   for (;;) {
     int status = 0;
-    const pid_t r = waitpid(p.Pid, &status, WNOHANG);
+    rusage usage{};
+    const pid_t r = wait4(p.Pid, &status, WNOHANG, &usage);
     if (r == p.Pid || (r < 0 && errno != EINTR)) {
       p.Pid = -1;
       if (r < 0) return std::nullopt;
+      if (peakKb) *peakKb = usage.ru_maxrss;
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     if (base::Clock::now() >= end) return std::nullopt;
@@ -231,10 +235,10 @@ std::string FindProgram(const std::string& name) {
   std::string_view rest = path ? path : "";
   while (!rest.empty()) {
     const size_t colon = rest.find(':');
-    std::string dir(rest.substr(0, colon));
+    std::string candidate(rest.substr(0, colon));
     rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
-    if (dir.empty()) continue;
-    const std::string candidate = dir + "/" + name;
+    if (candidate.empty()) continue;
+    candidate.append("/").append(name);
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return "";
@@ -262,4 +266,4 @@ void WriteFile(const std::string& path, const std::string& contents) {
   std::ofstream(path, std::ios::binary) << contents;
 }
 
-}  // namespace ravo::testing
+}  // namespace ravo::devkit

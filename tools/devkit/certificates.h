@@ -1,6 +1,6 @@
 // A certificate authority made with the openssl command-line tool, and server certificates that
-// it signs, for the tests' TLS servers and the demo offices. Point SSL_CERT_FILE at the
-// authority's `CertFile` to make clients trust it.
+// it signs, for the TLS servers of the tests, the demo offices and the measuring programs. Point
+// SSL_CERT_FILE at the authority's `CertFile` to make clients trust it.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 
 #include "base/failure.h"
 
-namespace ravo::testing {
+namespace ravo::devkit {
 
 struct CertAuthority {
   std::string CertFile;  // PEM
@@ -32,4 +32,4 @@ base::Result<ServerCert> IssueServerCert(const CertAuthority& ca, const std::str
                                          const std::string& name,
                                          const std::vector<std::string>& altNames, int days);
 
-}  // namespace ravo::testing
+}  // namespace ravo::devkit

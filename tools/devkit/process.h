@@ -1,6 +1,6 @@
-// The one way the tests, their helpers, the demo offices and the soak start other programs: an
-// argument vector and a record of options, never a shell. Plus temporary folders and whole-file
-// reads.
+// The one way the development tools start other programs (the tests and their helpers, the demo
+// offices, the soak and the measuring programs under bench/): an argument vector and a record of
+// options, never a shell. Plus temporary folders and whole-file reads.
 #pragma once
 
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace ravo::testing {
+namespace ravo::devkit {
 
 // Where one of the child's output streams goes.
 enum class Sink {
@@ -49,8 +49,10 @@ struct Process {
 Process Start(const Launch& launch);
 
 // Waits up to `limit` for the child to end: its exit status, 128 + the signal that killed it,
-// or none when it is still running (or was never started).
-std::optional<int> Wait(Process& p, std::chrono::milliseconds limit);
+// or none when it is still running (or was never started). Once it has ended, `peakKb` (when
+// given) is set to its peak resident memory in KiB, as the kernel reports it to the waiting
+// parent (ru_maxrss).
+std::optional<int> Wait(Process& p, std::chrono::milliseconds limit, long* peakKb = nullptr);
 
 // Sends `signal` (to its group with OwnGroup), waits up to 5 s for the end, then kills it; closes
 // the pipe. Returns what Wait would. A process that is not running is left alone.
@@ -80,4 +82,4 @@ void RemoveTree(const std::string& dir);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
 
-}  // namespace ravo::testing
+}  // namespace ravo::devkit

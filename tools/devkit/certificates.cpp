@@ -1,8 +1,8 @@
-#include "support/certificates.h"
+#include "devkit/certificates.h"
 
-#include "support/process.h"
+#include "devkit/process.h"
 
-namespace ravo::testing {
+namespace ravo::devkit {
 namespace {
 
 // Runs openssl with `args`; its output, kept in dir/openssl.log, becomes the failure's text.
@@ -57,4 +57,4 @@ base::Result<ServerCert> IssueServerCert(const CertAuthority& ca, const std::str
   return {std::move(cert), std::nullopt};
 }
 
-}  // namespace ravo::testing
+}  // namespace ravo::devkit

@@ -1,5 +1,5 @@
 // Finding a program's window on an X display by its title. Header-only, on Xlib alone, so that
-// the ratio script's probe (bench/perf_probe.cpp) looks for the window exactly as the tests do.
+// the measuring programs under bench/ look for the window exactly as the tests do.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace ravo::testing {
+namespace ravo::devkit {
 
 // A window's title: its _NET_WM_NAME in UTF-8, else its WM_NAME; empty when it has neither.
 inline std::string TitleOf(Display* d, Window w) {
@@ -69,4 +69,4 @@ inline std::optional<TopLevel> MappedTopLevel(Display* d, const std::string& tit
   return found;
 }
 
-}  // namespace ravo::testing
+}  // namespace ravo::devkit
