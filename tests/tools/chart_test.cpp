@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "chart.h"
 #include "devkit/process.h"
@@ -18,22 +19,23 @@ using devkit::ReadFile;
 using devkit::RemoveTree;
 
 // A day of five-minute readings for each office of the table, each at its own level, moving a
-// little.
+// little. The readings stay for the whole test program, since a chart's data only views them.
 ChartData Day() {
+  static const std::vector<std::vector<ChartPoint>> points = [] {
+    std::vector<std::vector<ChartPoint>> all(utilities::kOffices.size());
+    const int64_t start = 1'767'600'000'000;  // 2026-01-05, in milliseconds
+    for (size_t o = 0; o < all.size(); ++o)
+      for (int i = 0; i < 288; ++i) {
+        const double wiggle = 0.002 * std::sin(i / 10.0);
+        all[o].push_back(
+            {start + i * 300'000LL, 4.20 + 0.05 * o + wiggle, 4.40 + 0.05 * o + wiggle});
+      }
+    return all;
+  }();
   ChartData data;
   data.Currency = "EUR";
-  const int64_t start = 1'767'600'000'000;  // 2026-01-05, in milliseconds
-  for (size_t o = 0; o < utilities::kOffices.size(); ++o) {
-    ChartSeries s;
-    s.Office = std::string(utilities::kOffices[o].Key);
-    s.Colour = o;
-    for (int i = 0; i < 288; ++i) {
-      const double wiggle = 0.002 * std::sin(i / 10.0);
-      s.Points.push_back(
-          {start + i * 300'000LL, 4.20 + 0.05 * o + wiggle, 4.40 + 0.05 * o + wiggle});
-    }
-    data.Series.push_back(std::move(s));
-  }
+  for (size_t o = 0; o < utilities::kOffices.size(); ++o)
+    data.Series.push_back({utilities::kOffices[o].Key, o, points[o]});
   return data;
 }
 

@@ -223,7 +223,7 @@ std::string TimeLabel(int64_t at, TimeStep step, bool severalDays) {
 
 // The typical time between two readings of a series, to tell a gap in the watching from the
 // usual step.
-int64_t MedianStep(const std::deque<ChartPoint>& points) {
+int64_t MedianStep(std::span<const ChartPoint> points) {
   if (points.size() < 2) return 0;
   std::vector<int64_t> steps(points.size() - 1);
   for (size_t i = 1; i < points.size(); ++i) steps[i - 1] = points[i].At - points[i - 1].At;
@@ -258,7 +258,7 @@ std::vector<std::vector<Pt>> LinesOf(const ChartFrame& frame, const ChartSeries&
         {XOf(frame, int64_t(std::llround(at))), YOf(frame, column->Value / column->Count)});
     column.reset();
   };
-  const std::deque<ChartPoint>& p = series.Points;
+  const std::span<const ChartPoint> p = series.Points;
   for (size_t i = 0; i < p.size(); ++i) {
     if (i > 0 && p[i].At - p[i - 1].At > gap) {
       flush();
@@ -308,7 +308,7 @@ void DrawChartOn(cairo_t* cr, const ChartData& data, Typesetter& type, int width
 
   // The title, and under it at the right the legend: each office's colour, then how buy and
   // sell are drawn.
-  std::string title = data.Currency + " in PLN: buy and sell per unit";
+  std::string title = std::string(data.Currency) + " in PLN: buy and sell per unit";
   DrawText(cr, type, title, kTitlePx, f.Left, 40, Align::Start, kInk);
   struct Entry {
     std::string Text;
@@ -317,7 +317,7 @@ void DrawChartOn(cairo_t* cr, const ChartData& data, Typesetter& type, int width
   };
   std::vector<Entry> legend;
   for (const ChartSeries& s : data.Series)
-    legend.push_back({s.Office, ChartColour(s.Colour), false});
+    legend.push_back({std::string(s.Office), ChartColour(s.Colour), false});
   legend.push_back({"buy", kMuted, false});
   legend.push_back({"sell", kMuted, true});
   constexpr double kSwatch = 26, kAfterSwatch = 6, kBetween = 22;
@@ -487,7 +487,8 @@ double YOf(const ChartFrame& f, double value) {
 base::Result<void> DrawChart(const ChartData& data, ChartFormat format, const std::string& path) {
   const bool points = std::any_of(data.Series.begin(), data.Series.end(),
                                   [](const ChartSeries& s) { return !s.Points.empty(); });
-  if (!points) return {base::NewFailure("no readings of " + data.Currency + " to draw")};
+  if (!points)
+    return {base::NewFailure("no readings of " + std::string(data.Currency) + " to draw")};
   base::Result<Typesetter> type = NewTypesetter();
   if (!type.Ok()) return {std::move(type.Error)};
 

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/failure.h"
@@ -22,15 +23,15 @@ struct ChartPoint {
   double Buy = 0, Sell = 0;  // per unit
 };
 
+// What a chart shows: views of readings that the caller holds for as long as the drawing takes.
 struct ChartSeries {
-  std::string Office;  // its key, as the legend shows it
-  size_t Colour = 0;   // which of the chart's colours: the office's place in the office table
-  // Oldest first. In blocks: a year of readings grows it without copying what it holds.
-  std::deque<ChartPoint> Points;
+  std::string_view Office;  // its key, as the legend shows it
+  size_t Colour = 0;        // which of the chart's colours: the office's place in the office table
+  std::span<const ChartPoint> Points;  // oldest first
 };
 
 struct ChartData {
-  std::string Currency;
+  std::string_view Currency;
   std::vector<ChartSeries> Series;
 };
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "base/ascii.h"
-#include "chart.h"
+#include "chart_module.h"
 #include "history_output.h"
 #include "out_stream.h"
 #include "output.h"
@@ -47,26 +47,30 @@ HistoryQuery QueryOf(const Command& command) {
 // The chart's series: one per office, in the office table's order, then any other office the
 // history holds; readings without numbers are left out.
 int Plot(const Command& command, HistoryDb* history) {
-  ChartData data;
-  data.Currency = command.Currency;
+  struct Plotted {
+    std::string Office;
+    size_t Colour = 0;
+    std::vector<ChartPoint> Points;
+  };
+  std::vector<Plotted> offices;
   if (history) {
     HistoryQuery query = QueryOf(command);
     query.Quoted = false;
     const base::Result<void> read = ForEachStored(*history, query, [&](const StoredRow& row) {
       if (!row.BuyPerUnit || !row.SellPerUnit) return true;
       // A handful of offices: looked through, not looked up.
-      auto series = std::find_if(data.Series.begin(), data.Series.end(),
-                                 [&](const ChartSeries& s) { return s.Office == row.Office; });
-      if (series == data.Series.end()) {
-        ChartSeries s;
-        s.Office = std::string(row.Office);
-        s.Colour = utilities::kOffices.size() + data.Series.size();
+      auto office = std::find_if(offices.begin(), offices.end(),
+                                 [&](const Plotted& p) { return p.Office == row.Office; });
+      if (office == offices.end()) {
+        Plotted p;
+        p.Office = std::string(row.Office);
+        p.Colour = utilities::kOffices.size() + offices.size();
         if (const utilities::OfficeFacts* o = utilities::OfficeByKey(row.Office))
-          s.Colour = static_cast<size_t>(o - utilities::kOffices.data());
-        data.Series.push_back(std::move(s));
-        series = data.Series.end() - 1;
+          p.Colour = static_cast<size_t>(o - utilities::kOffices.data());
+        offices.push_back(std::move(p));
+        office = offices.end() - 1;
       }
-      series->Points.push_back({row.ReadAt / 1000, *row.BuyPerUnit, *row.SellPerUnit});
+      office->Points.push_back({row.ReadAt / 1000, *row.BuyPerUnit, *row.SellPerUnit});
       return true;
     });
     if (!read.Ok()) {
@@ -74,13 +78,16 @@ int Plot(const Command& command, HistoryDb* history) {
       return 1;
     }
   }
+  ChartData data;
+  data.Currency = command.Currency;
+  for (const Plotted& p : offices) data.Series.push_back({p.Office, p.Colour, p.Points});
   std::sort(data.Series.begin(), data.Series.end(),
             [](const ChartSeries& a, const ChartSeries& b) { return a.Colour < b.Colour; });
   const std::string_view file = command.PlotFile;
   const bool svg =
       file.size() >= 4 && base::EqualsIgnoringAsciiCase(file.substr(file.size() - 4), ".svg");
   const base::Result<void> drawn =
-      DrawChart(data, svg ? ChartFormat::Svg : ChartFormat::Png, command.PlotFile);
+      PlotChart(data, svg ? ChartFormat::Svg : ChartFormat::Png, command.PlotFile);
   if (!drawn.Ok()) {
     Complain(drawn.Error->Text);
     return 1;

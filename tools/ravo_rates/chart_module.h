@@ -1,0 +1,55 @@
+// The chart is drawn by a module of its own (ravo-rates-chart), loaded only when a chart is
+// asked for: cairo, HarfBuzz, FreeType and what they load cost every start of the program some
+// milliseconds, and a reading of the rates needs none of them. Between the program and the
+// module only plain C records pass, so that neither needs the other's C++ runtime.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/failure.h"
+#include "chart.h"
+
+extern "C" {
+
+// One office's readings: the office's key and the points, oldest first.
+struct RavoChartSeries {
+  const char* Office;
+  size_t OfficeSize;
+  size_t Colour;
+  const ravo::rates::ChartPoint* Points;
+  size_t PointCount;
+};
+
+struct RavoChartRequest {
+  const char* Currency;
+  size_t CurrencySize;
+  const RavoChartSeries* Series;
+  size_t SeriesCount;
+  int Svg;           // 1 for SVG, 0 for PNG
+  const char* Path;  // the chart's file
+};
+
+// The module's one function: draws the chart; 0 when it was written, otherwise 1 with why in
+// `why` (cut to fit `whySize` bytes and ended by a NUL).
+using RavoDrawChart = int (*)(const RavoChartRequest* request, char* why, size_t whySize);
+}
+
+namespace ravo::rates {
+
+// The name the module exports its function under, and the module's file, found in the folder
+// that the build gives (RAVO_CHART_MODULE_DIR), relative to the program's own file.
+inline constexpr char kChartEntry[] = "ravo_rates_draw_chart";
+
+// Draws the chart as DrawChart does: through the module where the program loads it, or
+// directly where the program links the drawing (builds without dlopen, and the tests).
+base::Result<void> PlotChart(const ChartData& data, ChartFormat format, const std::string& path);
+
+// The request for `data` as the module takes it; `series` holds its records.
+RavoChartRequest RequestOf(const ChartData& data, ChartFormat format, const std::string& path,
+                           std::vector<RavoChartSeries>& series);
+// And back: the data that a request shows.
+ChartData DataOf(const RavoChartRequest& request);
+
+}  // namespace ravo::rates

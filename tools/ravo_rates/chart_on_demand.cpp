@@ -1,0 +1,48 @@
+// The chart drawn by the module ravo-rates-chart, loaded at the first chart (chart_module.h).
+// The module is looked for only in the folder that the build put it in, relative to the
+// program's own file (never on a search path or from the environment), so what runs is what
+// was installed with the program.
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "chart_module.h"
+
+namespace ravo::rates {
+namespace {
+
+constexpr char kModuleFile[] = "ravo-rates-chart.so";
+
+base::Result<RavoDrawChart> LoadModule() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {nullptr, base::NewFailure("cannot find the chart module: " + error.message())};
+  const std::filesystem::path module =
+      (self.parent_path() / RAVO_CHART_MODULE_DIR / kModuleFile).lexically_normal();
+  void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* why = dlerror();
+    return {nullptr, base::NewFailure("cannot load the chart module: " +
+                                      std::string(why ? why : module.string()))};
+  }
+  auto draw = reinterpret_cast<RavoDrawChart>(dlsym(library, kChartEntry));
+  if (!draw)
+    return {nullptr, base::NewFailure("cannot load the chart module: " + module.string() +
+                                      " has no " + kChartEntry)};
+  return {draw, {}};
+}
+
+}  // namespace
+
+base::Result<void> PlotChart(const ChartData& data, ChartFormat format, const std::string& path) {
+  base::Result<RavoDrawChart> draw = LoadModule();
+  if (!draw.Ok()) return {std::move(draw.Error)};
+  std::vector<RavoChartSeries> series;
+  const RavoChartRequest request = RequestOf(data, format, path, series);
+  char why[1024] = "";
+  if (draw.Value(&request, why, sizeof why) != 0) return {base::NewFailure(why)};
+  return {};
+}
+
+}  // namespace ravo::rates
