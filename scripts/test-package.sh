@@ -18,6 +18,8 @@ echo "test-package: $deb ($(du -k "$deb" | cut -f1) kB)"
 # gumbo reads pages from the network: its security updates must reach the programs through
 # Debian, so the package depends on its shared library instead of carrying a copy.
 dpkg-deb -f "$deb" Depends | grep -q 'libgumbo1' || fail "the package does not depend on libgumbo1"
+dpkg-deb -f "$deb" Static-Built-Using | grep -q '^gcc-[0-9]* (= ' ||
+  fail "the package does not name the GCC runtime built into its programs"
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' | grep -v '/$')
 
 work=$(mktemp -d)
@@ -95,6 +97,14 @@ doc = json.load(sys.stdin)
 assert [o["office"] for o in doc] == sys.argv[1:], doc
 assert all(o["error"] is None and o["buyPerUnit"] for o in doc), doc
 ' "${keys[@]}" || fail "ravo-rates --json all EUR did not give every office with rates"
+# A reading kept in the history, and its chart, drawn by the chart module installed beside the
+# program.
+XDG_DATA_HOME="$work/data" ravo-rates --record all EUR >/dev/null ||
+  fail "ravo-rates --record all EUR failed"
+XDG_DATA_HOME="$work/data" ravo-rates history EUR --plot "$work/eur.png" ||
+  fail "ravo-rates history EUR --plot did not draw the chart"
+[ "$(head -c 8 "$work/eur.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "the chart is not a PNG"
 
 # The same hosts from a settings file, as a program started from the menu gets them: the
 # shipped example with every office's setting filled in, and none in the environment.
