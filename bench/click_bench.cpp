@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/clock.h"
+#include "devkit/http_server.h"
 #include "pages.h"
 #include "ravo/fetching_data/http_client.h"
 #include "ravo/fetching_data/pages.h"
@@ -15,7 +16,6 @@
 #include "ravo/main/frame.h"
 #include "ravo/main/theme.h"
 #include "ravo/utilities/main_screen.h"
-#include "support/http_server.h"
 #include "toolkit/raster.h"
 
 namespace {
@@ -27,15 +27,15 @@ struct Office {
                                         {"EUR", "euro", 4.26, 4.31},
                                         {"CHF", "frank", 4.52, 4.61},
                                         {"GBP", "funt", 4.95, 5.06}});
-  std::unique_ptr<ravo::testing::HttpServer> Running;
+  std::unique_ptr<ravo::devkit::HttpServer> Running;
   std::string Url;
   Office() {
     auto s = std::make_unique<httplib::Server>();
     s->Get("/tabela.htm", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(Page, "text/html");
     });
-    Running = ravo::testing::StartHttpServer(std::move(s));
-    Url = ravo::testing::BaseUrl(*Running) + "/tabela.htm";
+    Running = ravo::devkit::StartHttpServer(std::move(s));
+    Url = ravo::devkit::BaseUrl(*Running) + "/tabela.htm";
   }
 };
 

@@ -8,9 +8,9 @@
 
 #include <string>
 
+#include "devkit/http_server.h"
 #include "ravo/fetching_data/fetchers.h"
 #include "ravo/fetching_data/http_client.h"
-#include "support/http_server.h"
 
 namespace {
 
@@ -29,15 +29,15 @@ std::string MakePage() {
 
 struct Server {
   std::string Page = MakePage();
-  std::unique_ptr<ravo::testing::HttpServer> Running;
+  std::unique_ptr<ravo::devkit::HttpServer> Running;
   std::string Url;
   Server() {
     auto s = std::make_unique<httplib::Server>();
     s->Get("/", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(Page, "text/html");
     });
-    Running = ravo::testing::StartHttpServer(std::move(s));
-    Url = ravo::testing::BaseUrl(*Running) + "/";
+    Running = ravo::devkit::StartHttpServer(std::move(s));
+    Url = ravo::devkit::BaseUrl(*Running) + "/";
   }
 };
 

@@ -1,30 +1,19 @@
-// cpp-httplib servers (HTTP/1.1, plain or TLS) on 127.0.0.1, and nghttpd (HTTP/2 over TLS)
-// serving a folder, started and stopped by tests.
+// Servers started and stopped by tests: cpp-httplib's (HTTP/1.1, plain or TLS; in the
+// development library), and nghttpd (HTTP/2 over TLS) serving a folder.
 #pragma once
 
-#include <memory>
 #include <string>
-#include <thread>
 
-#include <httplib.h>
-
+#include "devkit/http_server.h"
 #include "devkit/process.h"
 
 namespace ravo::testing {
 
-struct HttpServer {
-  std::unique_ptr<httplib::Server> Server;  // an httplib::SSLServer for TLS
-  std::thread Thread;
-  int Port = 0;
-};
-
-// Binds `server` (routes already set) to an ephemeral port of 127.0.0.1 and serves it on a
-// thread until StopHttpServer. Aborts when it cannot bind.
-std::unique_ptr<HttpServer> StartHttpServer(std::unique_ptr<httplib::Server> server);
-void StopHttpServer(HttpServer& server);
-
-// "http://127.0.0.1:PORT" or "https://HOST:PORT".
-std::string BaseUrl(const HttpServer& server, const std::string& host = "127.0.0.1");
+// The development library's cpp-httplib servers, under the names the tests use.
+using devkit::BaseUrl;
+using devkit::HttpServer;
+using devkit::StartHttpServer;
+using devkit::StopHttpServer;
 
 struct Nghttpd {
   devkit::Process Server;

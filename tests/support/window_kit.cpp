@@ -177,14 +177,8 @@ Capture CaptureScreen(const Xvfb& x) {
 toolkit::Color PixelOf(const Xvfb& x, const WindowInfo& w, int px, int py) {
   Conn c(x);
   if (!c.D) return {};
-  XImage* img = XGetImage(c.D, w.Id, px, py, 1, 1, AllPlanes, ZPixmap);
-  if (!img) return {};
-  const unsigned long v = XGetPixel(img, 0, 0);
-  const toolkit::Color out{static_cast<uint8_t>((v & img->red_mask) >> 16),
-                           static_cast<uint8_t>((v & img->green_mask) >> 8),
-                           static_cast<uint8_t>(v & img->blue_mask), 255};
-  XDestroyImage(img);
-  return out;
+  const devkit::Rgb p = devkit::PixelAt(c.D, w.Id, px, py);
+  return {p.R, p.G, p.B, 255};
 }
 
 bool SavePng(const Capture& c, const std::string& path) {
@@ -258,15 +252,7 @@ void PressKeys(const Xvfb& x, const std::vector<std::string>& keys) {
 void CloseWindow(const Xvfb& x, const WindowInfo& w) {
   Conn c(x);
   ASSERT_NE(c.D, nullptr);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w.Id;
-  ev.xclient.message_type = XInternAtom(c.D, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(c.D, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(c.D, w.Id, False, NoEventMask, &ev);
-  XFlush(c.D);
+  devkit::AskToClose(c.D, w.Id);
 }
 
 bool Near(toolkit::Color a, toolkit::Color b, int tol) {

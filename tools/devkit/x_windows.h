@@ -1,10 +1,12 @@
-// Finding a program's window on an X display by its title. Header-only, on Xlib alone, so that
-// the measuring programs under bench/ look for the window exactly as the tests do.
+// Finding a program's window on an X display by its title, reading one of its pixels and asking
+// it to close. Header-only, on Xlib alone, so that the measuring programs under bench/ see the
+// window exactly as the tests do.
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -67,6 +69,35 @@ inline std::optional<TopLevel> MappedTopLevel(Display* d, const std::string& tit
   };
   search(search, rootWindow, 0, 1);
   return found;
+}
+
+struct Rgb {
+  uint8_t R = 0, G = 0, B = 0;
+};
+
+// The colour of the window's pixel at (x, y) of its drawing area; black when it cannot be read.
+inline Rgb PixelAt(Display* d, Window w, int x, int y) {
+  XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return {};
+  const unsigned long v = XGetPixel(img, 0, 0);
+  const Rgb out{static_cast<uint8_t>((v & img->red_mask) >> 16),
+                static_cast<uint8_t>((v & img->green_mask) >> 8),
+                static_cast<uint8_t>(v & img->blue_mask)};
+  XDestroyImage(img);
+  return out;
+}
+
+// Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+inline void AskToClose(Display* d, Window w) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &ev);
+  XFlush(d);
 }
 
 }  // namespace ravo::devkit
