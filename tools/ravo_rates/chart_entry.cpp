@@ -5,7 +5,7 @@
 
 #include "chart_module.h"
 
-extern "C" __attribute__((visibility("default"))) int ravo_rates_draw_chart(
+extern "C" __attribute__((visibility("default"))) int RavoRatesDrawChart(
     const RavoChartRequest* request, char* why, size_t whySize) {
   std::string failure;
   try {

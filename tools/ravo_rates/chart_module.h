@@ -40,7 +40,7 @@ namespace ravo::rates {
 
 // The name the module exports its function under, and the module's file, found in the folder
 // that the build gives (RAVO_CHART_MODULE_DIR), relative to the program's own file.
-inline constexpr char kChartEntry[] = "ravo_rates_draw_chart";
+inline constexpr char kChartEntry[] = "RavoRatesDrawChart";
 
 // Draws the chart as DrawChart does: through the module where the program loads it, or
 // directly where the program links the drawing (builds without dlopen, and the tests).
