@@ -250,6 +250,40 @@ void ExpectAClearFailure(const Unusable& c) {
   devkit::RemoveTree(dir);
 }
 
+// The chart is drawn by a module that the program loads from beside its own file: a copy of the
+// program without it says so and writes no chart, and a reading needs no module.
+TEST(History, AProgramWithoutItsChartModuleSaysSoAndStillReads) {
+  const std::string dir = devkit::MakeTempDir("ravo-no-module-");
+  const std::string program = dir + "/bin/ravo-rates";
+  std::filesystem::create_directories(dir + "/bin");
+  std::filesystem::copy_file(RAVO_RATES_BIN, program);
+  auto run = [&](std::vector<std::string> args) {
+    devkit::Launch launch;
+    launch.Argv = {program};
+    launch.Argv.insert(launch.Argv.end(), args.begin(), args.end());
+    launch.Env = {"XDG_CONFIG_HOME=" + dir, "XDG_DATA_HOME=" + dir + "/data"};
+    launch.Out = devkit::Sink::File;
+    launch.OutFile = dir + "/out";
+    launch.Err = devkit::Sink::File;
+    launch.ErrFile = dir + "/err";
+    return ToolRun{devkit::RunToEnd(launch).value_or(-1), devkit::ReadFile(dir + "/out"),
+                   devkit::ReadFile(dir + "/err")};
+  };
+  const ToolRun plotted = run({"history", kCurrency, "--plot", dir + "/eur.png"});
+  EXPECT_EQ(plotted.Status, 1);
+  EXPECT_TRUE(plotted.Err.starts_with("ravo-rates: cannot load the chart module: ")) << plotted.Err;
+  EXPECT_NE(plotted.Err.find("ravo-rates-chart.so"), std::string::npos) << plotted.Err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/eur.png"));
+
+  const std::unique_ptr<HttpServer> office =
+      ServePage(PlainOfficePage({{kCurrency, "", 4.25, 4.35}}));
+  const ToolRun read =
+      run({std::string(PlainOffice().Key), kCurrency, "--url", BaseUrl(*office) + "/"});
+  EXPECT_EQ(read.Status, 0) << read.Err;
+  StopHttpServer(*office);
+  devkit::RemoveTree(dir);
+}
+
 TEST(History, ADamagedOrForeignOrNewerHistoryIsAClearFailure) {
   const Unusable cases[] = {
       {"damaged",
