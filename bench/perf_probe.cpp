@@ -185,10 +185,6 @@ double CpuMs(pid_t pid) {
   return static_cast<double>(ns) / 1e6;
 }
 
-int IgnoreXErrors(Display*, XErrorEvent*) {
-  return 0;  // a window that vanished or is not viewable yet is no failure here
-}
-
 bool Matches(XImage* img, int x, int y, const Options& o) {
   const unsigned long v = XGetPixel(img, x, y);
   const int got[3] = {static_cast<int>((v & img->red_mask) >> 16),
@@ -222,9 +218,8 @@ void CopyFile(const std::string& from, const std::string& to) {
 
 int RunWindow(const Options& o) {
   // The connection is made before the clock starts: only the program's own work is timed.
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = ravo::devkit::OpenDisplay(nullptr);
   if (!d) Fail("cannot open the X display (is DISPLAY set?)");
-  XSetErrorHandler(IgnoreXErrors);
 
   std::optional<Window> window;
   if (o.Column) {

@@ -31,7 +31,7 @@ void BmStartToFirstFrame(benchmark::State& state) {
     state.SkipWithError(x.Error->Text.c_str());
     return;
   }
-  Display* d = XOpenDisplay(x.Value.Display.c_str());
+  Display* d = devkit::OpenDisplay(x.Value.Display.c_str());
   for (auto _ : state) {
     const auto start = base::Clock::now();
     devkit::Launch launch;

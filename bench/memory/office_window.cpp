@@ -28,10 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int IgnoreXErrors(Display*, XErrorEvent*) {
-  return 0;  // a window that vanished or is not viewable yet is no failure here
-}
-
 // A field of /proc/PID/status in bytes ("VmRSS", "VmHWM"), or 0.
 double StatusBytes(pid_t pid, const std::string& field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -90,9 +86,8 @@ base::Result<void> StartOfficeWindow(const std::string& ravo, const std::vector<
   launch.ErrFile = w.StderrFile;
   w.App = devkit::Start(launch);
   if (w.App.Pid <= 0) return {base::NewFailure("cannot start " + ravo)};
-  Display* d = XOpenDisplay(w.X.Display.c_str());
+  Display* d = devkit::OpenDisplay(w.X.Display.c_str());
   if (!d) return {base::NewFailure("cannot open the display " + w.X.Display)};
-  XSetErrorHandler(IgnoreXErrors);
   std::optional<devkit::TopLevel> found;
   std::this_thread::sleep_for(1s);  // the window is mapped, then placed
   const auto until = base::Clock::now() + 30s;

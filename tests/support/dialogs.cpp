@@ -14,10 +14,6 @@
 namespace ravo::testing {
 namespace {
 
-int IgnoreXErrors(Display*, XErrorEvent*) {
-  return 0;
-}
-
 bool IsDialog(Display* d, Window w) {
   const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
   const Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
@@ -55,9 +51,8 @@ std::optional<WindowInfo> MappedDialog(Display* d, const std::string& title) {
 
 std::optional<WindowInfo> FindDialog(const Xvfb& x, const std::string& title,
                                      std::chrono::milliseconds timeout) {
-  Display* d = XOpenDisplay(x.Display.c_str());
+  Display* d = devkit::OpenDisplay(x.Display.c_str());
   if (!d) return std::nullopt;
-  XSetErrorHandler(IgnoreXErrors);
   const auto until = base::Clock::now() + timeout;
   std::optional<WindowInfo> found;
   while (!(found = MappedDialog(d, title)) && base::Clock::now() < until)

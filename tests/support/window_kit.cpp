@@ -24,22 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Xlib reports errors through a process-wide handler; a window that vanished between listing and
-// querying is no failure for these tests.
-int IgnoreXErrors(Display*, XErrorEvent*) {
-  return 0;
-}
-
-struct Conn {
-  Display* D;
-  explicit Conn(const Xvfb& x) : D(XOpenDisplay(x.Display.c_str())) {
-    XSetErrorHandler(IgnoreXErrors);
-  }
-  ~Conn() {
-    if (D) XCloseDisplay(D);
-  }
-};
-
 }  // namespace
 
 Xvfb StartXvfb(int w, int h, int depth) {
@@ -49,7 +33,7 @@ Xvfb StartXvfb(int w, int h, int depth) {
 }
 
 void SetRootResources(const Xvfb& x, const std::string& text) {
-  Conn c(x);
+  devkit::XConnection c(x.Display);
   ASSERT_NE(c.D, nullptr);
   XChangeProperty(c.D, DefaultRootWindow(c.D), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(text.data()),
@@ -58,7 +42,7 @@ void SetRootResources(const Xvfb& x, const std::string& text) {
 }
 
 void SetWorkArea(const Xvfb& x, int left, int top, int width, int height) {
-  Conn c(x);
+  devkit::XConnection c(x.Display);
   ASSERT_NE(c.D, nullptr);
   const long area[] = {left, top, width, height};  // format 32 travels as longs in Xlib
   XChangeProperty(c.D, DefaultRootWindow(c.D), XInternAtom(c.D, "_NET_WORKAREA", False),
@@ -92,7 +76,7 @@ std::string ReadStderr(const GuiProcess& p) {
 
 std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
                                      std::chrono::milliseconds timeout) {
-  Conn c(x);
+  devkit::XConnection c(x.Display);
   if (!c.D) return std::nullopt;
   const auto end = base::Clock::now() + timeout;
   for (;;) {
@@ -106,7 +90,7 @@ std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,
 }
 
 std::optional<MinimumSize> MinimumSizeOf(const Xvfb& x, const WindowInfo& w) {
-  Conn c(x);
+  devkit::XConnection c(x.Display);
   XSizeHints hints{};
   long supplied = 0;
   if (!c.D || !XGetWMNormalHints(c.D, w.Id, &hints, &supplied) || !(hints.flags & PMinSize))
@@ -115,7 +99,7 @@ std::optional<MinimumSize> MinimumSizeOf(const Xvfb& x, const WindowInfo& w) {
 }
 
 std::vector<std::string> ClassOf(const Xvfb& x, const WindowInfo& w) {
-  Conn c(x);
+  devkit::XConnection c(x.Display);
   XClassHint hint{};
   if (!c.D || !XGetClassHint(c.D, w.Id, &hint)) return {};
   std::vector<std::string> names = {hint.res_name ? hint.res_name : "",
@@ -126,7 +110,7 @@ std::vector<std::string> ClassOf(const Xvfb& x, const WindowInfo& w) {
 }
 
 std::vector<std::pair<int, int>> IconSizesOf(const Xvfb& x, const WindowInfo& w) {
-  Conn c(x);
+  devkit::XConnection c(x.Display);
   std::vector<std::pair<int, int>> sizes;
   Atom type;
   int format;
@@ -147,7 +131,7 @@ std::vector<std::pair<int, int>> IconSizesOf(const Xvfb& x, const WindowInfo& w)
 }
 
 Capture CaptureWindow(const Xvfb& x, const WindowInfo& w) {
-  Conn c(x);
+  devkit::XConnection c(x.Display);
   Capture cap;
   XWindowAttributes a;
   if (!c.D || !XGetWindowAttributes(c.D, w.Id, &a)) return cap;
@@ -169,13 +153,13 @@ Capture CaptureWindow(const Xvfb& x, const WindowInfo& w) {
 }
 
 Capture CaptureScreen(const Xvfb& x) {
-  Conn c(x);
+  devkit::XConnection c(x.Display);
   if (!c.D) return {};
   return CaptureWindow(x, WindowInfo{DefaultRootWindow(c.D)});
 }
 
 toolkit::Color PixelOf(const Xvfb& x, const WindowInfo& w, int px, int py) {
-  Conn c(x);
+  devkit::XConnection c(x.Display);
   if (!c.D) return {};
   const devkit::Rgb p = devkit::PixelAt(c.D, w.Id, px, py);
   return {p.R, p.G, p.B, 255};
@@ -250,7 +234,7 @@ void PressKeys(const Xvfb& x, const std::vector<std::string>& keys) {
 }
 
 void CloseWindow(const Xvfb& x, const WindowInfo& w) {
-  Conn c(x);
+  devkit::XConnection c(x.Display);
   ASSERT_NE(c.D, nullptr);
   devkit::AskToClose(c.D, w.Id);
 }

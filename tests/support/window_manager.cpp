@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 // clang-format on
 
+#include "devkit/x_windows.h"
 #include "support/wait.h"
 
 namespace ravo::testing {
@@ -14,20 +15,6 @@ namespace ravo::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-int IgnoreXErrors(Display*, XErrorEvent*) {
-  return 0;
-}
-
-struct Conn {
-  Display* D;
-  explicit Conn(const Xvfb& x) : D(XOpenDisplay(x.Display.c_str())) {
-    XSetErrorHandler(IgnoreXErrors);
-  }
-  ~Conn() {
-    if (D) XCloseDisplay(D);
-  }
-};
 
 // The root window's CARDINAL property `name`, as numbers.
 std::vector<long> RootCardinals(Display* d, const char* name) {
@@ -47,7 +34,7 @@ std::vector<long> RootCardinals(Display* d, const char* name) {
 }
 
 bool Managed(const Xvfb& x) {
-  Conn c(x);
+  devkit::XConnection c(x.Display);
   if (!c.D) return false;
   Atom type;
   int format;
@@ -85,7 +72,7 @@ Desktop StartDesktop(const Xvfb& x, bool panel) {
     ADD_FAILURE() << "openbox published no work area";
   if (!panel) return d;
   const int screenH = [&] {
-    Conn c(x);
+    devkit::XConnection c(x.Display);
     return c.D ? DisplayHeight(c.D, DefaultScreen(c.D)) : 0;
   }();
   d.Panel = StartOn(x, d.ConfigDir, {"tint2"});
@@ -106,7 +93,7 @@ void StopDesktop(Desktop& d) {
 }
 
 std::optional<ScreenRect> WorkArea(const Xvfb& x) {
-  Conn c(x);
+  devkit::XConnection c(x.Display);
   if (!c.D) return std::nullopt;
   const std::vector<long> v = RootCardinals(c.D, "_NET_WORKAREA");
   if (v.size() < 4) return std::nullopt;
@@ -115,7 +102,7 @@ std::optional<ScreenRect> WorkArea(const Xvfb& x) {
 }
 
 ScreenRect OuterFrame(const Xvfb& x, const WindowInfo& w) {
-  Conn c(x);
+  devkit::XConnection c(x.Display);
   if (!c.D) return {};
   XWindowAttributes a;
   const Window frame = w.Frame ? w.Frame : w.Id;

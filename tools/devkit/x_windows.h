@@ -12,6 +12,31 @@
 
 namespace ravo::devkit {
 
+// Xlib reports errors through one handler for the whole process; a window that vanished between
+// listing and querying, or is not viewable yet, is no failure for the tools that look at windows.
+inline int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// A connection to the display `name` (null: DISPLAY's) with X errors ignored as above; null when
+// it cannot be opened.
+inline Display* OpenDisplay(const char* name) {
+  Display* d = XOpenDisplay(name);
+  if (d) XSetErrorHandler(IgnoreXErrors);
+  return d;
+}
+
+// Such a connection for as long as the record lives.
+struct XConnection {
+  Display* D;
+  explicit XConnection(const std::string& name) : D(OpenDisplay(name.c_str())) {}
+  ~XConnection() {
+    if (D) XCloseDisplay(D);
+  }
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+};
+
 // A window's title: its _NET_WM_NAME in UTF-8, else its WM_NAME; empty when it has neither.
 inline std::string TitleOf(Display* d, Window w) {
   const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
