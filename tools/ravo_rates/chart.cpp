@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "ravo/reading_data/readers.h"
+#include "times.h"
 #include "toolkit/shaper.h"
 #include "toolkit/text_raster.h"
 
@@ -51,15 +52,9 @@ void SetColour(cairo_t* cr, Color c) {
   cairo_set_source_rgba(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
 }
 
-std::tm LocalOf(int64_t millis) {
-  const std::time_t seconds = static_cast<std::time_t>(millis / 1000 - (millis % 1000 < 0));
-  std::tm out{};
-#if defined(_WIN32)
-  localtime_s(&out, &seconds);
-#else
-  localtime_r(&seconds, &out);
-#endif
-  return out;
+// The local calendar fields of a time in milliseconds, rounded down to its second.
+std::tm LocalOfMillis(int64_t millis) {
+  return LocalOf(static_cast<std::time_t>(millis / 1000 - (millis % 1000 < 0)));
 }
 
 int64_t MillisOfLocal(std::tm local) {
@@ -68,7 +63,7 @@ int64_t MillisOfLocal(std::tm local) {
 }
 
 std::string Formatted(int64_t millis, const char* format) {
-  const std::tm local = LocalOf(millis);
+  const std::tm local = LocalOfMillis(millis);
   char text[64];
   std::strftime(text, sizeof text, format, &local);
   return text;
@@ -183,7 +178,7 @@ TimeStep TimeStepFor(int64_t range, int most) {
 // The ticks in [from, to], on local midnights, whole hours or the first of a month.
 std::vector<int64_t> TimeTicks(int64_t from, int64_t to, TimeStep step) {
   std::vector<int64_t> ticks;
-  std::tm start = LocalOf(from);
+  std::tm start = LocalOfMillis(from);
   start.tm_sec = start.tm_min = start.tm_hour = 0;
   if (step.Months) {
     start.tm_mday = 1;

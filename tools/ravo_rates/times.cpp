@@ -17,16 +17,6 @@ std::tm UtcOf(std::time_t seconds) {
   return out;
 }
 
-std::tm LocalOf(std::time_t seconds) {
-  std::tm out{};
-#if defined(_WIN32)
-  localtime_s(&out, &seconds);
-#else
-  localtime_r(&seconds, &out);
-#endif
-  return out;
-}
-
 std::time_t SecondsOf(Clock::time_point t) {
   return static_cast<std::time_t>(
       std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count());
@@ -107,6 +97,16 @@ std::optional<int> DigitsAt(std::string_view text, size_t at, size_t count) {
 }
 
 }  // namespace
+
+std::tm LocalOf(std::time_t seconds) {
+  std::tm out{};
+#if defined(_WIN32)
+  localtime_s(&out, &seconds);
+#else
+  localtime_r(&seconds, &out);
+#endif
+  return out;
+}
 
 int64_t MicrosOf(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ std::string LocalDateTime(Clock::time_point t);
 // The same, appended to `out`: for the rows of a history, without a string each.
 void AppendRfc3339(std::string& out, Clock::time_point t);
 void AppendLocalDateTime(std::string& out, Clock::time_point t);
+
+// The local calendar fields of a time in seconds since 1970-01-01 UTC.
+std::tm LocalOf(std::time_t seconds);
 
 // A duration written as one or more number-unit pairs without blanks: ms, s, m, h or d, such as
 // "500ms", "90s", "5m", "1h30m" or "7d". None for anything else, for zero, and for more than
