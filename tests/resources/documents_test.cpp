@@ -4,6 +4,7 @@
 // and so does a count in the text ("three local currency exchange offices") that no longer holds.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -68,19 +69,32 @@ std::string Literal(const std::string& text) {
 constexpr unsigned kOfficeNames = 1, kCurrencyCodes = 2, kLanguageCodes = 4, kHostSettings = 8,
                    kAddresses = 16;
 
+// Whether `word` stands in `text` with no letter, digit or underscore right before or after it.
+bool HasWord(const std::string& text, const std::string& word) {
+  auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    if ((at == 0 || !wordChar(text[at - 1])) && (end == text.size() || !wordChar(text[end])))
+      return true;
+  }
+  return false;
+}
+
 // What `text` lacks of the tables' rows that `what` names, and the counts it states wrongly.
 std::vector<std::string> Behind(const std::string& text, unsigned what) {
   std::vector<std::string> behind;
+  // A fact counts as a word of its own: "CS" in "CSV" is not the language.
   auto need = [&](const std::string& fact) {
-    if (text.find(fact) == std::string::npos) behind.push_back(fact);
+    if (!HasWord(text, fact)) behind.push_back(fact);
   };
   for (const OfficeFacts& o : kOffices) {
     if (what & kOfficeNames) need(OfficeName(o));
     if (what & kHostSettings) need(std::string(o.HostSetting));
     if (what & kAddresses) {
       const std::string address = std::string(o.Scheme) + "://HOST" + std::string(o.Path);
-      const std::regex listed(Literal(ShortName(o)) + R"((?:'s(?: page is fetched)? from)?[\s#]+`?)" +
-                              Literal(address) + R"([`,).\s])");
+      const std::regex listed(Literal(ShortName(o)) +
+                              R"((?:'s(?: page is fetched)? from)?[\s#]+`?)" + Literal(address) +
+                              R"([`,).\s])");
       if (!std::regex_search(text, listed)) behind.push_back(ShortName(o) + " " + address);
     }
   }
@@ -166,6 +180,11 @@ TEST(Documents, TheCheckNoticesAMissingNameAndAWrongCount) {
   const std::string name = OfficeName(kOffices.front());
   EXPECT_EQ(Behind("nothing here at all", kOfficeNames).size(), kOffices.size());
   EXPECT_EQ(Behind("nothing here at all", kAddresses).size(), kOffices.size());
+  // A code inside a longer word is not named: "EURO" and "xEUR" do not name EUR.
+  std::string codes;
+  for (const CurrencyFacts& c : kCurrencies)
+    codes += std::string(c.Code) + "O x" + std::string(c.Code) + " ";
+  EXPECT_EQ(Behind(codes, kCurrencyCodes).size(), kCurrencies.size());
   EXPECT_EQ(Behind("the demo leaves a row out (no XYZ row)", 0).size(), 1u);
   const std::vector<std::string> wrong =
       Behind("one of " + CountWord(kOffices.size() + 1) + " local currency exchange offices", 0);
