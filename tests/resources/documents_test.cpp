@@ -4,6 +4,7 @@
 // and so does a count in the text ("three local currency exchange offices") that no longer holds.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -50,18 +51,52 @@ bool IsCount(const std::string& word) {
   return false;
 }
 
-// What a document must name, as bits.
-constexpr unsigned kOfficeNames = 1, kCurrencyCodes = 2, kLanguageCodes = 4, kHostSettings = 8;
+// The office's short name, as lists of addresses write it: its name without "Kantor ".
+std::string ShortName(const OfficeFacts& office) {
+  const std::string name = OfficeName(office);
+  return name.starts_with("Kantor ") ? name.substr(7) : name;
+}
+
+// Escapes `text` for a regular expression.
+std::string Literal(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\/])");
+  return std::regex_replace(text, special, R"(\$&)");
+}
+
+// What a document must name, as bits. kAddresses: each office's page address by its short name,
+// "Kwadrat https://HOST/tabela.htm" or "Kwadrat's [page is fetched] from
+// `https://HOST/tabela.htm`".
+constexpr unsigned kOfficeNames = 1, kCurrencyCodes = 2, kLanguageCodes = 4, kHostSettings = 8,
+                   kAddresses = 16;
+
+// Whether `word` stands in `text` with no letter, digit or underscore right before or after it.
+bool HasWord(const std::string& text, const std::string& word) {
+  auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    if ((at == 0 || !wordChar(text[at - 1])) && (end == text.size() || !wordChar(text[end])))
+      return true;
+  }
+  return false;
+}
 
 // What `text` lacks of the tables' rows that `what` names, and the counts it states wrongly.
 std::vector<std::string> Behind(const std::string& text, unsigned what) {
   std::vector<std::string> behind;
+  // A fact counts as a word of its own: "CS" in "CSV" is not the language.
   auto need = [&](const std::string& fact) {
-    if (text.find(fact) == std::string::npos) behind.push_back(fact);
+    if (!HasWord(text, fact)) behind.push_back(fact);
   };
   for (const OfficeFacts& o : kOffices) {
     if (what & kOfficeNames) need(OfficeName(o));
     if (what & kHostSettings) need(std::string(o.HostSetting));
+    if (what & kAddresses) {
+      const std::string address = std::string(o.Scheme) + "://HOST" + std::string(o.Path);
+      const std::regex listed(Literal(ShortName(o)) +
+                              R"((?:'s(?: page is fetched)? from)?[\s#]+`?)" + Literal(address) +
+                              R"([`,).\s])");
+      if (!std::regex_search(text, listed)) behind.push_back(ShortName(o) + " " + address);
+    }
   }
   if (what & kCurrencyCodes)
     for (const CurrencyFacts& c : kCurrencies) need(std::string(c.Code));
@@ -77,6 +112,11 @@ std::vector<std::string> Behind(const std::string& text, unsigned what) {
       {R"((\w+)\s+long\s+buttons\s+are\s+the\s+offices)", kOffices.size()},
       {R"((\w+)\s+\*\*demo\s+offices)", kOffices.size()},
       {R"(between\s+the\s+(\w+)\s+buttons)", buttons},
+      {R"(the\s+(\w+)\s+exchange\s+offices)", kOffices.size()},
+      {R"(all\s+(\w+)\s+for\s+its\s+demo\s+offices)", kOffices.size()},
+      {R"(same\s+(\w+)\s+names)", kOffices.size()},
+      {R"(the\s+(\w+)\s+hosts)", kOffices.size()},
+      {R"((\w+)\s+names\s+above)", kOffices.size() + 1},  // the hosts and RAVO_CA_FILE
   };
   for (const auto& c : counts) {
     const std::regex pattern(c.Pattern);
@@ -89,6 +129,16 @@ std::vector<std::string> Behind(const std::string& text, unsigned what) {
       behind.push_back(wrong.append(")"));
     }
   }
+  // The demo's mode "missing" leaves out the last currency of the table: "(no GBP row)".
+  const std::string last(kCurrencies.back().Code);
+  const std::regex missing(R"(no\s+(\w+)\s+row)");
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), missing);
+       m != std::sregex_iterator(); ++m)
+    if ((*m)[1].str() != last) {
+      std::string wrong = "\"";
+      wrong.append(m->str()).append("\" (the last currency is ").append(last);
+      behind.push_back(wrong.append(")"));
+    }
   return behind;
 }
 
@@ -112,8 +162,10 @@ TEST(Documents, NameEveryOfficeCurrencyAndLanguageOfTheTables) {
       {"resources/invalid.ravo.Ravo.metainfo.xml",
        Slurp("resources/invalid.ravo.Ravo.metainfo.xml"), all},
       {"the package description in packaging/Debian.cmake", description, all},
-      {"README.md", Slurp("README.md"), all | kHostSettings},
-      {"resources/offices.conf.example", Slurp("resources/offices.conf.example"), kHostSettings},
+      {"resources/ravo-rates.1", Slurp("resources/ravo-rates.1"), kCurrencyCodes | kHostSettings},
+      {"README.md", Slurp("README.md"), all | kHostSettings | kAddresses},
+      {"resources/offices.conf.example", Slurp("resources/offices.conf.example"),
+       kHostSettings | kAddresses},
   };
   for (const auto& d : documents) {
     ASSERT_GT(d.Text.size(), 100u) << d.Name << " could not be read";
@@ -127,6 +179,13 @@ TEST(Documents, NameEveryOfficeCurrencyAndLanguageOfTheTables) {
 TEST(Documents, TheCheckNoticesAMissingNameAndAWrongCount) {
   const std::string name = OfficeName(kOffices.front());
   EXPECT_EQ(Behind("nothing here at all", kOfficeNames).size(), kOffices.size());
+  EXPECT_EQ(Behind("nothing here at all", kAddresses).size(), kOffices.size());
+  // A code inside a longer word is not named: "EURO" and "xEUR" do not name EUR.
+  std::string codes;
+  for (const CurrencyFacts& c : kCurrencies)
+    codes += std::string(c.Code) + "O x" + std::string(c.Code) + " ";
+  EXPECT_EQ(Behind(codes, kCurrencyCodes).size(), kCurrencies.size());
+  EXPECT_EQ(Behind("the demo leaves a row out (no XYZ row)", 0).size(), 1u);
   const std::vector<std::string> wrong =
       Behind("one of " + CountWord(kOffices.size() + 1) + " local currency exchange offices", 0);
   ASSERT_EQ(wrong.size(), 1u);

@@ -27,7 +27,7 @@ struct DemoOffices {
   DemoOffices& operator=(const DemoOffices&) = delete;
 
   bool Ready() const { return Control > 0; }
-  // Switches an office ("tadek", "kwadrat", "supersam") to a mode (ok, slow, fail, missing,
+  // Switches an office (by its key in the office table) to a mode (ok, slow, fail, missing,
   // down); false when the demo refused.
   bool SetMode(const std::string& office, const std::string& mode);
   // The requests that the office is answering at this moment (a slow one holds each for 3 s);

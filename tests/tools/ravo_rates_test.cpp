@@ -1,4 +1,4 @@
-// ravo-rates run as a program: its output for one office and for all three, its JSON, its
+// ravo-rates run as a program: its output for one office and for all of them, its JSON, its
 // settings (environment and settings file), its help and its exit statuses, and what it writes
 // of a page's control characters, against loopback servers and the demo offices.
 #include <gtest/gtest.h>
@@ -6,13 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devkit/process.h"
+#include "pages/rate_page.h"
 #include "ravo/utilities/office_table.h"
 #include "support/demo_offices.h"
 #include "support/http_server.h"
@@ -126,65 +130,92 @@ TEST(RavoRates, ReadsTheHostSettingsAndRefusesABadOne) {
   StopHttpServer(*running);
 }
 
+// `text` in the first column of `all`'s output: as wide as the longest office key, and two spaces.
+std::string KeyColumn(std::string_view text) {
+  size_t width = std::string_view("office").size();
+  for (const utilities::OfficeFacts& o : utilities::kOffices) width = std::max(width, o.Key.size());
+  std::string column(text);
+  column.resize(width + 2, ' ');
+  return column;
+}
+
+// The line that `all` writes for `office` when the demo serves `buy` and `sell` per unit and
+// every office pays best: the rates per unit, then as the office's page quotes them.
+std::string BestLine(const utilities::OfficeFacts& office, double buy, double sell) {
+  const pages::Rate rate{"EUR", "euro", buy, sell};
+  const pages::RateRow quoted = pages::QuotedRows(office, std::span(&rate, 1)).front();
+  char perUnit[40];
+  std::snprintf(perUnit, sizeof perUnit, "%.3f*  %.3f*  ", buy, sell);
+  return KeyColumn(office.Key) + perUnit + quoted.Buy + " / " + quoted.Sell +
+         (office.QuotedPer100 ? " per 100" : "");
+}
+
+// The office's address as the settings in `env` make it.
+std::string UrlIn(const std::vector<std::string>& env, const utilities::OfficeFacts& office) {
+  const std::string prefix = std::string(office.HostSetting) + "=";
+  const auto host = std::find_if(env.begin(), env.end(),
+                                 [&](const std::string& kv) { return kv.starts_with(prefix); });
+  if (host == env.end()) return "(" + std::string(office.HostSetting) + " is not set)";
+  return std::string(office.Scheme) + "://" + host->substr(prefix.size()) +
+         std::string(office.Path);
+}
+
 TEST(RavoRates, AllOfficesAtOnceAlignedOrAsJson) {
+  const auto& offices = utilities::kOffices;
   DemoOffices demo(DEMO_BINARY);
   ASSERT_TRUE(demo.Ready()) << "the demo offices did not start";
   ToolRun run = RavoRates({"all", "EUR"}, demo.Env);
   EXPECT_EQ(run.Status, 0) << run.Err;
-  // The same rates everywhere: each office pays best.
-  EXPECT_EQ(run.Out,
-            "office    buy     sell    as quoted\n"
-            "tadek     4.260*  4.310*  426.00 / 431.00 per 100\n"
-            "kwadrat   4.260*  4.310*  4.2600 / 4.3100\n"
-            "supersam  4.260*  4.310*  4.2600 / 4.3100\n");
+  // The same rates everywhere: each office pays best, in the table's order.
+  std::vector<std::string> lines = LinesOf(run.Out);
+  ASSERT_EQ(lines.size(), offices.size() + 1) << run.Out;
+  const std::string heading = KeyColumn("office") + "buy     sell    as quoted";
+  EXPECT_EQ(lines[0], heading);
+  for (size_t i = 0; i < offices.size(); ++i)
+    EXPECT_EQ(lines[i + 1], BestLine(offices[i], 4.26, 4.31)) << run.Out;
 
   run = RavoRates({"--json", "all", "EUR"}, demo.Env);
   EXPECT_EQ(run.Status, 0) << run.Err;
   const nlohmann::json doc = nlohmann::json::parse(run.Out);
   ASSERT_TRUE(doc.is_array());
-  ASSERT_EQ(doc.size(), 3u);
-  const struct {
-    const char* Office;
-    const char* Buy;
-    const char* BuyPerUnit;
-    const char* SellPerUnit;
-  } want[] = {{"tadek", "426.00", "4.260", "4.310"},
-              {"kwadrat", "4.2600", "4.260", "4.310"},
-              {"supersam", "4.2600", "4.260", "4.310"}};
-  for (size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(doc.size(), offices.size());
+  for (size_t i = 0; i < offices.size(); ++i) {
     const nlohmann::json& o = doc[i];
-    SCOPED_TRACE(want[i].Office);
-    EXPECT_EQ(o["office"], want[i].Office);
+    SCOPED_TRACE(offices[i].Key);
+    const pages::Rate rate{"EUR", "euro", 4.26, 4.31};
+    const pages::RateRow quoted = pages::QuotedRows(offices[i], std::span(&rate, 1)).front();
+    EXPECT_EQ(o["office"], offices[i].Key);
+    EXPECT_EQ(o["url"], UrlIn(demo.Env, offices[i]));
     EXPECT_EQ(o["currency"], "EUR");
-    EXPECT_EQ(o["buy"], want[i].Buy);
-    EXPECT_EQ(o["buyPerUnit"], want[i].BuyPerUnit) << "the panel's per-unit value";
-    EXPECT_EQ(o["sellPerUnit"], want[i].SellPerUnit);
+    EXPECT_EQ(o["buy"], quoted.Buy);
+    EXPECT_EQ(o["buyPerUnit"], "4.260") << "the panel's per-unit value";
+    EXPECT_EQ(o["sellPerUnit"], "4.310");
     // The numbers are exact: 426.00 per 100 is 4.26, not 426.00 / 100 with its own rounding.
     EXPECT_EQ(o["buyPerUnitValue"], 4.26);
     EXPECT_EQ(o["sellPerUnitValue"], 4.31);
-    EXPECT_EQ(o["quotedPer"], utilities::kOffices[i].QuotedPer100 ? 100 : 1);
+    EXPECT_EQ(o["quotedPer"], offices[i].QuotedPer100 ? 100 : 1);
     EXPECT_TRUE(o["error"].is_null());
     EXPECT_TRUE(
         std::regex_match(o["fetchedAt"].get<std::string>(),
                          std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z")))
         << o["fetchedAt"];
   }
-  const auto kwadratHost =
-      std::find_if(demo.Env.begin(), demo.Env.end(),
-                   [](const std::string& kv) { return kv.starts_with("RAVO_KWADRAT_HOST="); });
-  ASSERT_NE(kwadratHost, demo.Env.end());
-  EXPECT_EQ(doc[1]["url"], "https://" + kwadratHost->substr(18) + "/tabela.htm");
 
-  // One office down: its failure in its line, the others still answer, status 1.
-  ASSERT_TRUE(demo.SetMode("supersam", "down"));
+  // The last office down: its failure in its line, the others still answer, status 1.
+  const size_t downAt = offices.size() - 1;
+  const std::string downKey(offices[downAt].Key);
+  ASSERT_TRUE(demo.SetMode(downKey, "down"));
   run = RavoRates({"all", "GBP"}, demo.Env);
   EXPECT_EQ(run.Status, 1);
-  const std::vector<std::string> lines = LinesOf(run.Out);
-  ASSERT_EQ(lines.size(), 4u) << run.Out;
-  EXPECT_EQ(lines[3].rfind("supersam  error fetching rates: Get \"", 0), 0u) << lines[3];
-  EXPECT_EQ(lines[0], "office    buy     sell    as quoted");
-  EXPECT_EQ(lines[1], "tadek     4.950*  5.060*  495.00 / 506.00 per 100");
-  EXPECT_EQ(lines[2], "kwadrat   4.950*  5.060*  4.9500 / 5.0600");
+  lines = LinesOf(run.Out);
+  ASSERT_EQ(lines.size(), offices.size() + 1) << run.Out;
+  EXPECT_EQ(lines[0], heading);
+  for (size_t i = 0; i < downAt; ++i)
+    EXPECT_EQ(lines[i + 1], BestLine(offices[i], 4.95, 5.06)) << run.Out;
+  const std::string_view fetchFormat = offices[downAt].Page.Formats.Fetch;
+  const std::string failed(fetchFormat.substr(0, fetchFormat.find("%w")));
+  EXPECT_EQ(lines[downAt + 1].rfind(KeyColumn(downKey) + failed + "Get \"", 0), 0u)
+      << lines[downAt + 1];
 
   run = RavoRates({"--json", "all", "GBP"}, demo.Env);
   const nlohmann::json down = nlohmann::json::parse(run.Out);
@@ -194,11 +225,12 @@ TEST(RavoRates, AllOfficesAtOnceAlignedOrAsJson) {
   ASSERT_GE(schema.size(), 15u) << "the manual page's JSON section";
   for (const auto& object : nlohmann::ordered_json::parse(run.Out))
     EXPECT_EQ(SchemaMismatch(object, schema), "") << object.dump();
-  EXPECT_TRUE(down[2]["buy"].is_null());
-  EXPECT_TRUE(down[2]["buyPerUnit"].is_null());
-  EXPECT_EQ(down[2]["error"].get<std::string>().rfind("error fetching rates: ", 0), 0u);
-  EXPECT_EQ(down[2]["errorKind"], "fetch");
-  EXPECT_EQ(down[2]["bestBuy"], false) << "a failed office is never best";
+  ASSERT_EQ(down.size(), offices.size());
+  EXPECT_TRUE(down[downAt]["buy"].is_null());
+  EXPECT_TRUE(down[downAt]["buyPerUnit"].is_null());
+  EXPECT_EQ(down[downAt]["error"].get<std::string>().rfind(failed, 0), 0u);
+  EXPECT_EQ(down[downAt]["errorKind"], "fetch");
+  EXPECT_EQ(down[downAt]["bestBuy"], false) << "a failed office is never best";
   EXPECT_TRUE(down[0]["error"].is_null());
   EXPECT_TRUE(down[0]["errorKind"].is_null());
   EXPECT_EQ(down[0]["bestBuy"], true);

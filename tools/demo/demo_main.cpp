@@ -8,7 +8,7 @@
 //   ok       normal pages
 //   slow     answers after 3 s (the loading bars show a while)
 //   fail     an HTTP 500 error page (the reader finds no rate table)
-//   missing  the page lacks the row of the program's last currency (GBP)
+//   missing  the page lacks the row of the program's last currency
 //   down     the office stops listening (connections are refused)
 // by `curl 'http://127.0.0.1:CONTROL/mode?office=tadek&set=slow'` or `--mode tadek=slow`.
 // `curl 'http://127.0.0.1:CONTROL/in-flight?office=kwadrat'` tells how many requests the office
