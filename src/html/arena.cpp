@@ -120,13 +120,15 @@ void* MapBlock(size_t size) {
     const size_t span = size + kHugePage;
     void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
-    const auto start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t block = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
-    if (block > start) munmap(mapped, block - start);
-    const uintptr_t end = block + size;
-    if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
-    madvise(reinterpret_cast<void*>(block), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(block);
+    // Pointer arithmetic, not integers made into pointers, so the compiler keeps track of them.
+    char* const start = static_cast<char*>(mapped);
+    const size_t misalign = reinterpret_cast<uintptr_t>(mapped) % kHugePage;
+    char* const block = misalign == 0 ? start : start + (kHugePage - misalign);
+    if (block > start) munmap(start, static_cast<size_t>(block - start));
+    char* const end = block + size;
+    if (start + span > end) munmap(end, static_cast<size_t>(start + span - end));
+    madvise(block, size, MADV_HUGEPAGE);
+    return block;
   }
 #endif
   return MapPages(size);
