@@ -12,38 +12,16 @@
 #include <thread>
 #include <vector>
 
-#include "devkit/certificates.h"
 #include "devkit/process.h"
 #include "fetching/readers.h"
 #include "support/h2_server.h"
+#include "support/trusted_tls.h"
 
 namespace ravo::testing {
 namespace {
 
-struct Tls {
-  std::string Dir;
-  devkit::ServerCert Cert;
-};
-Tls* tls = nullptr;
-
-struct Environment : ::testing::Environment {
-  void SetUp() override {
-    tls = new Tls;
-    tls->Dir = devkit::MakeTempDir("ravo-framing-");
-    const base::Result<devkit::CertAuthority> ca = devkit::MakeCertAuthority(tls->Dir, "ca", 2);
-    ASSERT_TRUE(ca.Ok()) << ca.Error->Text;
-    const base::Result<devkit::ServerCert> cert =
-        devkit::IssueServerCert(ca.Value, tls->Dir, "server", {"IP:127.0.0.1"}, 2);
-    ASSERT_TRUE(cert.Ok()) << cert.Error->Text;
-    tls->Cert = cert.Value;
-    setenv("SSL_CERT_FILE", ca.Value.CertFile.c_str(), 1);
-  }
-  void TearDown() override {
-    devkit::RemoveTree(tls->Dir);
-    delete tls;
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
+// A server certificate for 127.0.0.1, trusted before the first fetch.
+const TrustedTls* const tls = AddTrustedTlsEnvironment("ravo-framing-");
 
 std::string UrlOf(const RawServer& server) {
   return "https://127.0.0.1:" + std::to_string(server.Port) + "/tabela.htm";

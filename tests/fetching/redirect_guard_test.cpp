@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "devkit/certificates.h"
 #include "devkit/process.h"
 #include "fetching/readers.h"
 #include "ravo/fetching_data/address_class.h"
 #include "support/h2_server.h"
 #include "support/raw_server.h"
+#include "support/trusted_tls.h"
 
 namespace ravo::testing {
 namespace {
@@ -35,30 +35,8 @@ using fetching_data::AddressClass;
 bool ownNetwork = false;
 constexpr char kPublic[] = "192.0.2.1";
 
-// A server certificate for 127.0.0.1, trusted through SSL_CERT_FILE before the first fetch.
-struct Tls {
-  std::string Dir;
-  devkit::ServerCert Cert;
-};
-Tls* tls = nullptr;
-
-struct Environment : ::testing::Environment {
-  void SetUp() override {
-    tls = new Tls{devkit::MakeTempDir("ravo-redirect-guard-"), {}};
-    const base::Result<devkit::CertAuthority> ca = devkit::MakeCertAuthority(tls->Dir, "ca", 2);
-    ASSERT_TRUE(ca.Ok()) << ca.Error->Text;
-    const base::Result<devkit::ServerCert> cert =
-        devkit::IssueServerCert(ca.Value, tls->Dir, "server", {"IP:127.0.0.1"}, 2);
-    ASSERT_TRUE(cert.Ok()) << cert.Error->Text;
-    tls->Cert = cert.Value;
-    setenv("SSL_CERT_FILE", ca.Value.CertFile.c_str(), 1);
-  }
-  void TearDown() override {
-    devkit::RemoveTree(tls->Dir);
-    delete tls;
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
+// A server certificate for 127.0.0.1, trusted before the first fetch.
+const TrustedTls* const tls = AddTrustedTlsEnvironment("ravo-redirect-guard-");
 
 // Sets `flags` on the interface `name`; with `address`, gives it that IPv4 address first.
 bool Configure(int fd, const char* name, const char* address) {
