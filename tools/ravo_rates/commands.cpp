@@ -11,13 +11,6 @@
 #include "reading.h"
 #include "recording.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#define isatty _isatty
-#else
-#include <unistd.h>
-#endif
-
 namespace ravo::rates {
 namespace {
 
@@ -121,7 +114,7 @@ int RunRead(const Command& command, const utilities::OfficeUrls& urls) {
   else if (!command.AllOffices && !allAnswered)
     Complain(readings[0].Rates.Error->Text);
   else
-    failed = WriteOut(TextOf(assessed, ColourWanted(isatty(1) != 0, std::getenv("NO_COLOR"))));
+    failed = WriteOut(TextOf(assessed, ColourWanted(OutIsTerminal(), std::getenv("NO_COLOR"))));
   if (failed) return ReportOutputFailure(*failed);
 
   int status = allAnswered ? 0 : 1;

@@ -7,7 +7,9 @@
 #include "base/terminal_text.h"
 #include "stop_wait.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -24,6 +26,14 @@ std::optional<OutputFailure> Failed() {
 }
 
 }  // namespace
+
+bool OutIsTerminal() {
+#if defined(_WIN32)
+  return _isatty(1) != 0;
+#else
+  return isatty(1) != 0;
+#endif
+}
 
 bool OutputFailure::ClosedPipe() const {
   return Errno == EPIPE;

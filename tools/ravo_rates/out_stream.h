@@ -22,6 +22,9 @@ struct OutputFailure {
   std::string Message() const;  // "cannot write the output: No space left on device"
 };
 
+// Whether standard output is a terminal (where colour may be wanted).
+bool OutIsTerminal();
+
 // Writes `text` to standard output and flushes it, so that a line of a watch reaches its
 // reader at once. Nothing more is written after a failure: it is remembered and returned again.
 // A stop signal (stop_wait.h) that interrupts a write that waits for a slow reader ends it with

@@ -10,13 +10,6 @@
 #include "recording.h"
 #include "stop_wait.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#define isatty _isatty
-#else
-#include <unistd.h>
-#endif
-
 namespace ravo::rates {
 namespace {
 
@@ -166,7 +159,7 @@ int RunWatch(const Command& command, const utilities::OfficeUrls& urls) {
     Complain("cannot catch Ctrl+C and SIGTERM, so a watch could not end cleanly");
     return 1;
   }
-  const bool colour = !command.Json && ColourWanted(isatty(1) != 0, std::getenv("NO_COLOR"));
+  const bool colour = !command.Json && ColourWanted(OutIsTerminal(), std::getenv("NO_COLOR"));
   const bool marks = command.Offices.size() > 1;
   const Thresholds thresholds{command.BuyAbove, command.SellBelow};
   Keeper keeper;
