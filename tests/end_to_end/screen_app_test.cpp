@@ -15,6 +15,7 @@
 #include "ravo/utilities/office_buttons.h"
 #include "ravo/utilities/office_table.h"
 #include "support/button_order.h"
+#include "support/pixels.h"
 #include "support/raw_server.h"
 #include "support/screen.h"
 #include "support/window_kit.h"
@@ -251,19 +252,6 @@ TEST_F(App, TabMovesTheFocusShadeAndReturnClicksTheFocusedButton) {
   c = When([&](const auto& c) { return Pad(c, last) == lastShaded; });
   EXPECT_EQ(Pad(c, last), lastShaded) << "back over EN to the last office";
   EXPECT_EQ(Pad(c, R.Usd), kAccent2);
-}
-
-// WCAG's contrast ratio of two opaque colours.
-double Contrast(Color a, Color b) {
-  auto luminance = [](Color c) {
-    auto linear = [](uint8_t v) {
-      const double s = v / 255.0;
-      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.R) + 0.7152 * linear(c.G) + 0.0722 * linear(c.B);
-  };
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 TEST_F(App, TabGivesEachButtonAFocusRingThatAMousePressTakesAway) {

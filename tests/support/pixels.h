@@ -1,7 +1,9 @@
-// Reading a rasterised image back, one pixel at a time, for tests that look at what was painted.
+// Reading a rasterised image back, one pixel at a time, for tests that look at what was painted,
+// and how far two of its colours stand apart.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,6 +22,19 @@ inline toolkit::Color PixelAt(const toolkit::Image& img, int x, int y) {
   if (a == 0) return {};
   auto un = [&](uint32_t v) { return static_cast<uint8_t>(std::min(255u, (v * 255 + a / 2) / a)); };
   return toolkit::Color{un(px >> 16 & 255), un(px >> 8 & 255), un(px & 255), a};
+}
+
+// WCAG's contrast ratio of two opaque colours.
+inline double Contrast(toolkit::Color a, toolkit::Color b) {
+  auto luminance = [](toolkit::Color c) {
+    auto linear = [](uint8_t v) {
+      const double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.R) + 0.7152 * linear(c.G) + 0.0722 * linear(c.B);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 }  // namespace ravo::testing

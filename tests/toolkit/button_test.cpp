@@ -14,6 +14,7 @@
 namespace {
 
 using namespace toolkit;
+using ravo::testing::Contrast;
 using ravo::testing::PixelAt;
 using std::chrono::milliseconds;
 
@@ -29,19 +30,6 @@ TEST(Shade, DarkensLightAndLightensDarkColours) {
       {{10, 20, 30, 0}, {136, 136, 136, 68}},  // fully transparent
   };
   for (const auto& c : cases) EXPECT_EQ(Shade(c.In), c.Want);
-}
-
-// WCAG's contrast ratio of two opaque colours.
-double Contrast(Color a, Color b) {
-  auto luminance = [](Color c) {
-    auto linear = [](uint8_t v) {
-      const double s = v / 255.0;
-      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.R) + 0.7152 * linear(c.G) + 0.0722 * linear(c.B);
-  };
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 TEST(FocusRing, StandsOutAgainstAnyButtonAndBackground) {
