@@ -14,21 +14,13 @@
 #include "ravo/utilities/ca_file.h"
 #include "ravo/utilities/offices.h"
 #include "ravo/utilities/settings_file.h"
+#include "support/setting_names.h"
 
 namespace ravo::utilities {
 namespace {
 
 using Environment = std::map<std::string, std::string>;
-
-// The settings as a message about an unknown one lists them: every office's host setting, from
-// the office table, then the file of extra certificate authorities.
-std::string SettingsList() {
-  std::string names;
-  for (const utilities::OfficeFacts& o : utilities::kOffices)
-    names.append(o.HostSetting).append(", ");
-  names.resize(names.size() - 2);
-  return names + " and RAVO_CA_FILE";
-}
+using ravo::testing::SettingsList;
 
 SettingLookup LookupIn(const Environment& env) {
   return [&env](const char* name) -> const char* {

@@ -13,19 +13,10 @@
 
 #include "devkit/process.h"
 #include "ravo/utilities/office_table.h"
+#include "support/setting_names.h"
 
 namespace ravo::testing {
 namespace {
-
-// The settings as a message about an unknown one lists them: every office's host setting, from
-// the office table, then the file of extra certificate authorities.
-std::string SettingsList() {
-  std::string names;
-  for (const utilities::OfficeFacts& o : utilities::kOffices)
-    names.append(o.HostSetting).append(", ");
-  names.resize(names.size() - 2);
-  return names + " and RAVO_CA_FILE";
-}
 
 struct Outcome {
   std::optional<int> Status;
