@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "devkit/process.h"
-#include "ravo/utilities/office_table.h"
 #include "support/setting_names.h"
 
 namespace ravo::testing {
