@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/clip.h"
 #include "base/failure.h"
 #include "devkit/certificates.h"
 #include "devkit/process.h"
@@ -124,14 +125,6 @@ std::string Mb(double bytes) {
   return text;
 }
 
-// At most `n` bytes of `text`, not cutting a UTF-8 sequence.
-std::string Cut(const std::string& text, size_t n) {
-  if (text.size() <= n) return text;
-  size_t end = n;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
-
 // The lines of `text` that are not empty, joined by " | ".
 std::string JoinedLines(const std::string& text) {
   std::string joined;
@@ -228,7 +221,8 @@ struct Bench {
       char per[16] = "      -";
       if (shape != "small") std::snprintf(per, sizeof per, "%7.1f", m.PeakBytes / length);
       std::printf("%-18s %s %s %s %5.1f  %s\n", shape.c_str(), Mb(length).c_str(),
-                  Mb(m.PeakBytes).c_str(), per, m.Seconds, Cut(m.Text, 70).c_str());
+                  Mb(m.PeakBytes).c_str(), per, m.Seconds,
+                  m.Text.substr(0, base::CutPoint(m.Text, 70)).c_str());
       std::fflush(stdout);
     }
     std::printf("(baseline: the small page's peak, %.1f MB)\n", base / 1e6);
@@ -247,7 +241,8 @@ struct Bench {
       }
       const Measured m = Run({Rates(), "all", std::string(ravo::bench::kHostileCurrency)});
       std::printf("%-18s %s %s %7.1f %5.1f  %s\n", shape.c_str(), Mb(sizes).c_str(),
-                  Mb(m.PeakBytes).c_str(), m.PeakBytes / sizes, m.Seconds, Cut(m.Text, 90).c_str());
+                  Mb(m.PeakBytes).c_str(), m.PeakBytes / sizes, m.Seconds,
+                  m.Text.substr(0, base::CutPoint(m.Text, 90)).c_str());
       std::fflush(stdout);
     }
   }

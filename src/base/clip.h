@@ -12,17 +12,22 @@ namespace base {
 // How much of an outside text is shown where it is echoed: a few lines of a terminal.
 inline constexpr size_t kShownTextBytes = 300;
 
-// `text` when it is at most `limit` bytes long; else its first bytes, cut before a UTF-8
-// character that would cross the limit, followed by "…" (U+2026, three bytes beyond the limit).
-inline std::string Clipped(std::string_view text, size_t limit = kShownTextBytes) {
-  if (text.size() <= limit) return std::string(text);
+// Where to cut `text` to at most `limit` bytes: the limit, or before a UTF-8 character that
+// would cross it. A text that is not UTF-8 at this point is cut where the limit falls.
+inline size_t CutPoint(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
   size_t end = limit;
-  // Step back over continuation bytes so that no character is split; a text that is not UTF-8
-  // at this point is cut where the limit falls.
   for (size_t back = 0;
        back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back)
     --end;
-  std::string shown(text.substr(0, end));
+  return end;
+}
+
+// `text` when it is at most `limit` bytes long; else its first bytes up to CutPoint, followed
+// by "…" (U+2026, three bytes beyond the limit).
+inline std::string Clipped(std::string_view text, size_t limit = kShownTextBytes) {
+  if (text.size() <= limit) return std::string(text);
+  std::string shown(text.substr(0, CutPoint(text, limit)));
   shown += "\xe2\x80\xa6";
   return shown;
 }
