@@ -38,8 +38,8 @@ using RavoDrawChart = int (*)(const RavoChartRequest* request, char* why, size_t
 
 namespace ravo::rates {
 
-// The name the module exports its function under, and the module's file, found in the folder
-// that the build gives (RAVO_CHART_MODULE_DIR), relative to the program's own file.
+// The name the module exports its function under. The module's file is where the build puts it
+// (RAVO_CHART_MODULE), relative to the folder of the program's own file.
 inline constexpr char kChartEntry[] = "RavoRatesDrawChart";
 
 // Draws the chart as DrawChart does: through the module where the program loads it, or

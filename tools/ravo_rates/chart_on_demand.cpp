@@ -12,14 +12,11 @@
 namespace ravo::rates {
 namespace {
 
-constexpr char kModuleFile[] = "ravo-rates-chart.so";
-
 base::Result<RavoDrawChart> LoadModule() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {nullptr, base::NewFailure("cannot find the chart module: " + error.message())};
-  const std::filesystem::path module =
-      (self.parent_path() / RAVO_CHART_MODULE_DIR / kModuleFile).lexically_normal();
+  const std::filesystem::path module = (self.parent_path() / RAVO_CHART_MODULE).lexically_normal();
   void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* why = dlerror();
