@@ -23,6 +23,7 @@
 #include "base/clock.h"
 #include "toolkit/desktop_scale.h"
 #include "toolkit/placement.h"
+#include "toolkit/wayland_surface.h"
 #include "toolkit/x_connection.h"
 #include "toolkit/x_icon.h"
 #include "toolkit/x_position.h"
@@ -77,6 +78,9 @@ struct Window {
   // for X11 programs, below its own panel): a while after placing, the window is checked.
   std::optional<base::Clock::time_point> CheckAt;
   bool MovedOnScreen = false;
+  // The program's minimum size arrived while the window manager had sized the window itself:
+  // applied once the window is restored.
+  bool MinimumOwed = false;
   base::Clock::time_point LastFrameSent;
   base::Clock::duration RefreshInterval = std::chrono::microseconds(16667);
   std::vector<InputEvent> Input;
@@ -205,9 +209,20 @@ void Fit(Window& w) {
   MoveClient(w, r.X, r.Y);
 }
 
+// The window manager has sized the window itself: maximised, or full screen. The program then
+// leaves its size and place alone, since asking for either takes it out of that state (SDL's
+// minimum size comes with a resize and a move, and mutter takes a window that is then as large
+// as the screen for one that wants to be full screen, without a title bar).
+bool ManagerSized(const Window& w) {
+  return (SDL_GetWindowFlags(w.Sdl) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0;
+}
+
 // Gives the window the program's minimum size, as far as the display has room for it; a window
-// that grew to it is moved back onto the usable area.
+// that grew to it is moved back onto the usable area. A window that the manager sized gets it
+// when it is restored.
 void ApplyMinimum(Window& w) {
+  w.MinimumOwed = ManagerSized(w);
+  if (w.MinimumOwed) return;
   int minW = 0, minH = 0;
   {
     std::lock_guard lock(w.Mu);
@@ -489,6 +504,9 @@ void Handle(Window& w, const SDL_Event& ev) {
       Close(w);
       break;
     case SDL_WINDOWEVENT:
+      // Wayland: what a configure or the title bar changed takes effect at once, not with the
+      // next frame, which may wait for the compositor to give a buffer back.
+      if (w.WithRenderer) CommitSurface(w.Sdl);
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           Close(w);
@@ -503,10 +521,13 @@ void Handle(Window& w, const SDL_Event& ev) {
           w.RefreshInterval = RefreshOf(w.Sdl);
           w.FramePending = true;
           break;
+        case SDL_WINDOWEVENT_RESTORED:
+          if (w.MinimumOwed) ApplyMinimum(w);
+          w.FramePending = true;
+          break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
           w.FramePending = true;
           break;
@@ -590,6 +611,11 @@ std::string NoDisplay() {
 base::Result<Window*> NewWindow() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // SDL's X11 driver drops a button press that comes within 10 ms of the window taking the
+  // focus: a click that gives the window the focus (as window managers hand it over with the
+  // press), or a quick first click on a window that took the focus as it was shown, would do
+  // nothing.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Frames are drawn by cairo in memory; copying them to an X11 window needs no GPU driver, and
   // loading one (Mesa with LLVM) would cost some 70 MB of memory and start-up time. (On Wayland
   // the window's own renderer draws; see below.)
@@ -680,6 +706,10 @@ constexpr auto kPlaceWait = std::chrono::milliseconds(500);
 // lies on the usable area.
 void PlaceInFrame(Window& w) {
   if (w.FramePlaced) return;
+  if (ManagerSized(w)) {
+    w.FramePlaced = true;
+    return;
+  }
   if (ReportedFrame(w)) {
     w.FramePlaced = true;
     Fit(w);
@@ -696,6 +726,7 @@ void PlaceInFrame(Window& w) {
 void KeepOnScreen(Window& w) {
   if (!w.CheckAt || base::Clock::now() < *w.CheckAt) return;
   w.CheckAt.reset();
+  if (ManagerSized(w)) return;
   const std::optional<Rect> usable = UsableArea(w);
   if (!usable) return;
   // A frame that the window manager did not tell is allowed for below and to the right only:
