@@ -17,6 +17,10 @@ packages=(
   # libdecor's plugin draws the title bar that weston leaves to its clients)
   openbox tint2 weston xwayland libegl1 libegl-mesa0 libgl1-mesa-dri libgles2
   libdecor-0-plugin-1-cairo
+  # GNOME's and KDE's compositors, nested in Xvfb as weston is (each in a D-Bus session of its
+  # own), kwin's title bars (breeze), and what a desktop has besides: zenity, which SDL's box runs
+  # on Wayland (the tests try the program with it and without it), and a session bus
+  mutter kwin-wayland breeze zenity dbus dbus-x11
   binutils-mingw-w64-x86-64  # windres, as: tests build the Windows resources and font store
   python3 python3-fonttools python3-brotli
   dpkg-dev lintian desktop-file-utils appstream  # the Debian package: build, check, install

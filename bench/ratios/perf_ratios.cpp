@@ -166,10 +166,10 @@ struct Stage {
   std::string Tmp;
   devkit::XServer X;
   ravo::bench::PageServer Pages;
-  devkit::Weston Wayland;
+  devkit::Compositor Wayland;
   ~Stage() {
     devkit::Stop(Pages.Proc);
-    devkit::StopWeston(Wayland);
+    devkit::StopCompositor(Wayland);
     devkit::StopXvfb(X);
     if (!Tmp.empty()) devkit::RemoveTree(Tmp);
   }
@@ -416,12 +416,12 @@ base::Result<void> Main(const Options& o) {
   if (!pages.Ok()) return {pages.Error};
   s.Pages = std::move(pages.Value);
   // weston on the same X server, for the Wayland pair.
-  devkit::WestonOptions weston;
+  devkit::CompositorOptions weston;
   weston.XDisplay = s.X.Display;
   weston.WidthPt = 1240, weston.HeightPt = 1080;
   weston.Socket = "wayland-perf";
   weston.LogFile = p.Out + "/weston.log";
-  auto wayland = devkit::StartWeston(weston);
+  auto wayland = devkit::StartCompositor(weston);
   if (!wayland.Ok()) return {Fail("weston did not start (see " + weston.LogFile + ")")};
   s.Wayland = std::move(wayland.Value);
 

@@ -47,7 +47,7 @@ void ConsumeClicks(ClickState& c);
 // Makes [0, w) × [0, h), at the current origin, the button's input area for the next frame.
 void RegisterInput(LayoutContext& ctx, ClickState& c, int w, int h);
 
-enum class Key { Return, Space, Tab, Other };
+enum class Key { Return, Space, Tab, Escape, Other };
 
 struct InputEvent {
   enum class Kind { PointerMove, PointerPress, PointerRelease, PointerLeave, KeyPress, KeyRelease };

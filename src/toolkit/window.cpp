@@ -415,6 +415,7 @@ constexpr Uint16 kCommandMods = KMOD_CTRL | KMOD_ALT | KMOD_GUI;
 Key KeyOf(const SDL_Keysym& k) {
   if (k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) return Key::Return;
   if (k.sym == SDLK_SPACE) return Key::Space;
+  if (k.sym == SDLK_ESCAPE) return Key::Escape;
   // Ctrl+Tab and Alt+Tab belong to others (the window manager, tabbed programs).
   if (k.sym == SDLK_TAB && !(k.mod & kCommandMods)) return Key::Tab;
   return Key::Other;
@@ -591,6 +592,9 @@ std::string VisibleDrivers() {
   return list;
 }
 
+// No display answered the program (StartVideo failed to reach one).
+std::atomic<bool> gUnreachable{false};
+
 // The failure when no driver that shows a window could start.
 std::string NoDisplay() {
 #if defined(_WIN32) || defined(__APPLE__) || defined(__ANDROID__)
@@ -608,7 +612,7 @@ std::string NoDisplay() {
 
 }  // namespace
 
-base::Result<Window*> NewWindow() {
+base::Result<void> StartVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // SDL's X11 driver drops a button press that comes within 10 ms of the window taking the
@@ -624,8 +628,10 @@ base::Result<Window*> NewWindow() {
   if (!driverChosen) {
 #if !defined(_WIN32) && !defined(__APPLE__) && !defined(__ANDROID__)
     if (Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
-      return {nullptr, base::NewFailure("cannot open the window: no display (neither DISPLAY nor "
-                                        "WAYLAND_DISPLAY is set)")};
+      gUnreachable = true;
+      return {
+          base::NewFailure("cannot open the window: no display (neither DISPLAY nor "
+                           "WAYLAND_DISPLAY is set)")};
     }
 #endif
     // When no display answers, SDL falls back to a driver that shows nothing: offer it only
@@ -634,15 +640,27 @@ base::Result<Window*> NewWindow() {
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (driverChosen)
-      return {nullptr, base::NewFailure(std::string("cannot open the window: ") + SDL_GetError())};
-    return {nullptr, base::NewFailure(NoDisplay())};
+      return {base::NewFailure(std::string("cannot open the window: ") + SDL_GetError())};
+    gUnreachable = true;
+    return {base::NewFailure(NoDisplay())};
   }
   // SDL before 2.0.22 knows no driver hint, and an SDL with no visible driver takes an empty
   // list for none: either may still have fallen back to an invisible one.
   if (!driverChosen && Invisible(SDL_GetCurrentVideoDriver())) {
     SDL_Quit();
-    return {nullptr, base::NewFailure(NoDisplay())};
+    gUnreachable = true;
+    return {base::NewFailure(NoDisplay())};
   }
+  return {};
+}
+
+bool DisplayUnreachable() {
+  return gUnreachable;
+}
+
+base::Result<Window*> NewWindow() {
+  if (base::Result<void> started = StartVideo(); !started.Ok())
+    return {nullptr, std::move(started.Error)};
   auto* w = new Window;
   // On Wayland the buffer takes the output's scale (px per point), so text is drawn sharp at
   // scale 2 instead of being enlarged by the compositor.

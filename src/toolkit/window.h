@@ -69,9 +69,17 @@ using WindowEvent = std::variant<FrameEvent, DestroyEvent>;
 
 struct Window;
 
-// Creates the window, not yet shown. Fails when there is no display: neither DISPLAY nor
-// WAYLAND_DISPLAY is set, or no display answers. SDL's drivers that show nothing (offscreen,
-// dummy) serve only when SDL_VIDEODRIVER names them.
+// Starts SDL's video with a driver that shows windows: the one that SDL_VIDEODRIVER names, else
+// the first of SDL's that reaches a display (never one that shows nothing, such as offscreen).
+// Fails when neither DISPLAY nor WAYLAND_DISPLAY is set or no display answers. Once, on the
+// thread that will serve the window.
+base::Result<void> StartVideo();
+// Whether StartVideo found no display to show anything on (so a message box cannot be shown
+// either). Any thread.
+bool DisplayUnreachable();
+
+// Starts the video (StartVideo, which may have run already) and creates the window, not yet
+// shown. Fails as StartVideo does.
 base::Result<Window*> NewWindow();
 // Applies the options in order: title, then size (computed with the desktop's scale now). The
 // window is never larger than its display's usable area and opens wholly on it with its frame,

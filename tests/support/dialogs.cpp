@@ -5,10 +5,14 @@
 #include <X11/Xatom.h>
 // clang-format on
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cctype>
 #include <thread>
 
 #include "base/clock.h"
+#include "devkit/process.h"
 #include "devkit/x_windows.h"
 
 namespace ravo::testing {
@@ -59,6 +63,27 @@ std::optional<WindowInfo> FindDialog(const Xvfb& x, const std::string& title,
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   XCloseDisplay(d);
   return found;
+}
+
+int ProcessesWith(const std::string& entry) {
+  int n = 0;
+  DIR* proc = opendir("/proc");
+  if (!proc) return -1;
+  while (const dirent* e = readdir(proc)) {
+    if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+    // NUL-separated entries; a process that ended meanwhile reads as empty.
+    const std::string env = devkit::ReadFile(std::string("/proc/") + e->d_name + "/environ");
+    for (size_t at = 0; at < env.size();) {
+      const size_t end = std::min(env.find('\0', at), env.size());
+      if (env.compare(at, end - at, entry) == 0) {
+        ++n;
+        break;
+      }
+      at = end + 1;
+    }
+  }
+  closedir(proc);
+  return n;
 }
 
 Writing WritingOf(const Capture& c) {

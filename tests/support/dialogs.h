@@ -24,4 +24,11 @@ struct Writing {
 };
 Writing WritingOf(const Capture& c);
 
+// The processes whose environment holds `entry` ("NAME=value"): a test gives the program a
+// mark of its own, which the boxes that it starts (and zenity) inherit, and counts them.
+int ProcessesWith(const std::string& entry);
+
+// A folder for PATH that holds no zenity: SDL's Wayland driver then has no box to show.
+inline constexpr const char* kPathWithoutZenity = "PATH=/nonexistent";
+
 }  // namespace ravo::testing

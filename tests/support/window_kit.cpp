@@ -233,6 +233,13 @@ void PressKeys(const Xvfb& x, const std::vector<std::string>& keys) {
   Xdotool(x, args);
 }
 
+void FocusWindow(const Xvfb& x, const WindowInfo& w) {
+  devkit::XConnection c(x.Display);
+  ASSERT_NE(c.D, nullptr);
+  XSetInputFocus(c.D, w.Id, RevertToPointerRoot, CurrentTime);
+  XSync(c.D, False);
+}
+
 void CloseWindow(const Xvfb& x, const WindowInfo& w) {
   devkit::XConnection c(x.Display);
   ASSERT_NE(c.D, nullptr);

@@ -97,6 +97,9 @@ void ClickAt(const Xvfb& x, const WindowInfo& w, int px, int py);
 // Types keys into the window that has the keyboard focus, one after another, in xdotool's
 // names: "Tab", "shift+Tab", "Return", "ctrl+q".
 void PressKeys(const Xvfb& x, const std::vector<std::string>& keys);
+// Gives `w` the X keyboard focus, which keys typed with PressKeys then reach wherever the
+// pointer lies (under no window manager the focus otherwise follows the pointer).
+void FocusWindow(const Xvfb& x, const WindowInfo& w);
 // Sends WM_DELETE_WINDOW, as a window manager's close button does.
 void CloseWindow(const Xvfb& x, const WindowInfo& w);
 

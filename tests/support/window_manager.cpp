@@ -115,4 +115,25 @@ ScreenRect OuterFrame(const Xvfb& x, const WindowInfo& w) {
                     a.height + 2 * a.border_width};
 }
 
+std::vector<std::string> WmStateOf(const Xvfb& x, const WindowInfo& w) {
+  devkit::XConnection c(x.Display);
+  std::vector<std::string> names;
+  if (!c.D) return names;
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(c.D, w.Id, XInternAtom(c.D, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM,
+                         &type, &format, &n, &after, &data) == Success &&
+      data && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < n; ++i) {
+      char* name = XGetAtomName(c.D, atoms[i]);
+      if (name) names.emplace_back(name), XFree(name);
+    }
+  }
+  if (data) XFree(data);
+  return names;
+}
+
 }  // namespace ravo::testing

@@ -29,6 +29,9 @@ void StopDesktop(Desktop& d);
 std::optional<ScreenRect> WorkArea(const Xvfb& x);
 // The window manager's frame around `w`, on the screen.
 ScreenRect OuterFrame(const Xvfb& x, const WindowInfo& w);
+// The names of the states that the window manager gives `w` (_NET_WM_STATE):
+// "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN", ...
+std::vector<std::string> WmStateOf(const Xvfb& x, const WindowInfo& w);
 
 // A program on its own Xvfb under openbox, all stopped when the test ends, however it ends.
 // `resources` goes into the X resource database before anything starts.

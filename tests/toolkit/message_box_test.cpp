@@ -35,7 +35,8 @@ using namespace std::chrono_literals;
   kill(x.Server.Pid, SIGKILL);
   // The server's end of the connection closes when the kernel has reaped its sockets.
   std::this_thread::sleep_for(300ms);
-  std::_Exit(toolkit::ShowErrorBox("Ravo", "the box") ? 3 : 4);
+  // The box process would show one (true): it must not even be started.
+  std::_Exit(toolkit::ShowErrorBox("Ravo", "the box", {"/bin/true", {"true"}}) ? 3 : 4);
 }
 
 TEST(ErrorBoxDeathTest, IsNotTriedOnABrokenConnectionAndTheCallerGoesOn) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "base/terminal_text.h"
+#include "ravo/main/fonts.h"
+#include "ravo/main/theme.h"
 #include "toolkit/message_box.h"
 
 namespace ravo::main {
@@ -72,9 +74,18 @@ void Fatal(std::string_view text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   // The line comes first: it is all there is when no box can be shown.
-  toolkit::ShowErrorBox("Ravo", BoxText(text));
+  toolkit::ShowErrorBox("Ravo", BoxText(text),
+                        {"/proc/self/exe", {"ravo", std::string(kErrorBoxArgument)}});
   // Other threads (fetch tasks, the window) may still run: leave without running destructors.
   std::_Exit(1);
+}
+
+void ServeFatalBox() {
+  toolkit::ServeErrorBox([]() -> std::optional<toolkit::UiTheme> {
+    base::Result<toolkit::FontCollection> faces = loadFontCollection();
+    if (!faces.Ok()) return std::nullopt;
+    return NewAppTheme(std::move(faces.Value));
+  });
 }
 
 }  // namespace ravo::main

@@ -31,4 +31,10 @@ std::string FormatLogLine(const std::tm& local, std::string_view text);
 // process with exit status 1.
 [[noreturn]] void Fatal(std::string_view text);
 
+// The argument with which the program, started again by Fatal, serves the box and nothing else.
+inline constexpr std::string_view kErrorBoxArgument = "--error-box";
+// That process (toolkit::ServeErrorBox): where no box of the system's can be shown, the box is a
+// window drawn with the program's own fonts.
+[[noreturn]] void ServeFatalBox();
+
 }  // namespace ravo::main

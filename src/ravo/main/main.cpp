@@ -16,9 +16,11 @@
 #include "toolkit/window.h"
 
 int main(int argc, char** argv) {
-  // Help, the version and a usage error are answered before anything else starts.
   const std::span<const char* const> args(argv + (argc > 0 ? 1 : 0),
                                           argc > 1 ? static_cast<size_t>(argc - 1) : 0);
+  // The program started again to show the box of a failure that ends it (Fatal).
+  if (args.size() == 1 && args[0] == ravo::main::kErrorBoxArgument) ravo::main::ServeFatalBox();
+  // Help, the version and a usage error are answered before anything else starts.
   if (const std::optional<ravo::main::CommandLineAnswer> answer =
           ravo::main::AnswerCommandLine(args)) {
     std::fputs(answer->Out.c_str(), stdout);
