@@ -1,11 +1,15 @@
-// The real program under a real window manager: openbox on a private Xvfb, with tint2's panel
-// along the bottom. The window, with the frame and title bar that openbox puts around it, opens
-// wholly on the work area that the panel leaves.
+// The real program under real window managers: openbox and GNOME's mutter on a private Xvfb,
+// with tint2's panel along the bottom. The window, with the frame and title bar that the manager
+// puts around it, opens wholly on the work area that the panel leaves; where it asks for most of
+// the work area, mutter maximises it, and it stays so, framed, never full screen. A click that
+// gives the window the focus counts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include <algorithm>
 
 #include "ravo/utilities/colors.h"
 #include "support/demo_offices.h"
@@ -13,6 +17,8 @@
 #include "support/wait.h"
 #include "support/window_kit.h"
 #include "support/window_manager.h"
+// Last: Xlib's macros (None, Bool, KeyPress) clash with names in the headers above.
+#include "devkit/x_windows.h"
 
 namespace ravo::testing {
 namespace {
@@ -29,8 +35,8 @@ std::string Described(const ScreenRect& r) {
          std::to_string(r.Y);
 }
 
-// The program's window once openbox has framed it and the program has placed it in the frame:
-// the same place and size twice, a quarter of a second apart.
+// The program's window once the manager has framed it and the program has placed it in the
+// frame: the same place and size twice, a quarter of a second apart.
 std::optional<WindowInfo> Settled(const DesktopSession& s) {
   std::optional<WindowInfo> last, now;
   WaitFor(
@@ -48,36 +54,59 @@ std::optional<WindowInfo> Settled(const DesktopSession& s) {
   return now;
 }
 
-TEST(WindowManager, TheFramedWindowLiesWhollyOnTheWorkArea) {
+bool FullScreen(const Xvfb& x, const WindowInfo& w) {
+  const std::vector<std::string> state = WmStateOf(x, w);
+  return std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
+}
+
+TEST(WindowManager, TheFramedWindowLiesWhollyOnTheWorkAreaAndIsNeverFullScreen) {
   struct Case {
+    Manager M;
     int W, H;
-    const char* Resources;
+    int Dpi;  // Xft.dpi; 0 for none
     bool Panel;
   };
   const Case cases[] = {
-      {1920, 1080, "Xft.dpi:\t96\n", true},
-      {2560, 1440, "Xft.dpi:\t144\n", false},
-      {2560, 1440, "Xft.dpi:\t144\n", true},
-      {1366, 768, "", true},
+      {Manager::Openbox, 1920, 1080, 96, true},
+      {Manager::Openbox, 2560, 1440, 144, false},
+      {Manager::Openbox, 2560, 1440, 144, true},
+      {Manager::Openbox, 1366, 768, 0, true},
+      // mutter maximises a window that asks for most of the work area, which the window does
+      // from 120 dpi on at 1366x768 and from 192 dpi on at 1920x1080.
+      {Manager::Mutter, 1920, 1080, 96, false},
+      {Manager::Mutter, 1366, 768, 120, false},
+      {Manager::Mutter, 1366, 768, 144, true},
+      {Manager::Mutter, 1920, 1080, 192, false},
+      {Manager::Mutter, 1920, 1080, 220, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + " " + c.Resources +
-                 (c.Panel ? " with a panel" : ""));
-    DesktopSession s({RAVO_BINARY}, c.W, c.H, c.Resources, c.Panel);
+    SCOPED_TRACE(std::string(NameOf(c.M)) + " " + std::to_string(c.W) + "x" + std::to_string(c.H) +
+                 " at " + std::to_string(c.Dpi) + " dpi" + (c.Panel ? " with a panel" : ""));
+    const std::string resources = c.Dpi ? "Xft.dpi:\t" + std::to_string(c.Dpi) + "\n" : "";
+    DesktopSession s(c.M, {RAVO_BINARY}, c.W, c.H, resources, c.Panel);
     const std::optional<ScreenRect> area = WorkArea(s.X);
     ASSERT_TRUE(area);
-    // Found once openbox has framed it.
+    // Found once the manager has framed it.
     std::optional<WindowInfo> w;
     WaitFor([&] { return (w = FindWindow(s.X, "Ravo", 1s)) && w->Frame != w->Id; }, 10s);
     ASSERT_TRUE(w) << ReadStderr(s.App);
-    ASSERT_NE(w->Frame, w->Id) << "openbox framed the window";
-    // The program may move the window once openbox has told the frame's size.
+    ASSERT_NE(w->Frame, w->Id) << "the manager framed the window";
+    // The program may move the window once the manager has told the frame's size.
     ScreenRect frame;
     WaitFor([&] { return Inside(frame = OuterFrame(s.X, *w), *area); }, 5s);
     EXPECT_TRUE(Inside(frame, *area))
         << "frame " << Described(frame) << " on the work area " << Described(*area);
-    EXPECT_GT(frame.H, w->Height) << "a title bar";
-    if (c.W == 1920) SaveShot(CaptureScreen(s.X), "openbox-1920x1080.png");
+    // mutter made a maximised window full screen a moment after the program resized it.
+    const std::optional<WindowInfo> settled = Settled(s);
+    ASSERT_TRUE(settled);
+    frame = OuterFrame(s.X, *settled);
+    EXPECT_TRUE(Inside(frame, *area))
+        << "settled: frame " << Described(frame) << " on the work area " << Described(*area);
+    EXPECT_GT(frame.H, settled->Height) << "a title bar";
+    EXPECT_FALSE(FullScreen(s.X, *settled));
+    if (c.M == Manager::Openbox && c.W == 1920)
+      SaveShot(CaptureScreen(s.X), "openbox-1920x1080.png");
+    if (c.M == Manager::Mutter && c.Dpi == 144) SaveShot(CaptureScreen(s.X), "mutter-1366x768.png");
   }
 }
 
@@ -85,15 +114,19 @@ TEST(WindowManager, OnAWorkAreaTooSmallForTheContentEveryRowShowsWhollyInTheWind
   DemoOffices demo{DEMO_BINARY};
   ASSERT_FALSE(demo.Env.empty()) << "the demo offices did not start";
   struct Case {
+    Manager M;
     int W, H;
     float Scale;  // the desktop's
   };
-  const Case cases[] = {{1920, 1080, 1.5f}, {1366, 768, 1}};
+  const Case cases[] = {{Manager::Openbox, 1920, 1080, 1.5f},
+                        {Manager::Openbox, 1366, 768, 1},
+                        {Manager::Mutter, 1366, 768, 1.5f},
+                        {Manager::Mutter, 1920, 1080, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + " at " +
-                 std::to_string(c.Scale));
+    SCOPED_TRACE(std::string(NameOf(c.M)) + " " + std::to_string(c.W) + "x" + std::to_string(c.H) +
+                 " at " + std::to_string(c.Scale));
     const std::string dpi = std::to_string(static_cast<int>(96 * c.Scale));
-    DesktopSession s({RAVO_BINARY}, c.W, c.H, "Xft.dpi:\t" + dpi + "\n", true, demo.Env);
+    DesktopSession s(c.M, {RAVO_BINARY}, c.W, c.H, "Xft.dpi:\t" + dpi + "\n", true, demo.Env);
     const std::optional<WindowInfo> w = Settled(s);
     ASSERT_TRUE(w) << ReadStderr(s.App);
     const toolkit::LayoutSize need =
@@ -127,13 +160,74 @@ TEST(WindowManager, OnAWorkAreaTooSmallForTheContentEveryRowShowsWhollyInTheWind
     const Capture cap = CaptureWhen(
         s.X, *w, [&](const Capture& cap) { return sellPixels(cap) > 50; }, 15s);
     ASSERT_GT(sellPixels(cap), 50) << "no sell line after the click";
-    if (c.W == 1920) SaveShot(CaptureScreen(s.X), "small-work-area.png");
+    if (c.M == Manager::Openbox && c.W == 1920) SaveShot(CaptureScreen(s.X), "small-work-area.png");
     // Wholly inside: nothing of it in the window's last rows, which show the background alone.
     int cut = 0;
     for (int y = cap.Height - 3; y < cap.Height; ++y)
       for (int x = 0; x < cap.Width; ++x)
         cut += cap.At(x, y) != ravo::utilities::AppColors.Background;
     EXPECT_EQ(cut, 0) << "pixels of text in the window's last three rows";
+  }
+}
+
+// Another program's window, which takes the focus from the program's.
+struct OtherWindow {
+  devkit::XConnection C;
+  ::Window Id = 0;
+  OtherWindow(const Xvfb& x, int left, int top) : C(x.Display) {
+    if (!C.D) return;
+    Id = XCreateSimpleWindow(C.D, DefaultRootWindow(C.D), left, top, 200, 150, 0, 0, 0);
+    XStoreName(C.D, Id, "Other");
+    XMapRaised(C.D, Id);
+    XSync(C.D, False);
+  }
+};
+
+TEST(WindowManager, AClickThatGivesTheWindowTheFocusCounts) {
+  // The manager hands the focus over with the press: SDL's X11 driver dropped a press that came
+  // within 10 ms of the focus.
+  DemoOffices demo{DEMO_BINARY};
+  ASSERT_FALSE(demo.Env.empty()) << "the demo offices did not start";
+  for (const Manager m : {Manager::Openbox, Manager::Mutter}) {
+    SCOPED_TRACE(NameOf(m));
+    DesktopSession s(m, {RAVO_BINARY}, 1920, 1080, "Xft.dpi:\t96\n", false, demo.Env);
+    const std::optional<WindowInfo> w = Settled(s);
+    ASSERT_TRUE(w) << ReadStderr(s.App);
+    ravo::utilities::AppState state;
+    const Frame f = Lay(state, 1, w->Width, w->Height);
+    const toolkit::OpInputArea kwadrat = Area(f.Ops, state.KwadratButton).value();
+    const toolkit::OpInputArea eur = Area(f.Ops, state.EurButton).value();
+    CaptureWhen(
+        s.X, *w,
+        [&](const Capture& cap) {
+          return cap.Width == w->Width &&
+                 cap.At(eur.X0 + 4, (eur.Y0 + eur.Y1) / 2) == ravo::utilities::AppColors.Accent1;
+        },
+        10s);
+    // Another window above the program's top left corner takes the focus, away from the
+    // office buttons.
+    const OtherWindow other(s.X, w->X, w->Y);
+    ASSERT_NE(other.Id, 0u);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          devkit::XConnection c(s.X.Display);
+          ::Window focus = 0;
+          int revert = 0;
+          XGetInputFocus(c.D, &focus, &revert);
+          return focus == other.Id;
+        },
+        10s))
+        << "the other window did not take the focus";
+    ClickAt(s.X, *w, (kwadrat.X0 + kwadrat.X1) / 2, (kwadrat.Y0 + kwadrat.Y1) / 2);
+    auto sellPixels = [&](const Capture& cap) {
+      int n = 0;
+      for (int y = kwadrat.Y1; y < cap.Height; ++y)
+        for (int x = 0; x < cap.Width; ++x) n += cap.At(x, y) == ravo::utilities::AppColors.Error;
+      return n;
+    };
+    const Capture cap = CaptureWhen(
+        s.X, *w, [&](const Capture& cap) { return sellPixels(cap) > 50; }, 15s);
+    EXPECT_GT(sellPixels(cap), 50) << "the click that focused the window fetched nothing";
   }
 }
 

@@ -54,22 +54,34 @@ devkit::Process StartOn(const Xvfb& x, const std::string& configDir,
   devkit::Launch launch;
   launch.Argv = std::move(argv);
   launch.Env = {"DISPLAY=" + x.Display, "XDG_CONFIG_HOME=" + configDir};
+  launch.Unset = {"WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"};
   launch.Err = devkit::Sink::Discard;
+  // mutter: its session bus and its runtime folder (dconf) go with it.
+  launch.OwnGroup = true;
+  if (launch.Argv[0] == "dbus-run-session") launch.Env.push_back("XDG_RUNTIME_DIR=" + configDir);
   return devkit::Start(launch);
 }
 
 }  // namespace
 
-Desktop StartDesktop(const Xvfb& x, bool panel) {
+const char* NameOf(Manager m) {
+  return m == Manager::Openbox ? "openbox" : "mutter";
+}
+
+Desktop StartDesktop(const Xvfb& x, Manager manager, bool panel) {
   Desktop d;
   d.ConfigDir = devkit::MakeTempDir("ravo-desktop-");
-  d.Wm = StartOn(x, d.ConfigDir, {"openbox"});
+  d.Wm = StartOn(
+      x, d.ConfigDir,
+      manager == Manager::Openbox
+          ? std::vector<std::string>{"openbox"}
+          : std::vector<std::string>{"dbus-run-session", "--", "mutter", "--x11", "--replace"});
   if (!WaitFor([&] { return Managed(x); }, 20s)) {
-    ADD_FAILURE() << "openbox did not start (is the openbox package installed?)";
+    ADD_FAILURE() << NameOf(manager) << " did not start (is it installed?)";
     return d;
   }
   if (!WaitFor([&] { return WorkArea(x).has_value(); }, 10s))
-    ADD_FAILURE() << "openbox published no work area";
+    ADD_FAILURE() << NameOf(manager) << " published no work area";
   if (!panel) return d;
   const int screenH = [&] {
     devkit::XConnection c(x.Display);

@@ -1,5 +1,6 @@
-// A desktop session for tests on a private Xvfb: openbox as the window manager and, when asked,
-// tint2's panel along the bottom, which openbox leaves out of the work area.
+// A desktop session for tests on a private Xvfb: openbox or GNOME's mutter (as an X11 window
+// and compositing manager, in a D-Bus session of its own) as the window manager and, when
+// asked, tint2's panel along the bottom, which the manager leaves out of the work area.
 #pragma once
 
 #include <optional>
@@ -11,18 +12,21 @@
 
 namespace ravo::testing {
 
+enum class Manager { Openbox, Mutter };
+const char* NameOf(Manager m);
+
 struct Desktop {
   devkit::Process Wm, Panel;
-  std::string ConfigDir;  // XDG_CONFIG_HOME of both, private to the test
+  std::string ConfigDir;  // XDG_CONFIG_HOME (and mutter's XDG_RUNTIME_DIR), private to the test
 };
 
 struct ScreenRect {
   int X = 0, Y = 0, W = 0, H = 0;
 };
 
-// Starts openbox on `x` (and the panel when `panel`) and waits until openbox manages the screen
+// Starts the manager on `x` (and the panel when `panel`) and waits until it manages the screen
 // and, with a panel, until the work area leaves the panel out. Stops the test on failure.
-Desktop StartDesktop(const Xvfb& x, bool panel);
+Desktop StartDesktop(const Xvfb& x, Manager manager, bool panel);
 void StopDesktop(Desktop& d);
 
 // The work area that the window manager publishes (_NET_WORKAREA of the first desktop).
@@ -33,17 +37,17 @@ ScreenRect OuterFrame(const Xvfb& x, const WindowInfo& w);
 // "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN", ...
 std::vector<std::string> WmStateOf(const Xvfb& x, const WindowInfo& w);
 
-// A program on its own Xvfb under openbox, all stopped when the test ends, however it ends.
-// `resources` goes into the X resource database before anything starts.
+// A program on its own Xvfb under a window manager, all stopped when the test ends, however it
+// ends. `resources` goes into the X resource database before anything starts.
 struct DesktopSession {
   Xvfb X;
   Desktop D;
   GuiProcess App;
-  DesktopSession(const std::vector<std::string>& argv, int w, int h, const std::string& resources,
-                 bool panel, const std::vector<std::string>& env = {})
+  DesktopSession(Manager manager, const std::vector<std::string>& argv, int w, int h,
+                 const std::string& resources, bool panel, const std::vector<std::string>& env = {})
       : X(StartXvfb(w, h)) {
     if (!resources.empty()) SetRootResources(X, resources);
-    D = StartDesktop(X, panel);
+    D = StartDesktop(X, manager, panel);
     App = StartGuiProcess(argv, X, env);
   }
   ~DesktopSession() {
