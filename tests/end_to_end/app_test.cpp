@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "devkit/process.h"
 #include "support/dialogs.h"
+#include "support/wait.h"
 #include "support/window_kit.h"
 
 namespace ravo::testing {
@@ -101,16 +102,22 @@ TEST(App, WithoutADisplayStopsAtOnceWithAFatalLineAndStatusOne) {
        "\"ravo-none\")"},
   };
   const std::regex stamp("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(i);
-    GuiProcess app = StartWithout(cases[i].Unset, cases[i].Env, dir + "/out" + std::to_string(i));
-    const std::optional<int> status = devkit::Wait(app.Proc, 10s);
-    devkit::Stop(app.Proc, SIGKILL);
-    EXPECT_EQ(status, 1);
-    const std::string out = ReadStderr(app);
-    ASSERT_GT(out.size(), 20u) << out;
-    EXPECT_TRUE(std::regex_match(out.substr(0, 20), stamp)) << out;
-    EXPECT_EQ(out.substr(20), cases[i].Line + "\n");
+  // With zenity on the PATH and without it: no box is tried, so nothing but the program's own
+  // line reaches standard error (zenity added "cannot open display").
+  for (const bool zenity : {true, false}) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(std::to_string(i) + (zenity ? " with zenity" : " without zenity"));
+      std::vector<std::string> env = cases[i].Env;
+      if (!zenity) env.emplace_back(kPathWithoutZenity);
+      GuiProcess app = StartWithout(cases[i].Unset, env, dir + "/out" + std::to_string(i));
+      const std::optional<int> status = devkit::Wait(app.Proc, 10s);
+      devkit::Stop(app.Proc, SIGKILL);
+      EXPECT_EQ(status, 1);
+      const std::string out = ReadStderr(app);
+      ASSERT_GT(out.size(), 20u) << out;
+      EXPECT_TRUE(std::regex_match(out.substr(0, 20), stamp)) << out;
+      EXPECT_EQ(out.substr(20), cases[i].Line + "\n");
+    }
   }
 
   // A driver of no display that SDL_VIDEODRIVER names is the user's choice: the program runs.
@@ -151,6 +158,24 @@ TEST(App, AFailureAtStartIsShownInABoxUntilItIsClosed) {
   const std::string err = ReadStderr(s.App);
   ASSERT_GT(err.size(), 20u) << err;
   EXPECT_EQ(err.substr(20), text + "\n");
+  devkit::RemoveTree(dir);
+}
+
+// The box is shown by a process of its own, which ends with the program, whatever ends that.
+TEST(App, TheBoxEndsWithTheProgram) {
+  const std::string dir = devkit::MakeTempDir("ravo-box-end-");
+  std::filesystem::create_directories(dir + "/ravo");
+  devkit::WriteFile(dir + "/ravo/offices.conf", "RAVO_TADEK_HOST=tadek.example/x\n");
+  const std::string mark = "RAVO_TEST_MARK=" + dir;
+  for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    Session s({RAVO_BINARY}, {"XDG_CONFIG_HOME=" + dir, mark});
+    ASSERT_TRUE(FindDialog(s.X, "Ravo", 10s)) << ReadStderr(s.App);
+    EXPECT_GE(BoxProcesses(mark), 1) << "the box's process";
+    EXPECT_EQ(devkit::Stop(s.App.Proc, signal), 128 + signal);
+    EXPECT_TRUE(WaitFor([&] { return BoxProcesses(mark) == 0; }, 5s)) << "a box left behind";
+    EXPECT_FALSE(FindDialog(s.X, "Ravo", 0ms)) << "a box on the screen";
+  }
   devkit::RemoveTree(dir);
 }
 

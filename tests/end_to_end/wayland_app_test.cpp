@@ -213,7 +213,7 @@ TEST(Wayland, UnderXWaylandTheWindowLiesWhollyOnTheOutputWithATitleBarAndIsNever
   }
 }
 
-TEST(Wayland, WithoutZenityAFailureAtStartIsShownInAWindowOfItsOwnThatEndsWithTheProgram) {
+TEST(Wayland, AFailureAtStartIsShownInABoxThatEndsWithTheProgramWithZenityOrWithout) {
   // KDE ships no zenity, which SDL's Wayland driver runs for its box.
   const std::string dir = devkit::MakeTempDir("ravo-wayland-box-");
   std::filesystem::create_directories(dir + "/ravo");
@@ -234,15 +234,24 @@ TEST(Wayland, WithoutZenityAFailureAtStartIsShownInAWindowOfItsOwnThatEndsWithTh
     ASSERT_TRUE(boxShown(c)) << ReadStderr(s.App);
     if (closedByReturn) SaveShot(c, "box-without-zenity.png");
     EXPECT_EQ(devkit::Wait(s.App.Proc, 300ms), std::nullopt) << "the box waits for the person";
-    EXPECT_EQ(ProcessesWith(mark), 2) << "the program and its box";
+    EXPECT_GE(BoxProcesses(mark), 1) << "the box's process";
     if (closedByReturn) {
       PressKeys(s.X, {"Return"});
       EXPECT_EQ(devkit::Wait(s.App.Proc, 10s), 1);
     } else {
       EXPECT_EQ(devkit::Stop(s.App.Proc, SIGTERM), 128 + SIGTERM);
     }
-    EXPECT_TRUE(WaitFor([&] { return ProcessesWith(mark) == 0; }, 5s)) << "a box left behind";
+    EXPECT_TRUE(WaitFor([&] { return BoxProcesses(mark) == 0; }, 5s)) << "a box left behind";
   }
+
+  // With zenity, SDL's box is zenity's, and it too ends with the program.
+  WaylandSession s(CompositorKind::Mutter, {RAVO_BINARY}, {"XDG_CONFIG_HOME=" + dir, mark}, 1000,
+                   800, 1);
+  EXPECT_TRUE(WaitFor([&] { return ProcessesWith(mark, "zenity") == 1; }, 15s))
+      << ReadStderr(s.App);
+  EXPECT_EQ(devkit::Wait(s.App.Proc, 300ms), std::nullopt) << "the box waits for the person";
+  EXPECT_EQ(devkit::Stop(s.App.Proc, SIGTERM), 128 + SIGTERM);
+  EXPECT_TRUE(WaitFor([&] { return BoxProcesses(mark) == 0; }, 5s)) << "a box left behind";
   devkit::RemoveTree(dir);
 }
 

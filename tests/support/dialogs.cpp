@@ -65,14 +65,16 @@ std::optional<WindowInfo> FindDialog(const Xvfb& x, const std::string& title,
   return found;
 }
 
-int ProcessesWith(const std::string& entry) {
+int ProcessesWith(const std::string& entry, const std::string& word) {
   int n = 0;
   DIR* proc = opendir("/proc");
   if (!proc) return -1;
   while (const dirent* e = readdir(proc)) {
     if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
     // NUL-separated entries; a process that ended meanwhile reads as empty.
-    const std::string env = devkit::ReadFile(std::string("/proc/") + e->d_name + "/environ");
+    const std::string dir = std::string("/proc/") + e->d_name;
+    if (devkit::ReadFile(dir + "/cmdline").find(word) == std::string::npos) continue;
+    const std::string env = devkit::ReadFile(dir + "/environ");
     for (size_t at = 0; at < env.size();) {
       const size_t end = std::min(env.find('\0', at), env.size());
       if (env.compare(at, end - at, entry) == 0) {

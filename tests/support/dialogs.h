@@ -24,9 +24,14 @@ struct Writing {
 };
 Writing WritingOf(const Capture& c);
 
-// The processes whose environment holds `entry` ("NAME=value"): a test gives the program a
-// mark of its own, which the boxes that it starts (and zenity) inherit, and counts them.
-int ProcessesWith(const std::string& entry);
+// The processes whose environment holds `entry` ("NAME=value") and whose command line holds
+// `word`: a test gives the program a mark of its own, which the box processes that it starts
+// (ravo --error-box, SDL's fork of it, zenity) inherit, and counts them.
+int ProcessesWith(const std::string& entry, const std::string& word);
+// The box processes of a program started with `mark`.
+inline int BoxProcesses(const std::string& mark) {
+  return ProcessesWith(mark, "--error-box") + ProcessesWith(mark, "zenity");
+}
 
 // A folder for PATH that holds no zenity: SDL's Wayland driver then has no box to show.
 inline constexpr const char* kPathWithoutZenity = "PATH=/nonexistent";
