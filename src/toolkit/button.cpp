@@ -47,12 +47,13 @@ Color Shade(Color c) {
   return {ch(c.R), ch(c.G), ch(c.B), c.A};
 }
 
-void PaintFocusRing(Ops& ops, const Metric& m, int w, int h, float radiusPx, bool inside) {
+void PaintFocusRing(Ops& ops, const Metric& m, int w, int h, float radiusPx, bool inside,
+                    float insetPx) {
   constexpr Color kInner{0, 0, 0, 255}, kOuter{255, 255, 255, 255};
   const float line = static_cast<float>(std::max(1, Dp(m, 2)));
   // Each line's centre, as a distance outwards from the edge (negative: inwards).
-  const float innerAt = inside ? -1.5f * line : 0.5f * line;
-  const float outerAt = inside ? -0.5f * line : 1.5f * line;
+  const float innerAt = inside ? -1.5f * line - insetPx : 0.5f * line;
+  const float outerAt = inside ? -0.5f * line - insetPx : 1.5f * line;
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   for (const auto& [at, colour] : {std::pair{innerAt, kInner}, std::pair{outerAt, kOuter}}) {
     Add(ops,
@@ -131,7 +132,8 @@ LayoutSize LayoutButton(LayoutContext& ctx, const ButtonStyle& s) {
   for (Op& op : textOps) ctx.O->List.push_back(std::move(op));
   Translate(*ctx.O, textMark, dx, dy);
   if (click && click->Focused && click->FocusRing)
-    PaintFocusRing(*ctx.O, ctx.M, w, h, radius, s.FocusRingInside);
+    PaintFocusRing(*ctx.O, ctx.M, w, h, radius, s.FocusRingInside,
+                   static_cast<float>(Dp(ctx.M, s.FocusRingInsetDp)));
 
   if (click) {
     RegisterInput(ctx, *click, w, h);

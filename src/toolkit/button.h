@@ -22,8 +22,10 @@ struct ButtonStyle {
   TextShaper* Shaper = nullptr;
   ClickState* Click = nullptr;
   // Where the focus ring goes: around the button, or just inside its edge (for a button as
-  // wide as the window, whose sides leave no room around it).
+  // wide as the window, whose sides leave no room around it)...
   bool FocusRingInside = false;
+  // ... and then that much further in, clear of an outline drawn over the button's edge.
+  float FocusRingInsetDp = 0;
 };
 
 // A button from the theme: contrast colours, 14/16 of the theme's text size, corner radius
@@ -42,8 +44,10 @@ Color Shade(Color c);
 // rounded rectangle (0,0)-(w,h) of corner radius `radiusPx`, a black one on the side of the
 // button and a white one on the side of what lies around it. Whatever the colours of the button
 // and of the background behind it, one of the two contrasts with each by at least 4.5:1 (no
-// colour comes within that of both black and white). Around the rectangle, or inside its edge.
-void PaintFocusRing(Ops& ops, const Metric& m, int w, int h, float radiusPx, bool inside);
+// colour comes within that of both black and white). Around the rectangle, or inside its edge
+// and `insetPx` further in.
+void PaintFocusRing(Ops& ops, const Metric& m, int w, int h, float radiusPx, bool inside,
+                    float insetPx = 0);
 
 // One ripple at a time: `t` seconds since the press, `e` from press to release (t while still
 // pressed), `r` since the release (0 while pressed).

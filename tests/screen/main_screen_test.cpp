@@ -10,6 +10,7 @@
 #include "ravo/utilities/office_table.h"
 #include "ravo/utilities/translations.h"
 #include "support/button_order.h"
+#include "support/pixels.h"
 #include "support/screen.h"
 #include "toolkit/units.h"
 
@@ -254,6 +255,29 @@ TEST(MainScreen, OnlyTheSelectedOfficeCarriesItsOutline) {
       AppState plain;
       const Frame g = LayDefault(plain, scale);
       EXPECT_EQ(Must(f, s.SupersamButton).Y1, Must(g, plain.SupersamButton).Y1);
+    }
+  }
+}
+
+TEST(MainScreen, TheFocusRingOfTheSelectedOfficeLiesInsideItsOutline) {
+  // The outline is stroked over the button's edge, where the ring of a button as wide as the
+  // window lies: the ring goes inside the outline, and both show.
+  const Color white{255, 255, 255, 255}, black{0, 0, 0, 255};
+  for (float scale : kScales) {
+    for (const OfficeButton& office : kOfficeButtons) {
+      SCOPED_TRACE(::testing::Message() << office.Key << " at " << scale);
+      AppState s;
+      s.SelectedCantor = office.Key;
+      office.Button(s).Focused = office.Button(s).FocusRing = true;
+      const Frame f = LayDefault(s, scale);
+      toolkit::Image image;
+      toolkit::Resize(image, f.W, f.H);
+      toolkit::Rasterize(f.Ops, image);
+      const OpInputArea a = Must(f, office.Button(s));
+      const int x = (a.X0 + a.X1) / 2, outline = Dp(f.M, 2), line = Dp(f.M, 2);
+      EXPECT_EQ(ravo::testing::PixelAt(image, x, a.Y0 + outline / 2), office.Look.Outline);
+      EXPECT_EQ(ravo::testing::PixelAt(image, x, a.Y0 + outline + line / 2), white);
+      EXPECT_EQ(ravo::testing::PixelAt(image, x, a.Y0 + outline + line + line / 2), black);
     }
   }
 }

@@ -86,11 +86,14 @@ LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState
   b.Padding = toolkit::UniformInset(2);
   b.Background = office.Look.Background;
   b.FocusRingInside = true;  // as wide as the window: no room at its sides for a ring around it
-  const Widget button = [&b](LayoutContext& c) { return toolkit::LayoutButton(c, b); };
   const bool selected = state.SelectedCantor == office.Key;
+  const toolkit::BorderStyle outline{office.Look.Outline, 4, 2};
+  // The selection's outline is stroked over the button's edge: the ring goes inside it.
+  if (selected) b.FocusRingInsetDp = outline.WidthDp;
+  const Widget button = [&b](LayoutContext& c) { return toolkit::LayoutButton(c, b); };
   return toolkit::Pad(ctx, {0, 10, 0, 0}, [&](LayoutContext& c) {
     if (!selected) return button(c);
-    return toolkit::Border(c, {office.Look.Outline, 4, 2}, button);
+    return toolkit::Border(c, outline, button);
   });
 }
 
