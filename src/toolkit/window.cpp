@@ -27,6 +27,7 @@
 #include "toolkit/x_connection.h"
 #include "toolkit/x_icon.h"
 #include "toolkit/x_position.h"
+#include "toolkit/x_refusal.h"
 #include "toolkit/x_resources.h"
 
 #if defined(__linux__)
@@ -600,6 +601,12 @@ std::string NoDisplay() {
 #if defined(_WIN32) || defined(__APPLE__) || defined(__ANDROID__)
   return std::string("cannot open the window: ") + SDL_GetError();
 #else
+  // An X server that answered but refused the program says why.
+  if (!Unset("DISPLAY")) {
+    if (const std::optional<std::string> why = XRefusal(std::getenv("DISPLAY")))
+      return "cannot open the window: the X server of DISPLAY \"" +
+             std::string(std::getenv("DISPLAY")) + "\" refused the connection: " + *why;
+  }
   std::string where;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     if (!where.empty()) where += ", ";

@@ -120,6 +120,24 @@ TEST(App, WithoutADisplayStopsAtOnceWithAFatalLineAndStatusOne) {
     }
   }
 
+  // An X server that answers but refuses the program: what it refused is said.
+  const std::string authority = dir + "/xauthority";
+  // One record: any host, any display, MIT-MAGIC-COOKIE-1, 16 bytes.
+  devkit::WriteFile(authority, std::string("\xff\xff\0\0\0\0\0\x12", 8) + "MIT-MAGIC-COOKIE-1" +
+                                   std::string("\0\x10", 2) + std::string(16, '\x42'));
+  base::Result<Xvfb> guarded = devkit::StartXvfb(640, 480, 24, authority);
+  ASSERT_TRUE(guarded.Ok()) << guarded.Error->Text;
+  GuiProcess refused =
+      StartWithout({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY"},
+                   {"DISPLAY=" + guarded.Value.Display, "HOME=" + dir, runtime}, dir + "/refused");
+  EXPECT_EQ(devkit::Wait(refused.Proc, 10s), 1);
+  const std::string said = ReadStderr(refused);
+  EXPECT_NE(said.find("cannot open the window: the X server of DISPLAY \"" + guarded.Value.Display +
+                      "\" refused the connection: Authorization required"),
+            std::string::npos)
+      << said;
+  devkit::StopXvfb(guarded.Value);
+
   // A driver of no display that SDL_VIDEODRIVER names is the user's choice: the program runs.
   GuiProcess chosen =
       StartWithout({"DISPLAY", "WAYLAND_DISPLAY"}, {"SDL_VIDEODRIVER=offscreen"}, dir + "/chosen");

@@ -9,7 +9,7 @@ namespace ravo::devkit {
 
 using namespace std::chrono_literals;
 
-base::Result<XServer> StartXvfb(int w, int h, int depth) {
+base::Result<XServer> StartXvfb(int w, int h, int depth, const std::string& authority) {
   // -displayfd: Xvfb picks a free display and writes its number there once it listens.
   XServer x;
   Launch launch;
@@ -19,6 +19,7 @@ base::Result<XServer> StartXvfb(int w, int h, int depth) {
       "0",         std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth),
       "-nolisten", "tcp",
       "-noreset"};
+  if (!authority.empty()) launch.Argv.insert(launch.Argv.end(), {"-auth", authority});
   launch.Out = Sink::Pipe;
   launch.Err = Sink::Discard;
   launch.ParentDeathSignal = SIGTERM;

@@ -18,8 +18,9 @@ struct XServer {
 };
 
 // Starts Xvfb on a free display (it picks one itself and names it once it listens) with one
-// screen of w × h × depth. Fails when it does not answer within 20 s.
-base::Result<XServer> StartXvfb(int w, int h, int depth = 24);
+// screen of w × h × depth; with `authority`, it lets in only clients with a cookie of that
+// Xauthority file. Fails when it does not answer within 20 s.
+base::Result<XServer> StartXvfb(int w, int h, int depth = 24, const std::string& authority = "");
 void StopXvfb(XServer& x);
 
 // The Wayland compositors that windows are tried on, each nested in an X server: its output is
