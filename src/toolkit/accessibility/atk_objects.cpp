@@ -459,8 +459,7 @@ void NotifyActive(AtkObject* frame, bool active) {
 void MarkDefunct(AtkObject* object) {
   NodeData& d = D(object);
   if (d.Defunct) return;
-  d.Defunct = true;
-  atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+  d.Defunct = true;  // the bridge tells it as the object goes
   for (AtkObject* child : d.Children) g_object_unref(child);
   d.Children.clear();
   d.Parent = nullptr;
