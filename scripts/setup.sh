@@ -17,6 +17,10 @@ packages=(
   # libdecor's plugin draws the title bar that weston leaves to its clients)
   openbox tint2 weston xwayland libegl1 libegl-mesa0 libgl1-mesa-dri libgles2
   libdecor-0-plugin-1-cairo
+  # Screen readers: ATK and its AT-SPI bridge (loaded by the program only when accessibility is
+  # enabled), libdbus's header for the watch on the accessibility bus; for the tests the AT-SPI
+  # client library, the accessibility bus launcher and a private session bus (dbus-send sets it)
+  libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev libdbus-1-dev at-spi2-core dbus-daemon dbus-bin
   binutils-mingw-w64-x86-64  # windres, as: tests build the Windows resources and font store
   python3 python3-fonttools python3-brotli
   dpkg-dev lintian desktop-file-utils appstream  # the Debian package: build, check, install

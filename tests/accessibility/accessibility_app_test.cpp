@@ -58,10 +58,10 @@ std::vector<Button> Buttons(AppState& s) {
   std::vector<Button> out;
   for (const utilities::LanguageFacts& l : utilities::kLanguages) {
     const bool chosen = l.Code == s.Language;
-    out.push_back({"radio button",
-                   chosen ? utilities::TextOf(LanguageOf(l.Code), "languageName")
-                          : std::string(l.Code),
-                   &l.Button(s), chosen});
+    out.push_back(
+        {"radio button",
+         chosen ? utilities::TextOf(LanguageOf(l.Code), "languageName") : std::string(l.Code),
+         &l.Button(s), chosen});
   }
   for (const utilities::CurrencyFacts& c : utilities::kCurrencies)
     out.push_back({"radio button", std::string(c.Label), &c.Button(s), c.Code == s.Currency});
@@ -125,13 +125,12 @@ TEST(Accessibility, TheTreeHasTheScreensRolesNamesStatesAndExtentsAtEveryScale) 
     std::vector<std::string> top;
     for (const Seen& n : tree)
       if (n.Depth == 2) top.push_back(n.Role + " '" + n.Name + "'");
-    const std::vector<std::string> want = {
-        "panel '" + utilities::TextOf(en, "languageLabel") + "'",
-        "panel '" + utilities::TextOf(en, "currencyLabel") + "'",
-        "heading '" + utilities::TextOf(en, "title") + "'",
-        "label '" + utilities::TextOf(en, "subtitle") + "'",
-        "panel '" + utilities::TextOf(en, "officesLabel") + "'",
-        "notification ''"};
+    const std::vector<std::string> want = {"panel '" + utilities::TextOf(en, "languageLabel") + "'",
+                                           "panel '" + utilities::TextOf(en, "currencyLabel") + "'",
+                                           "heading '" + utilities::TextOf(en, "title") + "'",
+                                           "label '" + utilities::TextOf(en, "subtitle") + "'",
+                                           "panel '" + utilities::TextOf(en, "officesLabel") + "'",
+                                           "notification ''"};
     EXPECT_EQ(top, want);
 
     std::vector<const Seen*> buttons;

@@ -110,7 +110,8 @@ std::string Describe(AtspiAccessible* o) {
 void Heard(AtspiEvent* event, void* data) {
   auto* events = static_cast<Events*>(data);
   GError* e = nullptr;
-  AtspiAccessible* app = event->source ? atspi_accessible_get_application(event->source, &e) : nullptr;
+  AtspiAccessible* app =
+      event->source ? atspi_accessible_get_application(event->source, &e) : nullptr;
   Drop(e), e = nullptr;
   const pid_t pid = app ? static_cast<pid_t>(atspi_accessible_get_process_id(app, &e)) : -1;
   Drop(e);
@@ -119,7 +120,8 @@ void Heard(AtspiEvent* event, void* data) {
   std::string line = std::string(event->type) + "(" + std::to_string(event->detail1) + ") " +
                      Describe(event->source);
   if (G_VALUE_HOLDS(&event->any_data, ATSPI_TYPE_ACCESSIBLE)) {
-    line += " <" + Describe(static_cast<AtspiAccessible*>(g_value_get_object(&event->any_data))) + ">";
+    line +=
+        " <" + Describe(static_cast<AtspiAccessible*>(g_value_get_object(&event->any_data))) + ">";
   } else if (G_VALUE_HOLDS_STRING(&event->any_data)) {
     const gchar* s = g_value_get_string(&event->any_data);
     line += std::string(" \"") + (s ? s : "") + "\"";
@@ -173,7 +175,8 @@ std::vector<Seen> ReadTree(pid_t pid) {
   return out;
 }
 
-std::vector<Seen> ReadTreeWhen(pid_t pid, const std::function<bool(const std::vector<Seen>&)>& ready,
+std::vector<Seen> ReadTreeWhen(pid_t pid,
+                               const std::function<bool(const std::vector<Seen>&)>& ready,
                                std::chrono::milliseconds timeout) {
   const auto end = base::Clock::now() + timeout;
   for (;;) {
@@ -222,7 +225,8 @@ bool DoAction(const Seen& node, const std::string& name) {
   const gint n = atspi_action_get_n_actions(a, &e);
   Drop(e), e = nullptr;
   for (gint i = 0; i < n && !done; ++i) {
-    if (Take(atspi_action_get_action_name(a, i, &e)) == name) done = atspi_action_do_action(a, i, &e);
+    if (Take(atspi_action_get_action_name(a, i, &e)) == name)
+      done = atspi_action_do_action(a, i, &e);
     Drop(e), e = nullptr;
   }
   g_object_unref(a);

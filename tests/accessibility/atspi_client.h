@@ -23,18 +23,19 @@ const devkit::SessionBus& AccessibilityBus();
 struct Seen {
   AtspiAccessible* Object = nullptr;  // held by Tree
   std::string Role, Name, Description;
-  std::vector<std::string> States;     // "checked", "focused", ...
+  std::vector<std::string> States;  // "checked", "focused", ...
   std::vector<std::string> Actions;
   int X = 0, Y = 0, W = 0, H = 0;  // its extents in screen coordinates (-1 without a component)
   int Depth = 0;
   bool Has(const std::string& state) const;
 };
 
-// The tree of the program with process `pid`, read afresh (its cache cleared), depth first; empty when it
-// is not on the bus.
+// The tree of the program with process `pid`, read afresh (its cache cleared), depth first; empty
+// when it is not on the bus.
 std::vector<Seen> ReadTree(pid_t pid);
 // The same, waiting up to `timeout` for `ready` to hold.
-std::vector<Seen> ReadTreeWhen(pid_t pid, const std::function<bool(const std::vector<Seen>&)>& ready,
+std::vector<Seen> ReadTreeWhen(pid_t pid,
+                               const std::function<bool(const std::vector<Seen>&)>& ready,
                                std::chrono::milliseconds timeout);
 // One line per node: "  [radio button] 'English' checked,focusable (x,y w×h) click".
 std::string Transcript(const std::vector<Seen>& tree);

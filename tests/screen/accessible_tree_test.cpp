@@ -31,8 +31,8 @@ Tree Described(AppState& s, float scale = 1, toolkit::Ops* keep = nullptr) {
   toolkit::Ops ops;
   ops.Describe = true;
   const int side = static_cast<int>(1000 * scale);
-  toolkit::LayoutContext ctx{toolkit::Exact(side, side), {scale, scale}, base::Clock::now(), &ops,
-                             nullptr};
+  toolkit::LayoutContext ctx{
+      toolkit::Exact(side, side), {scale, scale}, base::Clock::now(), &ops, nullptr};
   LayoutUI(ctx, ravo::testing::AppTheme(), s);
   if (keep) *keep = ops;
   return BuildTree(ops);
@@ -142,8 +142,8 @@ TEST(AccessibleTree, ALanguageClickRenamesEveryButtonAndLabelInOneFrame) {
   for (const Change& c : Of(changes, ChangeKind::Name)) names.push_back(c.Text);
   const LanguageTable& pl = LanguageOf("PL");
   const std::vector<std::string> want = {TextOf(pl, "languageLabel"), "EN",
-                                         TextOf(pl, "languageName"), TextOf(pl, "currencyLabel"),
-                                         TextOf(pl, "subtitle"), TextOf(pl, "officesLabel")};
+                                         TextOf(pl, "languageName"),  TextOf(pl, "currencyLabel"),
+                                         TextOf(pl, "subtitle"),      TextOf(pl, "officesLabel")};
   EXPECT_EQ(names, want);
   // The radio buttons change their checked state, and the subtitle's text is replaced whole.
   const std::vector<Change> states = Of(changes, ChangeKind::State);
@@ -197,7 +197,8 @@ TEST(AccessibleTree, AFetchMakesTheOfficesBusyAndItsOutcomeIsAnnouncedOnce) {
   const Tree failed = Described(s);
   const std::vector<Change> failure = Diff(again, failed);
   ASSERT_EQ(Of(failure, ChangeKind::Announce).size(), 1u);
-  EXPECT_EQ(Of(failure, ChangeKind::Announce)[0].Text, PanelTextOf(*s.Vault->LastEntry, "EN").FailureLine);
+  EXPECT_EQ(Of(failure, ChangeKind::Announce)[0].Text,
+            PanelTextOf(*s.Vault->LastEntry, "EN").FailureLine);
   const std::vector<Change> texts = Of(failure, ChangeKind::Text);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].Old, lines.BuyLine);

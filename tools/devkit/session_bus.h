@@ -12,8 +12,8 @@
 namespace ravo::devkit {
 
 struct SessionBus {
-  Process Daemon;    // dbus-daemon --session
-  Process Launcher;  // at-spi-bus-launcher on it, once started
+  Process Daemon;       // dbus-daemon --session
+  Process Launcher;     // at-spi-bus-launcher on it, once started
   std::string Address;  // DBUS_SESSION_BUS_ADDRESS
 };
 

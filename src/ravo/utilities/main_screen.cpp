@@ -137,16 +137,14 @@ std::vector<Widget> Rows(const toolkit::UiTheme& theme, AppState& state, const L
   std::vector<Widget> rows = {
       [&](LayoutContext& c) {
         return toolkit::Pad(c, {10, 10, 0, 0}, [&](LayoutContext& r) {
-          return toolkit::Describe(r, Group(TextOf(t, "languageLabel")), [&](LayoutContext& g) {
-            return LanguageRow(g, theme, state);
-          });
+          return toolkit::Describe(r, Group(TextOf(t, "languageLabel")),
+                                   [&](LayoutContext& g) { return LanguageRow(g, theme, state); });
         });
       },
       [&](LayoutContext& c) {
         return toolkit::Pad(c, {15, 15, 10, 10}, [&](LayoutContext& r) {
-          return toolkit::Describe(r, Group(TextOf(t, "currencyLabel")), [&](LayoutContext& g) {
-            return CurrencyRow(g, theme, state);
-          });
+          return toolkit::Describe(r, Group(TextOf(t, "currencyLabel")),
+                                   [&](LayoutContext& g) { return CurrencyRow(g, theme, state); });
         });
       },
       [&](LayoutContext& c) {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "toolkit/accessibility/atk_objects.h"
-#include "toolkit/accessibility/module.h"
 #include "toolkit/accessibility/change.h"
+#include "toolkit/accessibility/module.h"
 
 namespace toolkit::accessibility::atk {
 namespace {
@@ -74,14 +74,12 @@ void SetChildren(AtkObject* parent, std::vector<AtkObject*> children) {
   const std::vector<AtkObject*> old = std::move(d.Children);
   for (AtkObject* c : children) g_object_ref(c);
   d.Children = children;
-  for (size_t i = old.size(); i-- > 0;) {
+  for (size_t i = old.size(); i-- > 0;)
     if (std::find(children.begin(), children.end(), old[i]) == children.end())
       g_signal_emit_by_name(parent, "children-changed::remove", static_cast<guint>(i), old[i]);
-  }
-  for (size_t i = 0; i < children.size(); ++i) {
+  for (size_t i = 0; i < children.size(); ++i)
     if (std::find(old.begin(), old.end(), children[i]) == old.end())
       g_signal_emit_by_name(parent, "children-changed::add", static_cast<guint>(i), children[i]);
-  }
   for (AtkObject* c : old) g_object_unref(c);
 }
 
@@ -115,8 +113,8 @@ void Apply(FrameCopy frame) {
   std::vector<AtkObject*> top;
   for (size_t i = 0; i < objects.size(); ++i) {
     const int p = frame.Parents[i];
-    AtkObject* parent = p >= 0 && static_cast<size_t>(p) < i ? objects[static_cast<size_t>(p)]
-                                                              : m.Frame;
+    AtkObject* parent =
+        p >= 0 && static_cast<size_t>(p) < i ? objects[static_cast<size_t>(p)] : m.Frame;
     DataOf(objects[i]).Parent = parent;
     if (parent == m.Frame)
       top.push_back(objects[i]);
@@ -234,8 +232,8 @@ void Serve(std::promise<int>* started) {
 namespace atkns = toolkit::accessibility::atk;
 
 extern "C" __attribute__((visibility("default"))) int RavoA11yStart(const char* name,
-                                                                  const char* version,
-                                                                  RavoA11yHost host) {
+                                                                    const char* version,
+                                                                    RavoA11yHost host) {
   try {
     atkns::Module& m = atkns::M();
     if (m.Application) return 0;
@@ -251,8 +249,7 @@ extern "C" __attribute__((visibility("default"))) int RavoA11yStart(const char* 
   }
 }
 
-extern "C" __attribute__((visibility("default"))) void RavoA11yPublish(
-    const RavoA11yFrame* frame) {
+extern "C" __attribute__((visibility("default"))) void RavoA11yPublish(const RavoA11yFrame* frame) {
   try {
     atkns::FrameCopy copy;
     copy.Width = frame->Width, copy.Height = frame->Height;
@@ -290,8 +287,8 @@ extern "C" __attribute__((visibility("default"))) void RavoA11yMove(const RavoA1
   try {
     atkns::Module& m = atkns::M();
     std::lock_guard lock(m.Mu);
-    m.PendingPlace = atkns::Place{place->X, place->Y, place->PxPerUnit, place->Known != 0,
-                                  place->Active != 0};
+    m.PendingPlace =
+        atkns::Place{place->X, place->Y, place->PxPerUnit, place->Known != 0, place->Active != 0};
     atkns::Schedule(m);
   } catch (const std::exception&) {
   }

@@ -126,8 +126,8 @@ AtkStateSet* RefStateSet(AtkObject* o) {
     return set;
   }
   if (d.Role == atkns::kApplicationRole) return set;
-  for (AtkStateType s : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE,
-                         ATK_STATE_SHOWING})
+  for (AtkStateType s :
+       {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING})
     atk_state_set_add_state(set, s);
   if (d.Role == atkns::kFrameRole) {
     atk_state_set_add_state(set, ATK_STATE_RESIZABLE);
@@ -175,8 +175,8 @@ AtkRelationSet* RefRelationSet(AtkObject* o) {
   std::vector<AtkObject*> members;
   for (AtkObject* sibling : D(d.Parent).Children)
     if (D(sibling).Role == d.Role) members.push_back(sibling);
-  AtkRelation* r = atk_relation_new(members.data(), static_cast<gint>(members.size()),
-                                    ATK_RELATION_MEMBER_OF);
+  AtkRelation* r =
+      atk_relation_new(members.data(), static_cast<gint>(members.size()), ATK_RELATION_MEMBER_OF);
   atk_relation_set_add(set, r);
   g_object_unref(r);
   return set;
@@ -195,9 +195,8 @@ void Extents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, AtkCoordType t
   const double unit = p.PxPerUnit > 0 ? p.PxPerUnit : 1;
   int px = d.X, py = d.Y;
   if (type == ATK_XY_PARENT && d.Parent && D(d.Parent).Role != atkns::kApplicationRole &&
-      D(d.Parent).Role != atkns::kFrameRole) {
+      D(d.Parent).Role != atkns::kFrameRole)
     px -= D(d.Parent).X, py -= D(d.Parent).Y;
-  }
   const auto scale = [&](int v) { return static_cast<gint>(std::lround(v / unit)); };
   gint ox = 0, oy = 0;
   if (type == ATK_XY_SCREEN && p.Known) ox = p.X, oy = p.Y;

@@ -18,8 +18,8 @@ struct NodeData {
   uint32_t States = 0;
   int Level = 0;
   std::string Name, Description;
-  int X = 0, Y = 0, W = 0, H = 0;  // px of the drawing area
-  AtkObject* Parent = nullptr;     // not held
+  int X = 0, Y = 0, W = 0, H = 0;    // px of the drawing area
+  AtkObject* Parent = nullptr;       // not held
   std::vector<AtkObject*> Children;  // held
   bool Defunct = false;
 };

@@ -274,11 +274,11 @@ void EndFrame(const Ops& ops) {
   std::vector<RavoA11yChange> events;
   events.reserve(changes.size());
   for (const Change& c : changes) {
-    events.push_back({static_cast<int>(c.Kind), c.Id, c.State, c.On ? 1 : 0, c.Text.c_str(),
-                      c.Old.c_str()});
+    events.push_back(
+        {static_cast<int>(c.Kind), c.Id, c.State, c.On ? 1 : 0, c.Text.c_str(), c.Old.c_str()});
   }
-  const RavoA11yFrame frame{nodes.data(), nodes.size(), events.data(), events.size(),
-                            s.Width,      s.Height};
+  const RavoA11yFrame frame{nodes.data(),  nodes.size(), events.data(),
+                            events.size(), s.Width,      s.Height};
   s.M.Publish(&frame);
   s.Last = std::move(tree);
   s.LastWidth = s.Width, s.LastHeight = s.Height;
@@ -288,9 +288,8 @@ void NoteWindow(SDL_Window* window, float pxPerPoint) {
   Shared& s = State();
   if (!Listening() || !window) return;
   RavoA11yPlace place{0, 0, pxPerPoint > 0 ? pxPerPoint : 1.0, 0, 0};
-  if (const std::optional<ScreenPoint> at = XRootPosition(window)) {
+  if (const std::optional<ScreenPoint> at = XRootPosition(window))
     place.X = at->X, place.Y = at->Y, place.Known = 1;
-  }
   place.Active = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
   if (s.Told && s.Told->X == place.X && s.Told->Y == place.Y &&
       s.Told->PxPerUnit == place.PxPerUnit && s.Told->Known == place.Known &&

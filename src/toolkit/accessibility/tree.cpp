@@ -145,7 +145,8 @@ std::vector<Change> Diff(const Tree& before, const Tree& after) {
     // The focus is told below, the losing node first.
     const uint32_t flipped = (p->Node.States ^ n.Node.States) & ~accessible_state::kFocused;
     for (uint32_t bit = 1; bit != 0 && bit <= flipped; bit <<= 1)
-      if (flipped & bit) changes.push_back({ChangeKind::State, n.Id, bit, (n.Node.States & bit) != 0});
+      if (flipped & bit)
+        changes.push_back({ChangeKind::State, n.Id, bit, (n.Node.States & bit) != 0});
   }
 
   const int focusBefore = FocusedNode(before), focusAfter = FocusedNode(after);
@@ -166,8 +167,8 @@ std::vector<Change> Diff(const Tree& before, const Tree& after) {
     const std::string text = StatusText(after, static_cast<int>(i));
     if (text.empty()) continue;
     const TreeNode* p = previous(n);
-    const bool news = !p || p->Node.Revision != n.Node.Revision ||
-                      StatusText(before, old[n.Id]) != text;
+    const bool news =
+        !p || p->Node.Revision != n.Node.Revision || StatusText(before, old[n.Id]) != text;
     if (news) changes.push_back({ChangeKind::Announce, n.Id, 0, false, text});
   }
   return changes;

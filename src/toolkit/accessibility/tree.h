@@ -15,8 +15,8 @@ namespace toolkit::accessibility {
 
 struct TreeNode {
   AccessibleNode Node;
-  uint64_t Id = 0;  // the same element has the same id in every frame; never 0
-  int Parent = -1;  // index of the parent node; -1 for a child of the frame
+  uint64_t Id = 0;                 // the same element has the same id in every frame; never 0
+  int Parent = -1;                 // index of the parent node; -1 for a child of the frame
   int X = 0, Y = 0, W = 0, H = 0;  // in px of the drawing area
   std::vector<int> Children;       // indices, in the order they were laid out
   friend bool operator==(const TreeNode&, const TreeNode&) = default;
