@@ -21,6 +21,10 @@ packages=(
   # own), kwin's title bars (breeze), and what a desktop has besides: zenity, which SDL's box runs
   # on Wayland (the tests try the program with it and without it), and a session bus
   mutter kwin-wayland breeze zenity dbus dbus-x11
+  # Screen readers: ATK and its AT-SPI bridge (loaded by the program only when accessibility is
+  # enabled), libdbus's header for the watch on the accessibility bus; for the tests the AT-SPI
+  # client library, the accessibility bus launcher and a private session bus (dbus-send sets it)
+  libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev libdbus-1-dev at-spi2-core dbus-daemon dbus-bin
   binutils-mingw-w64-x86-64  # windres, as: tests build the Windows resources and font store
   python3 python3-fonttools python3-brotli
   dpkg-dev lintian desktop-file-utils appstream  # the Debian package: build, check, install

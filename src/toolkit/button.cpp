@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "toolkit/accessible.h"
 #include "toolkit/label.h"
 
 namespace toolkit {
@@ -87,6 +88,17 @@ LayoutSize LayoutButton(LayoutContext& ctx, const ButtonStyle& s) {
   text.Font = s.Font;
   text.Alignment = TextAlign::Middle;
   text.Shaper = s.Shaper;
+  text.Describe = false;  // the button's name says it
+  size_t node = 0;
+  if (Describing(ctx)) {
+    AccessibleNode n;
+    n.Role = s.Role;
+    n.Name = s.AccessibleName.empty() ? s.Text : s.AccessibleName;
+    n.Description = s.AccessibleDescription;
+    n.States = s.AccessibleStates | ButtonStates(s.Click);
+    n.Click = s.Click;
+    node = BeginNode(ctx, std::move(n));
+  }
   const size_t mark = Mark(*ctx.O);
   LayoutContext inner = WithConstraints(ctx, {0, 0, ctx.C.MaxW, ctx.C.MaxH});
   const LayoutSize content =
@@ -139,6 +151,7 @@ LayoutSize LayoutButton(LayoutContext& ctx, const ButtonStyle& s) {
     RegisterInput(ctx, *click, w, h);
     ConsumeClicks(*click);
   }
+  EndNode(ctx, node, w, h);
   return {w, h, content.Baseline > 0 ? content.Baseline + (h - content.Height - dy) : 0};
 }
 

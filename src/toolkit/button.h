@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "toolkit/accessible_node.h"
 #include "toolkit/click.h"
 #include "toolkit/color.h"
 #include "toolkit/containers.h"
@@ -26,6 +27,12 @@ struct ButtonStyle {
   bool FocusRingInside = false;
   // ... and then that much further in, clear of an outline drawn over the button's edge.
   float FocusRingInsetDp = 0;
+  // What a screen reader is told of it (accessible.h): a push button named by its text, unless
+  // the program says otherwise (a radio button of a group, a name for a button painted over).
+  AccessibleRole Role = AccessibleRole::PushButton;
+  std::string AccessibleName;  // empty: the text
+  std::string AccessibleDescription;
+  uint32_t AccessibleStates = 0;  // besides focusable and focused: checked, selected
 };
 
 // A button from the theme: contrast colours, 14/16 of the theme's text size, corner radius
@@ -34,7 +41,8 @@ ButtonStyle TextButton(const UiTheme& theme, ClickState& click, std::string text
 
 // Size per axis: the larger of text plus padding and the incoming minimum, with the content
 // centred by integer halves. Registers the whole rectangle for input, drops the clicks nobody
-// polled this frame, and asks for frames while a ripple shows.
+// polled this frame, and asks for frames while a ripple shows. While the frame is described, the
+// button is a node of that size whose text is its name (its label records none of its own).
 LayoutSize LayoutButton(LayoutContext& ctx, const ButtonStyle& s);
 
 // The background under the pointer or with keyboard focus.

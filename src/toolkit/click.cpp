@@ -125,6 +125,10 @@ void Route(InputState& in, const InputEvent& e) {
   }
 }
 
+void FocusButton(InputState& in, ClickState* target) {
+  SetFocus(in, target);
+}
+
 void RouteFrameInput(InputState& in, const std::vector<InputEvent>& events) {
   for (ClickState* c : in.Clicked) ConsumeClicks(*c);
   in.Clicked.clear();

@@ -72,6 +72,8 @@ struct InputState {
 };
 
 void Route(InputState& in, const InputEvent& e);
+// Gives the keyboard focus to `target` (null: to none) without a ring, as a press would.
+void FocusButton(InputState& in, ClickState* target);
 // Starts a frame's input: drops the clicks that the previous frame left unused (a click belongs
 // to the frame it arrives in; a button that the frame did not lay out never consumed its
 // clicks), then routes the events that arrived since.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "toolkit/accessible.h"
+
 namespace toolkit {
 
 LabelStyle MakeLabel(const UiTheme& theme, float sizeSp, std::string text) {
@@ -24,7 +26,31 @@ LabelStyle Headline(const UiTheme& theme, std::string text) {
   return s;
 }
 
+namespace {
+
+bool Blank(const std::string& text) {
+  return text.find_first_not_of(" \t\n\r") == std::string::npos;
+}
+
+LayoutSize PaintLabel(LayoutContext& ctx, const LabelStyle& s);
+
+}  // namespace
+
 LayoutSize LayoutLabel(LayoutContext& ctx, const LabelStyle& s) {
+  if (!s.Describe || !Describing(ctx) || Blank(s.Text)) return PaintLabel(ctx, s);
+  AccessibleNode node;
+  node.Role = s.Role;
+  node.Name = s.Text;
+  node.Level = s.HeadingLevel;
+  const size_t mark = BeginNode(ctx, std::move(node));
+  const LayoutSize size = PaintLabel(ctx, s);
+  EndNode(ctx, mark, size.Width, size.Height);
+  return size;
+}
+
+namespace {
+
+LayoutSize PaintLabel(LayoutContext& ctx, const LabelStyle& s) {
   if (!s.Shaper) return Constrain(ctx.C, {});
   TextParams p;
   p.Font = s.Font;
@@ -52,5 +78,7 @@ LayoutSize LayoutLabel(LayoutContext& ctx, const LabelStyle& s) {
   const int firstBaseline = t.Height - t.Baseline;
   return {size.Width, size.Height, std::max(0, size.Height - firstBaseline)};
 }
+
+}  // namespace
 
 }  // namespace toolkit

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "toolkit/accessible_node.h"
 #include "toolkit/color.h"
 #include "toolkit/font.h"
 #include "toolkit/layout.h"
@@ -18,6 +19,11 @@ struct LabelStyle {
   FontDescriptor Font;
   TextAlign Alignment = TextAlign::Start;
   TextShaper* Shaper = nullptr;
+  // While the frame is described (accessible.h), a label with any visible text is a node named by
+  // its text; off inside an element that names it itself (a button).
+  bool Describe = true;
+  AccessibleRole Role = AccessibleRole::Label;  // Label, or Heading of HeadingLevel
+  int HeadingLevel = 0;
 };
 
 // A label in the theme's foreground colour and face, regular, normal weight, at `sizeSp`.

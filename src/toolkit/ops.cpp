@@ -21,6 +21,8 @@ struct Mover {
   void operator()(OpPopClip&) const {}
   void operator()(OpGlyphs& o) const { o.Origin.X += Fx, o.Origin.Y += Fy; }
   void operator()(OpInputArea& o) const { o.X0 += Dx, o.X1 += Dx, o.Y0 += Dy, o.Y1 += Dy; }
+  void operator()(OpAccessible& o) const { o.X0 += Dx, o.X1 += Dx, o.Y0 += Dy, o.Y1 += Dy; }
+  void operator()(OpAccessibleEnd&) const {}
 };
 
 }  // namespace

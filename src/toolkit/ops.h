@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "toolkit/accessible_node.h"
 #include "toolkit/color.h"
 
 namespace toolkit {
@@ -90,15 +91,29 @@ struct OpInputArea {
   int X0, Y0, X1, Y1;
 };
 
+// An accessible node's rectangle (accessible.h): node `Node` of Ops::Nodes, whose content follows
+// up to the matching OpAccessibleEnd. Painted by nobody.
+struct OpAccessible {
+  uint32_t Node;
+  int X0, Y0, X1, Y1;
+};
+struct OpAccessibleEnd {};
+
 using Op = std::variant<OpLinearGradient, OpFillRect, OpFillRoundRect, OpStrokeRoundRect,
-                        OpStrokePath, OpFillCircle, OpPushClip, OpPopClip, OpGlyphs, OpInputArea>;
+                        OpStrokePath, OpFillCircle, OpPushClip, OpPopClip, OpGlyphs, OpInputArea,
+                        OpAccessible, OpAccessibleEnd>;
 
 struct Ops {
   std::vector<Op> List;
+  // The accessible nodes' records, when Describe asks the elements to record them.
+  std::vector<AccessibleNode> Nodes;
+  bool Describe = false;
 };
 
+// Empties the list for the next frame; whether it describes stays as set.
 inline void Reset(Ops& ops) {
   ops.List.clear();
+  ops.Nodes.clear();
 }
 inline size_t Mark(const Ops& ops) {
   return ops.List.size();

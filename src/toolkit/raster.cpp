@@ -102,6 +102,8 @@ struct Painter {
   }
   void operator()(const OpGlyphs& o) { PaintGlyphs(Cr, o); }
   void operator()(const OpInputArea&) {}
+  void operator()(const OpAccessible&) {}
+  void operator()(const OpAccessibleEnd&) {}
 
   void Stroke(float w, Color c) {
     cairo_set_line_width(Cr, w);

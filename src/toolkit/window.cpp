@@ -21,6 +21,7 @@
 
 #include "base/ascii.h"
 #include "base/clock.h"
+#include "toolkit/accessibility/bridge.h"
 #include "toolkit/desktop_scale.h"
 #include "toolkit/placement.h"
 #include "toolkit/wayland_surface.h"
@@ -348,6 +349,7 @@ void SendFrame(Window& w) {
     std::lock_guard lock(w.Mu);
     w.Surface = surface;
   }
+  accessibility::NoteWindow(w.Sdl, w.PxPerPoint);  // accessibility: where the frame goes
   FrameEvent f{base::Clock::now(), w.M, width, height, std::move(w.Input)};
   w.Input.clear();
   w.FramePending = false;
@@ -509,6 +511,7 @@ void Handle(Window& w, const SDL_Event& ev) {
       // Wayland: what a configure or the title bar changed takes effect at once, not with the
       // next frame, which may wait for the compositor to give a buffer back.
       if (w.WithRenderer) CommitSurface(w.Sdl);
+      accessibility::NoteWindow(w.Sdl, w.PxPerPoint);  // accessibility: moved, focus in or out
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           Close(w);
@@ -861,11 +864,13 @@ LayoutContext NewContext(Window& w, Ops& ops, const FrameEvent& e) {
   }
   w.In.WantFrame = false;
   RouteFrameInput(w.In, e.Input);
+  accessibility::BeginFrame(ops, w.In, e.Width, e.Height);  // accessibility: describe, act
   return LayoutContext{Exact(e.Width, e.Height), e.M, e.Now, &ops, &w.In};
 }
 
 void Submit(Window& w, const Ops& ops) {
   CollectAreas(w.In, ops);
+  accessibility::EndFrame(ops);  // accessibility: the frame's tree to the module
   if (w.OnSurface.Surface) {
     Rasterize(ops, w.OnSurface);
     w.OnSurface = Image{};  // the pixels are the entry thread's again once the frame is handed back

@@ -11,7 +11,7 @@ namespace {
 TEST(Translations, HoldEveryLanguageOfTheTableWithEveryTextUnderItsKey) {
   ASSERT_EQ(translations.size(), kLanguages.size());
   for (const LanguageFacts& language : kLanguages)
-    EXPECT_EQ(LanguageOf(language.Code).size(), 6u) << language.Code;
+    EXPECT_EQ(LanguageOf(language.Code).size(), 9u) << language.Code;
   const struct {
     const char* Code;
     const char* Key;
@@ -27,6 +27,11 @@ TEST(Translations, HoldEveryLanguageOfTheTableWithEveryTextUnderItsKey) {
       {"DE", "buyLabel", "Kaufen"},
       {"PL", "sellLabel", "Sprzedaż"},
       {"DE", "errorPrefix", "Fehler"},
+      {"EN", "languageName", "English"},
+      {"PL", "languageName", "Polski"},
+      {"DE", "languageName", "Deutsch"},
+      {"PL", "currencyLabel", "Waluta"},
+      {"DE", "officesLabel", "Wechselstuben"},
       {"FR", "title", ""},
       {"en", "title", ""},
       {"EN", "noSuchKey", ""},

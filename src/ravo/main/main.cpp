@@ -13,6 +13,7 @@
 #include "ravo/main/run.h"
 #include "ravo/utilities/icon.h"
 #include "ravo/utilities/offices.h"
+#include "toolkit/accessibility/bridge.h"
 #include "toolkit/window.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
   if (!created.Ok()) ravo::main::Fatal(created.Error->Text);
   toolkit::Window* window = created.Value;
   toolkit::SetOptions(*window, {"Ravo", 1000, 1000});
+  // A screen reader finds the application "Ravo" on the accessibility bus, once accessibility is
+  // enabled there; until then nothing of it is loaded.
+  toolkit::StartAccessibility(*window, "Ravo");
   {
     // Each size drawn for itself, so that panels and title bars show sharp icons.
     std::vector<toolkit::Image> icons(5);

@@ -1,6 +1,8 @@
 #include "ravo/utilities/language_buttons.h"
 
 #include "ravo/utilities/colors.h"
+#include "ravo/utilities/translations.h"
+#include "toolkit/accessible.h"
 #include "toolkit/button.h"
 
 namespace ravo::utilities {
@@ -11,9 +13,20 @@ toolkit::LayoutSize LanguageButtonLayout(toolkit::LayoutContext& ctx, const tool
       toolkit::TextButton(theme, language.Button(state), std::string(language.Code));
   btn.Background = AppColors.Dark;
   btn.TextSizeSp = 14;
+  // One of the language group's radio buttons, named by its visible text; the chosen one, whose
+  // flag hides the code, by its language's name.
+  const bool chosen = state.Language == language.Code;
+  const std::string& name = TextOf(LanguageOf(language.Code), "languageName");
+  btn.Role = toolkit::AccessibleRole::RadioButton;
+  if (chosen) {
+    btn.AccessibleName = name;
+    btn.AccessibleStates = toolkit::accessible_state::kChecked;
+  } else {
+    btn.AccessibleDescription = name;
+  }
   const toolkit::LayoutSize size = toolkit::LayoutButton(ctx, btn);
   // Painted after the button, over its text, shade and ripples, and not clipped to it.
-  if (state.Language == language.Code) {
+  if (chosen) {
     language.PaintFlag(*ctx.O, size.Width, size.Height);
     // The flag's outline reaches over the focus ring that the button drew around itself: the
     // ring goes on top again.

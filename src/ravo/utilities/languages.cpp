@@ -21,6 +21,9 @@ constexpr LanguageFacts kRows[] = {
                 .BuyLabel = "Buy",
                 .SellLabel = "Sell",
                 .ErrorPrefix = "Error",
+                .LanguageName = "English",
+                .CurrencyLabel = "Currency",
+                .OfficesLabel = "Exchange offices",
             },
     },
     {
@@ -35,6 +38,9 @@ constexpr LanguageFacts kRows[] = {
                 .BuyLabel = "Kupno",
                 .SellLabel = "Sprzedaż",
                 .ErrorPrefix = "Błąd",
+                .LanguageName = "Polski",
+                .CurrencyLabel = "Waluta",
+                .OfficesLabel = "Kantory",
             },
     },
     {
@@ -49,6 +55,9 @@ constexpr LanguageFacts kRows[] = {
                 .BuyLabel = "Kaufen",
                 .SellLabel = "Verkaufen",
                 .ErrorPrefix = "Fehler",
+                .LanguageName = "Deutsch",
+                .CurrencyLabel = "Währung",
+                .OfficesLabel = "Wechselstuben",
             },
     },
 };

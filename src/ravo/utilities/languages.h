@@ -23,6 +23,12 @@ struct LanguageTexts {
   std::string_view BuyLabel;       // "buyLabel"
   std::string_view SellLabel;      // "sellLabel"
   std::string_view ErrorPrefix;    // "errorPrefix"
+  // Told to a screen reader, shown by no screen element: the language's own name (the name of its
+  // button while the flag is painted over the code), and the names of the currency and office
+  // groups and of the rate panel.
+  std::string_view LanguageName;   // "languageName"
+  std::string_view CurrencyLabel;  // "currencyLabel"
+  std::string_view OfficesLabel;   // "officesLabel"
 };
 
 struct LanguageFacts {

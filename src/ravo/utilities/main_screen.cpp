@@ -16,6 +16,7 @@
 #include "ravo/utilities/progress_bar.h"
 #include "ravo/utilities/rate_panel.h"
 #include "ravo/utilities/translations.h"
+#include "toolkit/accessible.h"
 #include "toolkit/button.h"
 #include "toolkit/containers.h"
 #include "toolkit/label.h"
@@ -27,6 +28,15 @@ namespace {
 using toolkit::LayoutContext;
 using toolkit::LayoutSize;
 using toolkit::Widget;
+
+// A group of the screen's, for a screen reader: named, and busy while its content is replaced.
+toolkit::AccessibleNode Group(std::string name, uint32_t states = 0) {
+  toolkit::AccessibleNode n;
+  n.Role = toolkit::AccessibleRole::Group;
+  n.Name = std::move(name);
+  n.States = states;
+  return n;
+}
 
 LayoutSize LanguageRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state) {
   // The buttons are at least 50 dp wide, even where that is more than the row has left, and
@@ -53,9 +63,11 @@ LayoutSize CurrencyRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppSta
         toolkit::TextButton(theme, currency.Button(state), std::string(currency.Label)));
     s.TextSizeSp = 16;
     s.Background = AppColors.Dark;
+    s.Role = toolkit::AccessibleRole::RadioButton;
     if (state.Currency == currency.Code) {
       s.Background = currency.Chosen;
       s.TextColor = AppColors.Dark;
+      s.AccessibleStates = toolkit::accessible_state::kChecked;
     }
   }
   std::vector<Widget> buttons;
@@ -68,8 +80,9 @@ LayoutSize CurrencyRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppSta
 }
 
 LayoutSize CentredLabel(LayoutContext& ctx, const toolkit::UiTheme& theme, float sizeSp,
-                        std::string text, int weight, toolkit::Color colour) {
+                        std::string text, int weight, toolkit::Color colour, int headingLevel = 0) {
   toolkit::LabelStyle l = toolkit::MakeLabel(theme, sizeSp, std::move(text));
+  if (headingLevel > 0) l.Role = toolkit::AccessibleRole::Heading, l.HeadingLevel = headingLevel;
   l.Font.Weight = weight;
   l.C = colour;
   l.Alignment = toolkit::TextAlign::Middle;
@@ -78,7 +91,14 @@ LayoutSize CentredLabel(LayoutContext& ctx, const toolkit::UiTheme& theme, float
 
 LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state,
                      const OfficeButton& office) {
-  if (state.IsLoading.load()) return DrawProgressBar(ctx, state);
+  if (state.IsLoading.load()) {
+    // The loading bar stands in for the office's button, and is named as the button was.
+    toolkit::AccessibleNode bar;
+    bar.Role = toolkit::AccessibleRole::ProgressBar;
+    bar.Name = std::string(office.Label);
+    return toolkit::Describe(ctx, std::move(bar),
+                             [&](LayoutContext& c) { return DrawProgressBar(c, state); });
+  }
   toolkit::ButtonStyle b =
       toolkit::TextButton(theme, office.Button(state), std::string(office.Label));
   b.TextSizeSp = 16;
@@ -88,8 +108,11 @@ LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState
   b.FocusRingInside = true;  // as wide as the window: no room at its sides for a ring around it
   const bool selected = state.SelectedCantor == office.Key;
   const toolkit::BorderStyle outline{office.Look.Outline, 4, 2};
-  // The selection's outline is stroked over the button's edge: the ring goes inside it.
-  if (selected) b.FocusRingInsetDp = outline.WidthDp;
+  if (selected) {
+    // The selection's outline is stroked over the button's edge: the ring goes inside it.
+    b.FocusRingInsetDp = outline.WidthDp;
+    b.AccessibleStates = toolkit::accessible_state::kSelected;
+  }
   const Widget button = [&b](LayoutContext& c) { return toolkit::LayoutButton(c, b); };
   return toolkit::Pad(ctx, {0, 10, 0, 0}, [&](LayoutContext& c) {
     if (!selected) return button(c);
@@ -97,21 +120,42 @@ LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState
   });
 }
 
-// The rows, top to bottom: five, one per office, and the rate panel.
+// The office rows, one per office of the table, as one group: busy while a fetch runs.
+LayoutSize OfficeRows(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state,
+                      const LanguageTable& t) {
+  std::vector<Widget> rows;
+  rows.reserve(kOffices.size());
+  for (const OfficeFacts& office : kOffices) {
+    const OfficeButton* button = OfficeButtonOf(office.Key);
+    if (button == nullptr) continue;
+    rows.push_back([&, button](LayoutContext& c) { return OfficeRow(c, theme, state, *button); });
+  }
+  const uint32_t busy = state.IsLoading.load() ? toolkit::accessible_state::kBusy : 0;
+  return toolkit::Describe(ctx, Group(TextOf(t, "officesLabel"), busy), [&](LayoutContext& c) {
+    return toolkit::Stack(
+        c, {toolkit::Axis::Vertical, toolkit::Spacing::End, toolkit::CrossAlign::Start}, rows);
+  });
+}
+
+// The rows, top to bottom: five, the offices' and the rate panel.
 std::vector<Widget> Rows(const toolkit::UiTheme& theme, AppState& state, const LanguageTable& t) {
   std::vector<Widget> rows = {
       [&](LayoutContext& c) {
-        return toolkit::Pad(c, {10, 10, 0, 0},
-                            [&](LayoutContext& r) { return LanguageRow(r, theme, state); });
+        return toolkit::Pad(c, {10, 10, 0, 0}, [&](LayoutContext& r) {
+          return toolkit::Describe(r, Group(TextOf(t, "languageLabel")),
+                                   [&](LayoutContext& g) { return LanguageRow(g, theme, state); });
+        });
       },
       [&](LayoutContext& c) {
-        return toolkit::Pad(c, {15, 15, 10, 10},
-                            [&](LayoutContext& r) { return CurrencyRow(r, theme, state); });
+        return toolkit::Pad(c, {15, 15, 10, 10}, [&](LayoutContext& r) {
+          return toolkit::Describe(r, Group(TextOf(t, "currencyLabel")),
+                                   [&](LayoutContext& g) { return CurrencyRow(g, theme, state); });
+        });
       },
       [&](LayoutContext& c) {
         return toolkit::Pad(c, {100, 15, 10, 10}, [&](LayoutContext& r) {
           return CentredLabel(r, theme, 90, TextOf(t, "title"), toolkit::weight::kBold,
-                              AppColors.Title);
+                              AppColors.Title, 1);
         });
       },
       [&](LayoutContext& c) {
@@ -122,12 +166,8 @@ std::vector<Widget> Rows(const toolkit::UiTheme& theme, AppState& state, const L
         return CentredLabel(c, theme, 22, "\n", toolkit::weight::kNormal, AppColors.Text);
       },
   };
-  rows.reserve(rows.size() + kOffices.size() + 1);
-  for (const OfficeFacts& office : kOffices) {
-    const OfficeButton* button = OfficeButtonOf(office.Key);
-    if (button == nullptr) continue;
-    rows.push_back([&, button](LayoutContext& c) { return OfficeRow(c, theme, state, *button); });
-  }
+  rows.reserve(rows.size() + 2);
+  rows.push_back([&](LayoutContext& c) { return OfficeRows(c, theme, state, t); });
   rows.push_back([&](LayoutContext& c) { return LayoutVaultLinks(c, theme, state); });
   return rows;
 }

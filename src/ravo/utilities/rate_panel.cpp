@@ -6,6 +6,7 @@
 #include "ravo/utilities/offices.h"
 #include "ravo/utilities/rate_format.h"
 #include "ravo/utilities/translations.h"
+#include "toolkit/accessible.h"
 #include "toolkit/containers.h"
 #include "toolkit/label.h"
 
@@ -32,10 +33,10 @@ PanelText PanelTextOf(const CantorEntry& entry, std::string_view language) {
   return out;
 }
 
-toolkit::LayoutSize LayoutVaultLinks(toolkit::LayoutContext& ctx, const toolkit::UiTheme& theme,
-                                     AppState& state) {
-  std::lock_guard lock(state.Vault->Mu);
-  const std::shared_ptr<const CantorEntry> entry = state.Vault->LastEntry;
+namespace {
+
+toolkit::LayoutSize LayoutEntry(toolkit::LayoutContext& ctx, const toolkit::UiTheme& theme,
+                                const AppState& state, const CantorEntry* entry) {
   if (!entry) return {};
   const PanelText text = PanelTextOf(*entry, state.Language);
 
@@ -69,6 +70,23 @@ toolkit::LayoutSize LayoutVaultLinks(toolkit::LayoutContext& ctx, const toolkit:
              c, [&](toolkit::LayoutContext& l) { return toolkit::LayoutLabel(l, blank); });
        },
        [&](toolkit::LayoutContext& c) { return toolkit::Centre(c, block); }});
+}
+
+}  // namespace
+
+toolkit::LayoutSize LayoutVaultLinks(toolkit::LayoutContext& ctx, const toolkit::UiTheme& theme,
+                                     AppState& state) {
+  std::lock_guard lock(state.Vault->Mu);
+  const std::shared_ptr<const CantorEntry> entry = state.Vault->LastEntry;
+  // For a screen reader the panel is a status region, which says its lines when an outcome
+  // arrives: each fetch's entry is a new one (made while the one before is still held), so its
+  // address tells a new outcome from the same one drawn again, even with the same rates.
+  toolkit::AccessibleNode region;
+  region.Role = toolkit::AccessibleRole::Status;
+  region.Revision = reinterpret_cast<uintptr_t>(entry.get());
+  return toolkit::Describe(ctx, std::move(region), [&](toolkit::LayoutContext& panel) {
+    return LayoutEntry(panel, theme, state, entry.get());
+  });
 }
 
 }  // namespace ravo::utilities

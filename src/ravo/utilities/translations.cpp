@@ -10,9 +10,15 @@ const std::map<std::string, LanguageTable, std::less<>> translations = [] {
   for (const LanguageFacts& language : kLanguages) {
     const LanguageTexts& t = language.Texts;
     all[std::string(language.Code)] = {
-        {"title", std::string(t.Title)},         {"languageLabel", std::string(t.LanguageLabel)},
-        {"subtitle", std::string(t.Subtitle)},   {"buyLabel", std::string(t.BuyLabel)},
-        {"sellLabel", std::string(t.SellLabel)}, {"errorPrefix", std::string(t.ErrorPrefix)},
+        {"title", std::string(t.Title)},
+        {"languageLabel", std::string(t.LanguageLabel)},
+        {"subtitle", std::string(t.Subtitle)},
+        {"buyLabel", std::string(t.BuyLabel)},
+        {"sellLabel", std::string(t.SellLabel)},
+        {"errorPrefix", std::string(t.ErrorPrefix)},
+        {"languageName", std::string(t.LanguageName)},
+        {"currencyLabel", std::string(t.CurrencyLabel)},
+        {"officesLabel", std::string(t.OfficesLabel)},
     };
   }
   return all;
