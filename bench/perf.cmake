@@ -20,7 +20,8 @@ add_library(ravo_ratio_figures STATIC ${CMAKE_CURRENT_LIST_DIR}/ratios/figures.c
 target_include_directories(ravo_ratio_figures PUBLIC ${CMAKE_CURRENT_LIST_DIR}/ratios)
 add_executable(perf_ratios ${CMAKE_CURRENT_LIST_DIR}/ratios/perf_ratios.cpp
                            ${CMAKE_CURRENT_LIST_DIR}/ratios/instruments.cpp)
-target_link_libraries(perf_ratios PRIVATE ravo_ratio_figures ravo_devkit
+# The page layouts give the selector of the `curl | pup` reference.
+target_link_libraries(perf_ratios PRIVATE ravo_ratio_figures ravo_devkit ravo_records
                       nlohmann_json::nlohmann_json)
 target_compile_definitions(perf_ratios PRIVATE
   RAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
