@@ -23,7 +23,9 @@
 //            sh): whole processes, over plain HTTP/1.1 from a loopback server of its own
 //            (bench/page_server.cpp), which holds the page in memory. Plain HTTP because curl and
 //            ravo-rates then do the same network work; over TLS the handshake would be timed too.
-//            Beside the wall times, the CPU time of each (all processes of the pipeline).
+//            Beside the wall times, the CPU time of each (all processes of the pipeline), and the
+//            floor under a reading: curl's time plus the parse of the page alone
+//            (bench/parse_time.cpp, run in the same rounds), against `curl | pup`.
 //   page     a 5 MB Kwadrat page from the same server: ravo-rates' whole process against node
 //            with parse5 and css-select doing the same query and row walk
 //            (bench/parse5_rates.mjs), also as a whole process, and against `curl | pup`. The
@@ -79,7 +81,7 @@ struct Options {
 
 struct Paths {
   std::string Ravo = RAVO_BINARY, Rates = RATES_BINARY, Screen = SCREEN_BENCH, Bare = BARE_WINDOW,
-              Probe = PERF_PROBE, Server = PAGE_SERVER;
+              Probe = PERF_PROBE, Server = PAGE_SERVER, Parse = PARSE_TIME;
   std::string Out = RAVO_SOURCE_DIR "/build/perf-ratios";
   std::string NodeDir = RAVO_SOURCE_DIR "/.cache/perf-node";
   std::string NodeScript = RAVO_SOURCE_DIR "/bench/parse5_rates.mjs";
@@ -237,6 +239,14 @@ struct Measurement {
     program.insert(program.begin(), {"run", "--"});
     return Probe(name, program, "failed");
   }
+  // The parse of a page that the server saved, alone; its line appended to NAME.txt.
+  base::Result<void> ParseAlone(const std::string& name, const std::string& page) {
+    std::string line;
+    if (Capture({P.Parse, S.Tmp + "/" + page}, S.Tmp + "/parse.out", line) != 0)
+      return {Fail(name + ": the parse of " + page + " failed (run " + std::to_string(Run) + ")")};
+    std::ofstream(P.Out + "/" + name + ".txt", std::ios::app) << line << "\n";
+    return {};
+  }
 
   using Step = std::function<base::Result<void>()>;
   std::vector<std::vector<Step>> Groups() {
@@ -251,14 +261,16 @@ struct Measurement {
          [this] {
            return Whole("curl", {"curl", "-sSf", Small});
          },
-         [this] { return Whole("pup", CurlPup(Small)); }},
+         [this] { return Whole("pup", CurlPup(Small)); },
+         [this] { return ParseAlone("parse", "kwadrat-120k.htm"); }},
         {[this] {
            return Whole("rates_5m", {P.Rates, "kwadrat", "GBP", "--url", Large});
          },
          [this] {
            return Whole("node_5m", {"node", P.NodeDir + "/parse5_rates.mjs", Large, "GBP"});
          },
-         [this] { return Whole("pup_5m", CurlPup(Large)); }},
+         [this] { return Whole("pup_5m", CurlPup(Large)); },
+         [this] { return ParseAlone("parse_5m", "kwadrat-5m.htm"); }},
     };
   }
 };
@@ -356,8 +368,8 @@ base::Result<ravo::bench::RatioFigures> Measure(const Options& o, const Paths& p
   // Each program's median, and each pair's result taken run by run.
   ravo::bench::RatioFigures f;
   std::map<std::string, std::vector<std::map<std::string, double>>> runs;
-  for (const char* name : {"ravo", "bare", "ravo_wl", "bare_wl", "rates", "curl", "pup", "rates_5m",
-                           "node_5m", "pup_5m"}) {
+  for (const char* name : {"ravo", "bare", "ravo_wl", "bare_wl", "rates", "curl", "pup", "parse",
+                           "rates_5m", "node_5m", "pup_5m", "parse_5m"}) {
     std::ifstream in(p.Out + "/" + name + ".txt");
     for (std::string line; std::getline(in, line);) runs[name].push_back(ParseRunLine(line));
   }
@@ -384,6 +396,8 @@ base::Result<ravo::bench::RatioFigures> Measure(const Options& o, const Paths& p
       {"cpu_pup_5m", "pup_5m", "cpu_ms"},
       {"maxrss_rates_5m", "rates_5m", "maxrss_kb"},
       {"maxrss_pup_5m", "pup_5m", "maxrss_kb"},
+      {"parse_120k", "parse", "parse_ms"},
+      {"parse_5m", "parse_5m", "parse_ms"},
       {"start_ravo_wl", "ravo_wl", "first_frame_ms"},
       {"start_bare_wl", "bare_wl", "first_frame_ms"},
       {"hwm_ravo_wl", "ravo_wl", "vmhwm_kb"},
@@ -421,6 +435,16 @@ base::Result<ravo::bench::RatioFigures> Measure(const Options& o, const Paths& p
     f.Medians[key] = spread->Median;
     f.Quartiles[key] = *spread;
   }
+  // The floor, round by round: curl's time and the parse's against `curl | pup`.
+  std::vector<double> floor = ravo::bench::ValuesOf(runs["curl"], "wall_ms");
+  const std::vector<double> parse = ravo::bench::ValuesOf(runs["parse"], "parse_ms");
+  floor.resize(std::min(floor.size(), parse.size()));
+  for (size_t i = 0; i < floor.size(); ++i) floor[i] += parse[i];
+  const auto floorSpread = ravo::bench::SpreadOf(
+      ravo::bench::RatiosOf(floor, ravo::bench::ValuesOf(runs["pup"], "wall_ms")));
+  if (!floorSpread) return {{}, Fail("no figures for the floor in " + p.Out + "/parse.txt")};
+  f.Medians["ratio_floor"] = floorSpread->Median;
+  f.Quartiles["ratio_floor"] = *floorSpread;
   const std::tuple<const char*, const char*, const char*> benchmarks[] = {
       {"screen_first", "BmFirstFrame/1", "real_time"},
       {"screen_steady", "BmSteadyFrame/scale:1/loading:0", "real_time"},
@@ -439,7 +463,7 @@ base::Result<ravo::bench::RatioFigures> Measure(const Options& o, const Paths& p
 
 base::Result<void> Main(const Options& o) {
   const Paths p;
-  for (const std::string& b : {p.Ravo, p.Rates, p.Screen, p.Bare, p.Probe, p.Server})
+  for (const std::string& b : {p.Ravo, p.Rates, p.Screen, p.Bare, p.Probe, p.Server, p.Parse})
     if (access(b.c_str(), X_OK) != 0) return {Fail(b + " is missing: run without --no-build")};
   for (const char* tool : {"Xvfb", "weston", "curl", "pup", "node", "npm"})
     if (devkit::FindProgram(tool).empty())

@@ -5,9 +5,9 @@
 
 namespace ravo::bench {
 
-const char* const kPairResults[8] = {"ratio_start", "extra_hwm_kb",   "ratio_rates",
-                                     "ratio_pup",   "ratio_start_wl", "extra_hwm_kb_wl",
-                                     "ratio_page",  "ratio_pup_5m"};
+const char* const kPairResults[9] = {"ratio_start",     "extra_hwm_kb", "ratio_rates",
+                                     "ratio_pup",       "ratio_floor",  "ratio_start_wl",
+                                     "extra_hwm_kb_wl", "ratio_page",   "ratio_pup_5m"};
 
 namespace {
 
@@ -66,6 +66,19 @@ struct Report {
             Was(result, 1, 2, "x")};
   }
 
+  // What a reading cannot go below while gumbo parses the page: curl's time and the parse's,
+  // against `curl | pup`.
+  Row FloorRow(const std::string& figure) const {
+    return {figure,
+            Significant(M("curl_120k") + M("parse_120k")),
+            Significant(M("pup_120k")),
+            Fixed(M("ratio_floor"), 2) + "x",
+            Fixed(Q("ratio_floor").Low, 2) + ".." + Fixed(Q("ratio_floor").High, 2) + "x",
+            "",
+            "",
+            Was("ratio_floor", 1, 2, "x")};
+  }
+
   // A pair whose result is the extra peak memory, at most 12 MB.
   Row MemoryRow(const std::string& figure, const std::string& ravo, const std::string& reference,
                 const std::string& result) const {
@@ -116,6 +129,7 @@ std::string RatioReport(const RatioFigures& figures, const std::map<std::string,
                  "<= 1.4x", r.M("ratio_rates") <= 1.4),
       r.RatioRow("ravo-rates 120 KB page, ms (curl | pup)", "rates_120k", "pup_120k", "ratio_pup",
                  "<= 1.2x", r.M("ratio_pup") <= 1.2),
+      r.FloorRow("floor: curl + parse, ms (curl | pup)"),
       // Here the reference is slower: node's time over ravo-rates'.
       r.RatioRow("ravo-rates 5 MB page, ms (node)", "rates_5m", "node_5m", "ratio_page", ">= 3.5x",
                  r.M("ratio_page") >= 3.5),
@@ -138,6 +152,9 @@ std::string RatioReport(const RatioFigures& figures, const std::map<std::string,
           " ms, VmHWM " + Mb(m("hwm_ravo_wl")) + " MB against " + Mb(m("hwm_ravo")) +
           " MB, VmRSS " + Mb(m("rss_ravo_wl")) + " MB, CPU time to the first frame " +
           Significant(m("cpu_ravo_wl")) + " ms\n";
+  text += "the parse alone (the first in a fresh process): 120 KB " + Significant(m("parse_120k")) +
+          " ms of ravo-rates' " + Significant(m("rates_120k")) + " ms, 5 MB " +
+          Significant(m("parse_5m")) + " ms of " + Significant(m("rates_5m")) + " ms\n";
   text += "CPU time of whole runs: ravo-rates 120 KB " + Significant(m("cpu_rates_120k")) +
           " ms, curl | pup " + Significant(m("cpu_pup_120k")) + " ms; 5 MB " +
           Significant(m("cpu_rates_5m")) + " ms against " + Significant(m("cpu_pup_5m")) +
