@@ -148,12 +148,7 @@ bool IsEmpty(Element e) {
 // The element's language is the range or starts with it and a "-", in any ASCII case.
 bool LangMatches(Element e, std::string_view range, TreeContext& context) {
   const std::optional<std::string_view> language = LanguageOf(e, context);
-  if (!language) return false;
-  const std::string_view value = *language;
-  return base::EqualsIgnoringAsciiCase(value, range) ||
-         (value.size() > range.size() &&
-          base::EqualsIgnoringAsciiCase(value.substr(0, range.size()), range) &&
-          value[range.size()] == '-');
+  return language && ValueMatches(*language, AttributeOp::DashMatch, range, true);
 }
 
 bool Holds(Element e, const SimpleSelector& s, TreeContext& context) {
