@@ -16,11 +16,12 @@
 //     any pixel of the output's middle column has the colour.
 //   perf_probe run [--stdout FILE] [--any-status] -- PROGRAM [ARGS...]
 //     Runs a program to its end with its output in FILE (default /dev/null) and prints
-//     "wall_ms=T maxrss_kb=M", T from just before the fork to the end of the wait. M is the
-//     program's peak resident memory as wait4 tells it, which counts what the process that
-//     forked it held at the fork (the kernel keeps the larger peak across exec): the probe is
-//     small, so M is the program's own. With --any-status any exit status is a run, and the
-//     line ends in " status=S".
+//     "wall_ms=T cpu_ms=C maxrss_kb=M", T from just before the fork to the end of the wait. C is
+//     the CPU time (user and system) of the program and of every process it waited for (both
+//     sides of a shell's pipeline), M the peak resident memory of the largest of them, as wait4
+//     tells them; M counts what the process that forked it held at the fork (the kernel keeps
+//     the larger peak across exec): the probe is small, so M is the program's own. With
+//     --any-status any exit status is a run, and the line ends in " status=S".
 //
 // Both give up after --timeout ms (default 20000). The exit status is 0 when the program
 // showed its frame (window) or exited with status 0 (run; any status with --any-status), else 1
@@ -296,7 +297,9 @@ int RunToEnd(const Options& o) {
   const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (exitStatus != 0 && !o.AnyStatus)
     Fail(o.Program[0] + " failed (status " + std::to_string(exitStatus) + ")");
-  std::printf("wall_ms=%.1f maxrss_kb=%ld", ms, usage.ru_maxrss);
+  const auto msOf = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  std::printf("wall_ms=%.1f cpu_ms=%.1f maxrss_kb=%ld", ms,
+              msOf(usage.ru_utime) + msOf(usage.ru_stime), usage.ru_maxrss);
   if (o.AnyStatus) std::printf(" status=%d", exitStatus);
   std::printf("\n");
   return 0;

@@ -28,6 +28,7 @@ packages=(
   binutils-mingw-w64-x86-64  # windres, as: tests build the Windows resources and font store
   python3 python3-fonttools python3-brotli
   dpkg-dev lintian desktop-file-utils appstream  # the Debian package: build, check, install
+  pup  # scripts/perf-ratios.sh: `curl | pup`, the reference for ravo-rates on a page
 )
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 

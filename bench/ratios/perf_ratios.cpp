@@ -1,6 +1,7 @@
 // perf-ratios: measures the programs against their references, in the same run, and prints each
-// figure with its ratio and target. Each pair runs alternately, the order swapped every round
-// (A B, B A, ...), so a load that comes and goes on the machine falls on both. Each program's
+// figure with its ratio and target. The programs of each group run one after another, the order
+// reversed every round (A B C, C B A, ...), so a load that comes and goes on the machine falls on
+// all of them. Each program's
 // figure is the median of its runs; a pair's result is the median of the rounds' own ratios (for
 // memory, the differences), with their quartiles beside it.
 //
@@ -16,14 +17,19 @@
 //            in the same Xvfb (its x11 backend, scale 1): the probe watches the middle column of
 //            weston's output window for the colour. On Wayland both draw through a renderer
 //            (Mesa's EGL), which is what Wayland costs against X11's window surface.
-//   rates    ravo-rates reading a 120 KB Kwadrat page against curl fetching the same address:
-//            whole processes, over plain HTTP/1.1 from a loopback server of its own
+//   rates    ravo-rates reading a 120 KB Kwadrat page against curl fetching the same address and
+//            against the pipeline a script author writes for the same rates, `curl | pup` (Go's
+//            HTML parser and CSS selectors; the bold texts of the rate table's cells, run by
+//            sh): whole processes, over plain HTTP/1.1 from a loopback server of its own
 //            (bench/page_server.cpp), which holds the page in memory. Plain HTTP because curl and
 //            ravo-rates then do the same network work; over TLS the handshake would be timed too.
+//            Beside the wall times, the CPU time of each (all processes of the pipeline), and the
+//            floor under a reading: curl's time plus the parse of the page alone
+//            (bench/parse_time.cpp, run in the same rounds), against `curl | pup`.
 //   page     a 5 MB Kwadrat page from the same server: ravo-rates' whole process against node
 //            with parse5 and css-select doing the same query and row walk
-//            (bench/parse5_rates.mjs), also as a whole process. The node packages are installed
-//            at pinned versions into .cache/perf-node when missing.
+//            (bench/parse5_rates.mjs), also as a whole process, and against `curl | pup`. The
+//            node packages are installed at pinned versions into .cache/perf-node when missing.
 //   screen   bench_screen's first frame (fonts parsed, every text shaped, rasterised) and its
 //            steady frames, medians of Google Benchmark's repetitions, in process: wall time
 //            against the targets, CPU time beside it (on a loaded machine the two part ways).
@@ -57,6 +63,7 @@
 #include "devkit/process.h"
 #include "figures.h"
 #include "instruments.h"
+#include "ravo/utilities/page_layouts.h"
 #include "report.h"
 
 namespace {
@@ -74,7 +81,7 @@ struct Options {
 
 struct Paths {
   std::string Ravo = RAVO_BINARY, Rates = RATES_BINARY, Screen = SCREEN_BENCH, Bare = BARE_WINDOW,
-              Probe = PERF_PROBE, Server = PAGE_SERVER;
+              Probe = PERF_PROBE, Server = PAGE_SERVER, Parse = PARSE_TIME;
   std::string Out = RAVO_SOURCE_DIR "/build/perf-ratios";
   std::string NodeDir = RAVO_SOURCE_DIR "/.cache/perf-node";
   std::string NodeScript = RAVO_SOURCE_DIR "/bench/parse5_rates.mjs";
@@ -84,6 +91,25 @@ struct Paths {
 constexpr const char* kExpectSmall = "buy 439.10\nsell 449.90";
 constexpr const char* kExpectLarge = "buy 2399.10\nsell 2409.90";
 constexpr const char* kWestonTitle = "Weston Compositor - screen0";
+
+// What `curl | pup` prints of the pages' last rows: the bold texts of their cells, one a line,
+// the rates with the no-break spaces of the page around them.
+constexpr const char* kPupSmall =
+    "1 GBP\n\u00a0"
+    "439.10\n449.90\u00a0";
+constexpr const char* kPupLarge =
+    "1 GBP\n\u00a0"
+    "2399.10\n2409.90\u00a0";
+
+// The pipeline a script author writes for a Kwadrat page: curl fetches it, pup prints the bold
+// texts of every cell of the rows that ravo-rates walks (the layout's row selector and the
+// selector inside a cell), and the script picks its currency from those lines.
+std::vector<std::string> CurlPup(const std::string& url) {
+  const ravo::utilities::PageLayout& kwadrat = ravo::utilities::layouts::kAutoNumber;
+  const std::string select =
+      std::string(kwadrat.RowSelector) + " td " + std::string(kwadrat.Buy.Inside) + " text{}";
+  return {"sh", "-c", "curl -sSf \"$1\" | pup \"$2\"", "sh", url, select};
+}
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
@@ -213,9 +239,17 @@ struct Measurement {
     program.insert(program.begin(), {"run", "--"});
     return Probe(name, program, "failed");
   }
+  // The parse of a page that the server saved, alone; its line appended to NAME.txt.
+  base::Result<void> ParseAlone(const std::string& name, const std::string& page) {
+    std::string line;
+    if (Capture({P.Parse, S.Tmp + "/" + page}, S.Tmp + "/parse.out", line) != 0)
+      return {Fail(name + ": the parse of " + page + " failed (run " + std::to_string(Run) + ")")};
+    std::ofstream(P.Out + "/" + name + ".txt", std::ios::app) << line << "\n";
+    return {};
+  }
 
   using Step = std::function<base::Result<void>()>;
-  std::vector<std::pair<Step, Step>> Pairs() {
+  std::vector<std::vector<Step>> Groups() {
     return {
         {[this] { return Window("ravo", "Ravo", P.Ravo); },
          [this] { return Window("bare", "Bare window", P.Bare); }},
@@ -226,13 +260,17 @@ struct Measurement {
          },
          [this] {
            return Whole("curl", {"curl", "-sSf", Small});
-         }},
+         },
+         [this] { return Whole("pup", CurlPup(Small)); },
+         [this] { return ParseAlone("parse", "kwadrat-120k.htm"); }},
         {[this] {
            return Whole("rates_5m", {P.Rates, "kwadrat", "GBP", "--url", Large});
          },
          [this] {
            return Whole("node_5m", {"node", P.NodeDir + "/parse5_rates.mjs", Large, "GBP"});
-         }},
+         },
+         [this] { return Whole("pup_5m", CurlPup(Large)); },
+         [this] { return ParseAlone("parse_5m", "kwadrat-5m.htm"); }},
     };
   }
 };
@@ -254,6 +292,11 @@ base::Result<void> CheckReaders(const Paths& p, const Measurement& m) {
     return {Fail("curl cannot fetch " + m.Small)};
   if (devkit::ReadFile(out) != devkit::ReadFile(m.S.Tmp + "/kwadrat-120k.htm"))
     return {Fail("curl fetched another page than served")};
+  for (const auto& [url, expect] : {std::pair{m.Small, kPupSmall}, std::pair{m.Large, kPupLarge}}) {
+    if (Capture(CurlPup(url), out, got) != 0) return {Fail("curl | pup cannot read " + url)};
+    if (!got.ends_with(expect))
+      return {Fail("curl | pup read " + url + " as: ..." + got.substr(got.size() - 80))};
+  }
   return {};
 }
 
@@ -292,18 +335,19 @@ base::Result<ravo::bench::RatioFigures> Measure(const Options& o, const Paths& p
               getpriority(PRIO_PROCESS, 0), LoadAverage().c_str());
   std::fflush(stdout);
   // One run of each first, not counted: the page cache and the X server warm up.
-  const auto pairs = m.Pairs();
-  for (const auto& [first, second] : pairs) {
-    for (const auto* step : {&first, &second})
-      if (auto done = (*step)(); !done.Ok()) return {{}, done.Error};
+  const auto groups = m.Groups();
+  for (const auto& group : groups) {
+    for (const auto& step : group)
+      if (auto done = step(); !done.Ok()) return {{}, done.Error};
   }
   for (const auto& entry : std::filesystem::directory_iterator(p.Out))
     if (entry.path().extension() == ".txt") std::filesystem::remove(entry.path());
   for (m.Run = 1; m.Run <= o.Runs; ++m.Run) {
-    for (const auto& [first, second] : pairs) {
+    for (const auto& group : groups) {
       const bool inOrder = m.Run % 2 == 1;
-      for (const auto* step : {inOrder ? &first : &second, inOrder ? &second : &first})
-        if (auto done = (*step)(); !done.Ok()) return {{}, done.Error};
+      for (size_t i = 0; i < group.size(); ++i)
+        if (auto done = group[inOrder ? i : group.size() - 1 - i](); !done.Ok())
+          return {{}, done.Error};
     }
   }
 
@@ -324,8 +368,8 @@ base::Result<ravo::bench::RatioFigures> Measure(const Options& o, const Paths& p
   // Each program's median, and each pair's result taken run by run.
   ravo::bench::RatioFigures f;
   std::map<std::string, std::vector<std::map<std::string, double>>> runs;
-  for (const char* name :
-       {"ravo", "bare", "ravo_wl", "bare_wl", "rates", "curl", "rates_5m", "node_5m"}) {
+  for (const char* name : {"ravo", "bare", "ravo_wl", "bare_wl", "rates", "curl", "pup", "parse",
+                           "rates_5m", "node_5m", "pup_5m", "parse_5m"}) {
     std::ifstream in(p.Out + "/" + name + ".txt");
     for (std::string line; std::getline(in, line);) runs[name].push_back(ParseRunLine(line));
   }
@@ -342,8 +386,18 @@ base::Result<ravo::bench::RatioFigures> Measure(const Options& o, const Paths& p
       {"cpu_bare", "bare", "cpu_at_frame_ms"},
       {"rates_120k", "rates", "wall_ms"},
       {"curl_120k", "curl", "wall_ms"},
+      {"pup_120k", "pup", "wall_ms"},
       {"rates_5m", "rates_5m", "wall_ms"},
       {"node_5m", "node_5m", "wall_ms"},
+      {"pup_5m", "pup_5m", "wall_ms"},
+      {"cpu_rates_120k", "rates", "cpu_ms"},
+      {"cpu_pup_120k", "pup", "cpu_ms"},
+      {"cpu_rates_5m", "rates_5m", "cpu_ms"},
+      {"cpu_pup_5m", "pup_5m", "cpu_ms"},
+      {"maxrss_rates_5m", "rates_5m", "maxrss_kb"},
+      {"maxrss_pup_5m", "pup_5m", "maxrss_kb"},
+      {"parse_120k", "parse", "parse_ms"},
+      {"parse_5m", "parse_5m", "parse_ms"},
       {"start_ravo_wl", "ravo_wl", "first_frame_ms"},
       {"start_bare_wl", "bare_wl", "first_frame_ms"},
       {"hwm_ravo_wl", "ravo_wl", "vmhwm_kb"},
@@ -365,6 +419,8 @@ base::Result<ravo::bench::RatioFigures> Measure(const Options& o, const Paths& p
       {"ratio_start_wl", "ravo_wl", "bare_wl", "first_frame_ms", true},
       {"extra_hwm_kb_wl", "ravo_wl", "bare_wl", "vmhwm_kb", false},
       {"ratio_page", "node_5m", "rates_5m", "wall_ms", true},
+      {"ratio_pup", "rates", "pup", "wall_ms", true},
+      {"ratio_pup_5m", "rates_5m", "pup_5m", "wall_ms", true},
   };
   for (const auto& [key, a, b, field, ratio] : pairResults) {
     const auto va = ravo::bench::ValuesOf(runs[a], field),
@@ -379,6 +435,16 @@ base::Result<ravo::bench::RatioFigures> Measure(const Options& o, const Paths& p
     f.Medians[key] = spread->Median;
     f.Quartiles[key] = *spread;
   }
+  // The floor, round by round: curl's time and the parse's against `curl | pup`.
+  std::vector<double> floor = ravo::bench::ValuesOf(runs["curl"], "wall_ms");
+  const std::vector<double> parse = ravo::bench::ValuesOf(runs["parse"], "parse_ms");
+  floor.resize(std::min(floor.size(), parse.size()));
+  for (size_t i = 0; i < floor.size(); ++i) floor[i] += parse[i];
+  const auto floorSpread = ravo::bench::SpreadOf(
+      ravo::bench::RatiosOf(floor, ravo::bench::ValuesOf(runs["pup"], "wall_ms")));
+  if (!floorSpread) return {{}, Fail("no figures for the floor in " + p.Out + "/parse.txt")};
+  f.Medians["ratio_floor"] = floorSpread->Median;
+  f.Quartiles["ratio_floor"] = *floorSpread;
   const std::tuple<const char*, const char*, const char*> benchmarks[] = {
       {"screen_first", "BmFirstFrame/1", "real_time"},
       {"screen_steady", "BmSteadyFrame/scale:1/loading:0", "real_time"},
@@ -397,9 +463,9 @@ base::Result<ravo::bench::RatioFigures> Measure(const Options& o, const Paths& p
 
 base::Result<void> Main(const Options& o) {
   const Paths p;
-  for (const std::string& b : {p.Ravo, p.Rates, p.Screen, p.Bare, p.Probe, p.Server})
+  for (const std::string& b : {p.Ravo, p.Rates, p.Screen, p.Bare, p.Probe, p.Server, p.Parse})
     if (access(b.c_str(), X_OK) != 0) return {Fail(b + " is missing: run without --no-build")};
-  for (const char* tool : {"Xvfb", "weston", "curl", "node", "npm"})
+  for (const char* tool : {"Xvfb", "weston", "curl", "pup", "node", "npm"})
     if (devkit::FindProgram(tool).empty())
       return {Fail(std::string(tool) + " is missing: run scripts/setup.sh")};
   if (auto node = ravo::bench::PrepareNodeReader(p.NodeDir, p.NodeScript); !node.Ok()) return node;

@@ -5,8 +5,9 @@
 
 namespace ravo::bench {
 
-const char* const kPairResults[6] = {"ratio_start",    "extra_hwm_kb",    "ratio_rates",
-                                     "ratio_start_wl", "extra_hwm_kb_wl", "ratio_page"};
+const char* const kPairResults[9] = {"ratio_start",     "extra_hwm_kb", "ratio_rates",
+                                     "ratio_pup",       "ratio_floor",  "ratio_start_wl",
+                                     "extra_hwm_kb_wl", "ratio_page",   "ratio_pup_5m"};
 
 namespace {
 
@@ -52,7 +53,7 @@ struct Report {
   }
 
   // A pair whose result is a ratio, ravo's side first, against a target of at most (or at least)
-  // `limit` times the reference.
+  // `limit` times the reference; an empty target is a figure shown for comparison only.
   Row RatioRow(const std::string& figure, const std::string& ravo, const std::string& reference,
                const std::string& result, const std::string& target, bool met) const {
     return {figure,
@@ -61,8 +62,21 @@ struct Report {
             Fixed(M(result), 2) + "x",
             Fixed(Q(result).Low, 2) + ".." + Fixed(Q(result).High, 2) + "x",
             target,
-            Verdict(met),
+            target.empty() ? "" : Verdict(met),
             Was(result, 1, 2, "x")};
+  }
+
+  // What a reading cannot go below while gumbo parses the page: curl's time and the parse's,
+  // against `curl | pup`.
+  Row FloorRow(const std::string& figure) const {
+    return {figure,
+            Significant(M("curl_120k") + M("parse_120k")),
+            Significant(M("pup_120k")),
+            Fixed(M("ratio_floor"), 2) + "x",
+            Fixed(Q("ratio_floor").Low, 2) + ".." + Fixed(Q("ratio_floor").High, 2) + "x",
+            "",
+            "",
+            Was("ratio_floor", 1, 2, "x")};
   }
 
   // A pair whose result is the extra peak memory, at most 12 MB.
@@ -113,9 +127,14 @@ std::string RatioReport(const RatioFigures& figures, const std::map<std::string,
                   "extra_hwm_kb_wl"),
       r.RatioRow("ravo-rates 120 KB page, ms (curl)", "rates_120k", "curl_120k", "ratio_rates",
                  "<= 1.4x", r.M("ratio_rates") <= 1.4),
+      r.RatioRow("ravo-rates 120 KB page, ms (curl | pup)", "rates_120k", "pup_120k", "ratio_pup",
+                 "<= 1.2x", r.M("ratio_pup") <= 1.2),
+      r.FloorRow("floor: curl + parse, ms (curl | pup)"),
       // Here the reference is slower: node's time over ravo-rates'.
       r.RatioRow("ravo-rates 5 MB page, ms (node)", "rates_5m", "node_5m", "ratio_page", ">= 3.5x",
                  r.M("ratio_page") >= 3.5),
+      r.RatioRow("ravo-rates 5 MB page, ms (curl | pup)", "rates_5m", "pup_5m", "ratio_pup_5m", "",
+                 false),
       {"bench_screen first frame, ms", Fixed(r.M("screen_first"), 2), "", "", "", "<= 2 ms",
        Verdict(r.M("screen_first") <= 2), r.Was("screen_first")},
       r.SteadyRow("bench_screen steady frame, ms", "screen_steady"),
@@ -133,6 +152,14 @@ std::string RatioReport(const RatioFigures& figures, const std::map<std::string,
           " ms, VmHWM " + Mb(m("hwm_ravo_wl")) + " MB against " + Mb(m("hwm_ravo")) +
           " MB, VmRSS " + Mb(m("rss_ravo_wl")) + " MB, CPU time to the first frame " +
           Significant(m("cpu_ravo_wl")) + " ms\n";
+  text += "the parse alone (the first in a fresh process): 120 KB " + Significant(m("parse_120k")) +
+          " ms of ravo-rates' " + Significant(m("rates_120k")) + " ms, 5 MB " +
+          Significant(m("parse_5m")) + " ms of " + Significant(m("rates_5m")) + " ms\n";
+  text += "CPU time of whole runs: ravo-rates 120 KB " + Significant(m("cpu_rates_120k")) +
+          " ms, curl | pup " + Significant(m("cpu_pup_120k")) + " ms; 5 MB " +
+          Significant(m("cpu_rates_5m")) + " ms against " + Significant(m("cpu_pup_5m")) +
+          " ms; peak memory on 5 MB: ravo-rates " + Mb(m("maxrss_rates_5m")) + " MB, curl | pup " +
+          Mb(m("maxrss_pup_5m")) + " MB\n";
   text += "page faults up to the first frame: ravo " + Significant(m("faults_ravo")) +
           ", bare window " + Significant(m("faults_bare")) + "\n";
   text +=

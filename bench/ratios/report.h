@@ -19,7 +19,7 @@ struct RatioFigures {
 };
 
 // The names of the results of pairs, each with its quartiles in RatioFigures::Quartiles.
-extern const char* const kPairResults[6];
+extern const char* const kPairResults[9];
 
 // The report's table and its closing lines. `before` holds a saved run's medians (empty for
 // none). Every name that it reads must be in `figures`.

@@ -21,11 +21,11 @@ enum class Combinator : uint8_t {
 };
 
 enum class Test : uint8_t {
-  Type,         // Name: lower-cased tag name, empty for "*"
+  Type,         // Name: lower-cased tag name, empty for "*"; CasedName as written
   NoNamespace,  // "|E": elements without a namespace, of which an HTML tree has none
   Id,
   Class,
-  Attribute,  // Name: lower-cased attribute name; Op and Value
+  Attribute,  // Name: lower-cased attribute name, CasedName as written; Op, Value, AnyNamespace
   Root,
   Empty,
   Lang,      // Value: the language range
@@ -35,7 +35,11 @@ enum class Test : uint8_t {
   NthLastOfType,
   OnlyChild,
   OnlyOfType,
-  Never,  // pseudo-elements and the user-action and interface states, which nothing has here
+  Link,      // a and area elements with an href: a parsed page has visited none of them
+  Enabled,   // form controls, options and fieldsets that are not disabled
+  Disabled,  // ... that are: by their own disabled attribute or a disabled fieldset's
+  Checked,   // checked checkboxes and radio buttons, selected options
+  Never,     // pseudo-elements, :visited and the user-action states, which nothing has here
 };
 
 enum class AttributeOp : uint8_t {
@@ -48,12 +52,17 @@ enum class AttributeOp : uint8_t {
   Substring,  // [a*=v]
 };
 
+// Names are compared as the HTML standard has it: with an HTML element (and an attribute without
+// a namespace on one) in lower case, with anything else (SVG's clipPath and viewBox) as written.
 struct SimpleSelector {
   Test Kind = Test::Type;
   bool Negated = false;  // inside :not()
   AttributeOp Op = AttributeOp::Exists;
   std::string Name;
+  std::string CasedName;
   GumboTag Tag = GUMBO_TAG_UNKNOWN;  // Type: gumbo's tag for Name, or unknown to gumbo
+  bool AnyNamespace = false;         // Attribute: "[*|a]" also finds a in a namespace
+  bool FoldsValue = false;  // Attribute: HTML compares its values without regard to ASCII case
   std::string Value;
   int64_t A = 0;
   int64_t B = 0;
@@ -76,7 +85,7 @@ struct Selector {
 };
 
 // Compiles a selector text. A text that is not a valid selector is a failure whose text says
-// where and why.
+// where and why. Comments ("/* ... */") may stand between any two tokens of the grammar.
 base::Result<Selector> CompileSelector(std::string_view text);
 
 // Whether `element` matches; ancestors and siblings anywhere in the tree count for combinators.

@@ -12,6 +12,7 @@
 
 #include "base/ascii.h"
 #include "html/selector.h"
+#include "html/states.h"
 #include "html/text.h"
 
 namespace html {
@@ -23,7 +24,12 @@ bool IsWordSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-bool ContainsWord(std::string_view list, std::string_view word) {
+// Texts compared with or without regard to ASCII case.
+bool Same(std::string_view a, std::string_view b, bool fold) {
+  return fold ? base::EqualsIgnoringAsciiCase(a, b) : a == b;
+}
+
+bool ContainsWord(std::string_view list, std::string_view word, bool fold = false) {
   if (word.empty()) return false;
   for (char c : word)
     if (IsWordSpace(c)) return false;
@@ -32,7 +38,7 @@ bool ContainsWord(std::string_view list, std::string_view word) {
     while (at < list.size() && IsWordSpace(list[at])) ++at;
     const size_t begin = at;
     while (at < list.size() && !IsWordSpace(list[at])) ++at;
-    if (list.substr(begin, at - begin) == word) return true;
+    if (Same(list.substr(begin, at - begin), word, fold)) return true;
   }
   return false;
 }
@@ -73,28 +79,63 @@ bool Nth(int64_t a, int64_t b, int64_t p) {
   return diff % a == 0 && diff / a >= 0;
 }
 
-bool AttributeMatches(const char* raw, AttributeOp op, std::string_view want) {
-  if (raw == nullptr) return false;
-  const std::string_view value(raw);
+bool ValueMatches(std::string_view value, AttributeOp op, std::string_view want, bool fold) {
   switch (op) {
     case AttributeOp::Exists:
       return true;
     case AttributeOp::Equals:
-      return value == want;
+      return Same(value, want, fold);
     case AttributeOp::Includes:
-      return ContainsWord(value, want);
+      return ContainsWord(value, want, fold);
     case AttributeOp::DashMatch:
-      return value == want || (value.size() > want.size() && value.substr(0, want.size()) == want &&
-                               value[want.size()] == '-');
+      return Same(value, want, fold) ||
+             (value.size() > want.size() && Same(value.substr(0, want.size()), want, fold) &&
+              value[want.size()] == '-');
     case AttributeOp::Prefix:
-      return !want.empty() && value.substr(0, want.size()) == want;
+      return !want.empty() && value.size() >= want.size() &&
+             Same(value.substr(0, want.size()), want, fold);
     case AttributeOp::Suffix:
       return !want.empty() && value.size() >= want.size() &&
-             value.substr(value.size() - want.size()) == want;
+             Same(value.substr(value.size() - want.size()), want, fold);
     case AttributeOp::Substring:
-      return !want.empty() && value.find(want) != std::string_view::npos;
+      if (want.empty() || value.size() < want.size()) return false;
+      if (!fold) return value.find(want) != std::string_view::npos;
+      for (size_t at = 0; at + want.size() <= value.size(); ++at)
+        if (base::EqualsIgnoringAsciiCase(value.substr(at, want.size()), want)) return true;
+      return false;
   }
   return false;
+}
+
+// Whether an attribute that the selector names matches it. An attribute without a namespace is
+// named in lower case on an HTML element and as written elsewhere (SVG's viewBox); one in a
+// namespace (xlink:href, xml:lang on SVG) only by "[*|name]", with its local name as written.
+// HTML compares the values of the attributes in its list without regard to ASCII case, on its
+// own elements.
+bool AttributeMatches(Element e, const SimpleSelector& s) {
+  const bool html = IsHtml(e);
+  const GumboVector& attributes = e->v.element.attributes;
+  for (unsigned i = 0; i < attributes.length; ++i) {
+    const auto* a = static_cast<const GumboAttribute*>(attributes.data[i]);
+    const bool plain = a->attr_namespace == GUMBO_ATTR_NAMESPACE_NONE;
+    if (!plain && !s.AnyNamespace) continue;
+    const std::string_view name(a->name);
+    if (plain && html ? !base::EqualsIgnoringAsciiCase(name, s.Name) : name != s.CasedName)
+      continue;
+    if (ValueMatches(a->value, s.Op, s.Value, plain && html && s.FoldsValue)) return true;
+  }
+  return false;
+}
+
+// An element outside HTML has its name in its own case: SVG's mixed-case names as SVG spells
+// them (clipPath, foreignObject), every other one in lower case, as the tokenizer made it.
+bool ForeignNameIs(Element e, std::string_view name) {
+  const std::string_view own = ElementName(e);
+  if (e->v.element.tag_namespace == GUMBO_NAMESPACE_SVG && SvgName(own) != nullptr)
+    return name == own;
+  for (char c : name)
+    if (c >= 'A' && c <= 'Z') return false;
+  return base::EqualsIgnoringAsciiCase(own, name);
 }
 
 // No element and no character data among the children (a template's contents are none).
@@ -104,24 +145,17 @@ bool IsEmpty(Element e) {
   return true;
 }
 
-bool LangMatches(Element e, std::string_view range) {
-  for (; e != nullptr; e = ParentElement(e)) {
-    const char* lang = AttributeValue(e, "lang");
-    if (lang == nullptr) lang = AttributeValue(e, "xml:lang");
-    if (lang == nullptr) continue;
-    const std::string_view value(lang);
-    return base::EqualsIgnoringAsciiCase(value, range) ||
-           (value.size() > range.size() &&
-            base::EqualsIgnoringAsciiCase(value.substr(0, range.size()), range) &&
-            value[range.size()] == '-');
-  }
-  return false;
+// The element's language is the range or starts with it and a "-", in any ASCII case.
+bool LangMatches(Element e, std::string_view range, TreeContext& context) {
+  const std::optional<std::string_view> language = LanguageOf(e, context);
+  return language && ValueMatches(*language, AttributeOp::DashMatch, range, true);
 }
 
-bool Holds(Element e, const SimpleSelector& s) {
+bool Holds(Element e, const SimpleSelector& s, TreeContext& context) {
   switch (s.Kind) {
     case Test::Type:
       if (s.Name.empty()) return true;
+      if (!IsHtml(e)) return ForeignNameIs(e, s.CasedName);
       if (s.Tag != GUMBO_TAG_UNKNOWN) return e->v.element.tag == s.Tag;
       return e->v.element.tag == GUMBO_TAG_UNKNOWN &&
              base::EqualsIgnoringAsciiCase(ElementName(e), s.Name);
@@ -136,13 +170,21 @@ bool Holds(Element e, const SimpleSelector& s) {
       return classes != nullptr && ContainsWord(classes, s.Value);
     }
     case Test::Attribute:
-      return AttributeMatches(AttributeValue(e, s.Name), s.Op, s.Value);
+      return AttributeMatches(e, s);
     case Test::Root:
       return e->parent != nullptr && e->parent->type == GUMBO_NODE_DOCUMENT;
     case Test::Empty:
       return IsEmpty(e);
     case Test::Lang:
-      return LangMatches(e, s.Value);
+      return LangMatches(e, s.Value, context);
+    case Test::Link:
+      return IsLink(e);
+    case Test::Enabled:
+      return FormStateOf(e) == FormState::Enabled;
+    case Test::Disabled:
+      return FormStateOf(e) == FormState::Disabled;
+    case Test::Checked:
+      return IsChecked(e, context);
     case Test::Never:
       return false;
     default:
@@ -169,9 +211,9 @@ bool Holds(Element e, const SimpleSelector& s) {
   }
 }
 
-bool CompoundMatches(Element e, const Compound& compound) {
+bool CompoundMatches(Element e, const Compound& compound, TreeContext& context) {
   for (const SimpleSelector& s : compound.Tests)
-    if (Holds(e, s) == s.Negated) return false;
+    if (Holds(e, s, context) == s.Negated) return false;
   return true;
 }
 
@@ -201,6 +243,7 @@ struct LoopKeyHash {
 // outcome is kept for every candidate it passed: the next search that reaches one of them stops
 // there. Without this, a tree of nested tables costs a walk to the top for every row.
 struct Scratch {
+  TreeContext* Context = nullptr;  // shared by the scratches of one query
   const ComplexSelector* Complex = nullptr;
   std::vector<Frame> Stack;
   std::vector<Element> Visited;
@@ -276,7 +319,7 @@ bool ComplexMatches(Element e, const ComplexSelector& complex, Scratch& scratch)
   for (;;) {
     Frame& top = stack.back();
     if (fresh) {
-      if (!CompoundMatches(top.At, parts[top.Part])) {
+      if (!CompoundMatches(top.At, parts[top.Part], *scratch.Context)) {
         outcome = Outcome::FailsLocally;
       } else if (top.Part == 0) {
         outcome = Outcome::Matches;
@@ -323,7 +366,9 @@ bool MatchesAny(Element e, const Selector& selector, Scratch& scratch) {
 
 bool Matches(Element element, const Selector& selector) {
   if (!IsElement(element)) return false;
+  TreeContext context{TreeOf(element), std::nullopt};
   Scratch scratch;
+  scratch.Context = &context;
   return MatchesAny(element, selector, scratch);
 }
 
@@ -332,7 +377,9 @@ std::optional<std::vector<Element>> Query(const GumboNode* start, const Selector
   std::vector<Element> found;
   if (start == nullptr) return found;
   // One scratch per complex selector of the group, so each keeps what it learned.
+  TreeContext context{TreeOf(start), std::nullopt};
   std::vector<Scratch> scratch(selector.Group.size());
+  for (Scratch& s : scratch) s.Context = &context;
   for (const GumboNode* at = NextInside(start, start); at != nullptr; at = NextInside(at, start)) {
     if (!IsElement(at)) continue;
     for (size_t i = 0; i < selector.Group.size(); ++i) {
@@ -341,7 +388,7 @@ std::optional<std::vector<Element>> Query(const GumboNode* start, const Selector
         break;
       }
     }
-    size_t bytes = found.capacity() * sizeof(Element);
+    size_t bytes = found.capacity() * sizeof(Element) + BytesOf(context);
     for (const Scratch& s : scratch) bytes += BytesOf(s);
     if (bytes > limit) return std::nullopt;
   }

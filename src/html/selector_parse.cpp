@@ -1,7 +1,8 @@
 // The selector grammar of Selectors Level 3, read straight from the text: groups, compounds,
 // combinators, identifiers and strings with CSS escapes, attribute operators, pseudo-classes
-// with an+b arguments, :not() with one simple selector. The only nesting is :not(), one level
-// deep, so no input can make the parser recurse.
+// with an+b arguments, :not() with one simple selector, and comments between tokens. The only
+// nesting is :not(), one level deep, so no input can make the parser recurse. What later levels
+// added (:is(), :has(), lists in :not(), [a=v i], :any-link, ...) is refused.
 #include <gumbo.h>
 
 #include <limits>
@@ -41,8 +42,26 @@ bool IsPseudoElement(std::string_view name) {
 
 void SetType(SimpleSelector& test, std::string name) {
   test.Kind = Test::Type;
-  test.Name = base::AsciiLowered(std::move(name));
+  test.Name = base::AsciiLowered(name);
+  test.CasedName = std::move(name);
   test.Tag = test.Name.empty() ? GUMBO_TAG_UNKNOWN : gumbo_tag_enum(test.Name.c_str());
+}
+
+// The attributes whose values an HTML element's attribute selectors compare without regard to
+// ASCII case, as the HTML standard lists them (mostly enumerated values: [type=checkbox] finds
+// type=CheckBox).
+bool FoldsValue(std::string_view lowered) {
+  static constexpr std::string_view kFolded[] = {
+      "accept",     "accept-charset", "align",     "alink",    "axis",     "bgcolor", "charset",
+      "checked",    "clear",          "codetype",  "color",    "compact",  "declare", "defer",
+      "dir",        "direction",      "disabled",  "enctype",  "face",     "frame",   "hreflang",
+      "http-equiv", "lang",           "language",  "link",     "media",    "method",  "multiple",
+      "nohref",     "noresize",       "noshade",   "nowrap",   "readonly", "rel",     "rev",
+      "rules",      "scope",          "scrolling", "selected", "shape",    "target",  "text",
+      "type",       "valign",         "valuetype", "vlink"};
+  for (std::string_view name : kFolded)
+    if (name == lowered) return true;
+  return false;
 }
 
 struct Parser {
@@ -54,6 +73,7 @@ struct Parser {
     return At + ahead < Text.size() ? static_cast<unsigned char>(Text[At + ahead]) : kEnd;
   }
 
+  // Notes the first error; the compile fails once one is noted, whatever the reading returns.
   bool Fail(std::string_view reason) {
     if (Error.empty()) {
       Error = "invalid selector \"" + std::string(Text) + "\": " + std::string(reason) +
@@ -62,10 +82,30 @@ struct Parser {
     return false;
   }
 
+  // Comments, which the grammar drops between any two tokens: "p/**/.a" is "p.a", while
+  // "p/**/a" stays two type selectors with nothing between them. One that is not closed is an
+  // error, and the reading goes on at the end of the text.
+  void SkipComments() {
+    while (Peek() == '/' && Peek(1) == '*') {
+      const size_t end = Text.find("*/", At + 2);
+      if (end == std::string_view::npos) {
+        Fail("unterminated comment");
+        At = Text.size();
+        return;
+      }
+      At = end + 2;
+    }
+  }
+
+  // White space and comments; whether there was white space (a comment alone is none).
   bool SkipSpace() {
-    const size_t from = At;
-    while (IsSpace(Peek())) ++At;
-    return At != from;
+    bool space = false;
+    for (;;) {
+      SkipComments();
+      if (!IsSpace(Peek())) return space;
+      while (IsSpace(Peek())) ++At;
+      space = true;
+    }
   }
 
   bool EscapeAt(size_t ahead) const {
@@ -156,11 +196,13 @@ struct Parser {
       named = true;
       if (!ReadIdent(name)) return false;
     }
+    SkipComments();
     if (Peek() == '|' && Peek(1) != '=') {
       ++At;
       // No namespaces are declared, so only "*|" (any) and "|" (none) are prefixes.
       if (named) return Fail("undeclared namespace prefix");
       const bool none = !star;
+      SkipComments();
       std::string local;
       if (Peek() == '*')
         ++At;
@@ -186,14 +228,23 @@ struct Parser {
   bool ReadAttribute(SimpleSelector& test) {
     ++At;  // [
     SkipSpace();
-    if (Peek() == '*' && Peek(1) == '|' && Peek(2) != '=')
-      At += 2;
-    else if (Peek() == '|' && Peek(1) != '=')
+    // A namespace prefix: "*|" any namespace, "|" none, which is also what no prefix means.
+    if (Peek() == '*') {
       ++At;
-    if (!ReadIdent(test.Name)) return false;
+      SkipComments();
+      if (Peek() != '|' || Peek(1) == '=') return Fail("expected |");
+      test.AnyNamespace = true;
+    }
+    if (Peek() == '|' && Peek(1) != '=') {
+      ++At;
+      SkipComments();
+    }
+    if (!ReadIdent(test.CasedName)) return false;
+    SkipComments();
     if (Peek() == '|' && Peek(1) != '=') return Fail("undeclared namespace prefix");
     test.Kind = Test::Attribute;
-    test.Name = base::AsciiLowered(std::move(test.Name));
+    test.Name = base::AsciiLowered(test.CasedName);
+    test.FoldsValue = FoldsValue(test.Name);
     SkipSpace();
     if (Peek() == ']') {
       ++At;
@@ -241,15 +292,25 @@ struct Parser {
 
   // The argument of the :nth-*() pseudo-classes: odd, even, or an+b with its optional parts.
   bool ReadNth(SimpleSelector& test) {
-    const size_t close = Text.find(')', At);
-    if (close == std::string_view::npos) return Fail("expected )");
-    std::string arg = base::AsciiLowered(std::string(Text.substr(At, close - At)));
+    // The text up to ")", lower-cased, each comment in it read as a space: the tokens it
+    // separates stay apart, as "2/**/n" (a number and a name) is no an+b.
+    std::string arg;
+    for (;;) {
+      if (Peek() == '/' && Peek(1) == '*') {
+        SkipComments();
+        arg.push_back(' ');
+        continue;
+      }
+      if (Peek() == kEnd) return Fail("expected )");
+      if (Peek() == ')') break;
+      arg.push_back(base::AsciiLower(Text[At++]));
+    }
+    ++At;  // )
     size_t begin = 0;
     size_t end = arg.size();
     while (begin < end && IsSpace(arg[begin])) ++begin;
     while (end > begin && IsSpace(arg[end - 1])) --end;
     const std::string_view a(arg.data() + begin, end - begin);
-    At = close + 1;
     if (a == "odd") {
       test.A = 2;
       test.B = 1;
@@ -300,8 +361,10 @@ struct Parser {
   bool ReadPseudo(SimpleSelector& test, bool inNot, bool& element) {
     ++At;  // :
     element = false;
+    SkipComments();
     if (Peek() == ':') {
       ++At;
+      SkipComments();
       std::string name;
       if (!ReadIdent(name)) return false;
       name = base::AsciiLowered(std::move(name));
@@ -352,23 +415,22 @@ struct Parser {
         {"last-of-type", Test::NthLastOfType, 1},
         {"only-child", Test::OnlyChild, 0},
         {"only-of-type", Test::OnlyOfType, 0},
+        {"link", Test::Link, 0},
+        {"enabled", Test::Enabled, 0},
+        {"disabled", Test::Disabled, 0},
+        {"checked", Test::Checked, 0},
+        // A parsed page has no history, no pointer, no focus and no fragment to point at.
+        {"visited", Test::Never, 0},
+        {"hover", Test::Never, 0},
+        {"active", Test::Never, 0},
+        {"focus", Test::Never, 0},
+        {"target", Test::Never, 0},
     };
     for (const Plain& plain : kPlain) {
       if (name == plain.Name) {
         test.Kind = plain.Kind;
         test.A = 0;
         test.B = plain.B;
-        return true;
-      }
-    }
-    // States of user interaction and of form controls: a parsed page has none of them.
-    static constexpr std::string_view kStates[] = {
-        "link",   "visited", "hover",    "active",  "focus",
-        "target", "enabled", "disabled", "checked", "indeterminate",
-    };
-    for (std::string_view state : kStates) {
-      if (name == state) {
-        test.Kind = Test::Never;
         return true;
       }
     }
@@ -397,6 +459,7 @@ struct Parser {
         return ReadName(test.Value);
       case '.':
         ++At;
+        SkipComments();
         test.Kind = Test::Class;
         return ReadIdent(test.Value);
       case '[':
@@ -434,6 +497,7 @@ struct Parser {
     bool found = false;
     if (!ReadTypeSelector(compound.Tests, found)) return false;
     for (;;) {
+      SkipComments();
       SimpleSelector test;
       bool simple = false;
       if (!ReadSimple(test, false, element, simple)) return false;
@@ -489,7 +553,8 @@ base::Result<Selector> CompileSelector(std::string_view text) {
   Parser parser;
   parser.Text = text;
   Selector selector;
-  if (!parser.ReadGroup(selector)) return {{}, base::NewFailure(std::move(parser.Error))};
+  if (!parser.ReadGroup(selector) || !parser.Error.empty())
+    return {{}, base::NewFailure(std::move(parser.Error))};
   return {std::move(selector), std::nullopt};
 }
 

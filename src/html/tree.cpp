@@ -9,12 +9,22 @@ namespace html {
 
 std::string_view ElementName(Element element) {
   const GumboElement& e = element->v.element;
-  if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
-  // An unknown tag keeps its name only in the start tag's text, which the parse points at: the
-  // source, or a rebuilt name (document.cpp). gumbo lower-cases the tag while tokenizing but
-  // not there.
-  if (e.original_tag.data == nullptr) return {};
-  return NameInStartTag({e.original_tag.data, e.original_tag.length});
+  std::string_view name;
+  if (e.tag != GUMBO_TAG_UNKNOWN)
+    name = gumbo_normalized_tagname(e.tag);
+  else if (e.original_tag.data != nullptr)
+    // An unknown tag keeps its name only in the start tag's text, which the parse points at:
+    // the source, or a rebuilt name (document.cpp). gumbo lower-cases the tag while tokenizing
+    // but not there.
+    name = NameInStartTag({e.original_tag.data, e.original_tag.length});
+  if (e.tag_namespace == GUMBO_NAMESPACE_SVG)
+    if (const char* svg = SvgName(name)) return svg;
+  return name;
+}
+
+const char* SvgName(std::string_view name) {
+  const GumboStringPiece piece{name.data(), name.size()};
+  return gumbo_normalize_svg_tagname(&piece);
 }
 
 std::string_view NameInStartTag(std::string_view tag) {

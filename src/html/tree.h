@@ -100,10 +100,14 @@ inline const GumboNode* NextInside(const GumboNode* node, const GumboNode* scope
       node, scope, [](const GumboNode*) {}, contents);
 }
 
-// The element's tag name as the parser gives it (lower case for HTML elements). A name that
-// gumbo does not know is read from the start tag as written, so its case may differ: compare
-// without regard to ASCII case.
+// The element's tag name as the parser gives it (lower case for HTML elements, SVG's mixed-case
+// names as SVG spells them). A name that gumbo does not know is read from the start tag as
+// written, so its case may differ: compare without regard to ASCII case.
 std::string_view ElementName(Element element);
+
+// SVG's own spelling of an element name in any case ("clippath" gives "clipPath"), or null for a
+// name that SVG does not spell in mixed case.
+const char* SvgName(std::string_view name);
 
 // The tag name in the text of a start tag ("<name ...>"): from after "<" to the first tab, line
 // feed, form feed, carriage return, space, "/" or ">", where the standard's tokenizer ends it.

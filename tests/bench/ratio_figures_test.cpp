@@ -52,19 +52,16 @@ TEST(RatioFigures, ASavedRunReadsBackAsItWasWritten) {
 // Every figure the report reads, from one made-up run.
 RatioFigures MadeUpRun() {
   RatioFigures f;
-  for (const char* name : {"start_ravo",         "start_bare",
-                           "hwm_ravo",           "hwm_bare",
-                           "rss_ravo",           "rss_bare",
-                           "faults_ravo",        "faults_bare",
-                           "cpu_ravo",           "cpu_bare",
-                           "rates_120k",         "curl_120k",
-                           "rates_5m",           "node_5m",
-                           "start_ravo_wl",      "start_bare_wl",
-                           "hwm_ravo_wl",        "hwm_bare_wl",
-                           "rss_ravo_wl",        "cpu_ravo_wl",
-                           "screen_first",       "screen_steady",
-                           "screen_steady_bars", "screen_first_cpu",
-                           "screen_steady_cpu",  "screen_steady_bars_cpu"})
+  for (const char* name :
+       {"start_ravo",         "start_bare",       "hwm_ravo",          "hwm_bare",
+        "rss_ravo",           "rss_bare",         "faults_ravo",       "faults_bare",
+        "cpu_ravo",           "cpu_bare",         "rates_120k",        "curl_120k",
+        "pup_120k",           "rates_5m",         "node_5m",           "pup_5m",
+        "cpu_rates_120k",     "cpu_pup_120k",     "cpu_rates_5m",      "cpu_pup_5m",
+        "maxrss_rates_5m",    "maxrss_pup_5m",    "parse_120k",        "parse_5m",
+        "start_ravo_wl",      "start_bare_wl",    "hwm_ravo_wl",       "hwm_bare_wl",
+        "rss_ravo_wl",        "cpu_ravo_wl",      "screen_first",      "screen_steady",
+        "screen_steady_bars", "screen_first_cpu", "screen_steady_cpu", "screen_steady_bars_cpu"})
     f.Medians[name] = 1;
   for (const char* name : kPairResults) {
     f.Medians[name] = 1;

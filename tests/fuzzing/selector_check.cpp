@@ -9,11 +9,13 @@ namespace {
 
 // Small, but with what selectors can tell apart: ids, classes with odd spacing, dashed and
 // language attributes, siblings of one type and of several, empty elements, comments, unknown
-// tags, nested tables, a template and foreign content.
+// tags, nested tables, a template, links and form controls in every state, and foreign content
+// with mixed-case and namespaced names.
 const html::Document& SamplePage() {
   static const html::Document& document =
       *html::Parse(
-           "<!DOCTYPE html><html lang=en-GB><head><title>t</title></head><body>"
+           "<!DOCTYPE html><html lang=en-GB><head><title>t</title>"
+           "<meta http-equiv=content-language content=pl></head><body>"
            "<div id=a class='x y'><p title='t-1'>one</p><p></p><!-- c --><span>two<b>three</b>"
            "<b lang=pl> </b><i></i></span></div>"
            "<table class=\"kursy_walut\tmain\"><thead><tr><th>h</th></tr></thead><tbody>"
@@ -22,8 +24,13 @@ const html::Document& SamplePage() {
            "<div><table class=\"mceItemTable cellPadding=4 width=90%\"><tr><td>"
            "<span style=\"FONT-SIZE: medium\">GBP</span><td>1<td>2<td>3</table></div>"
            "<ul><li><li class=x><li><x-item data-v=\"a b\">u</x-item><li></ul>"
-           "<template><p>in template</p></template>"
-           "<svg><g><text>s</text></g><foreignObject><p lang=de>d</p></foreignObject></svg>"
+           "<template><p>in template</p><input type=radio name=r checked></template>"
+           "<a href=x>a</a><form id=f><input type=CheckBox checked><input type=radio name=r "
+           "checked><input type=radio name=r checked xml:lang=en><fieldset disabled><legend>"
+           "<button>b</button></legend><select><optgroup disabled><option>o</optgroup><option "
+           "selected>p</select></fieldset></form><input type=radio name=r checked form=f>"
+           "<svg viewBox='0 0 1 1'><g><text xml:lang=fr>s</text></g><clipPath/><a xlink:href=y/>"
+           "<foreignObject><p lang=de>d</p></foreignObject></svg>"
            "</body></html>",
            base::Clock::now() + std::chrono::seconds(60))
            .Value.release();

@@ -83,22 +83,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"[lang|=en-US]", "d1"}, Case{"[lang|=e]", ""}, Case{"[data-x^=x-]", "d1 p3"},
         Case{"[data-x$='-y']", "d1 p3"}, Case{"[data-x*='-']", "d1 p3"}, Case{"[data-x*=\"\"]", ""},
         Case{"[data-x^='']", ""}, Case{"[ data-x = \"x-y\" ]", "d1 p3"}, Case{"p[data-x]", "p3"},
-        Case{"[*|title]", "d1"},
+        Case{"[*|title]", "d1"}, Case{"[|title]", "d1"},
+        // ... but lang is one of the attributes whose values HTML compares in any case.
+        Case{"[lang|=EN-us]", "d1"}, Case{"[lang=en-us]", "d1"}, Case{"[lang^=EN]", "d1"},
         // Structural pseudo-classes.
-        Case{":root", "html"}, Case{"html:first-child", ""}, Case{"p:first-child", "p1"},
-        Case{"li:last-child", "l7"}, Case{"em:only-child", "e1"}, Case{"p:first-of-type", "p1"},
-        Case{"span:last-of-type", "s2"}, Case{"p:last-of-type", "p3"},
-        Case{"#d1 > :only-of-type", ""}, Case{"em:only-of-type", "e1"},
-        Case{"x-rate:first-of-type", "u1"}, Case{"x-rate:last-of-type", "u2"},
-        Case{"li:nth-child(odd)", "l1 l3 l5 l7"}, Case{"li:nth-child(EVEN)", "l2 l4 l6"},
-        Case{"li:nth-child(3n+1)", "l1 l4 l7"}, Case{"li:nth-child(-n+3)", "l1 l2 l3"},
-        Case{"li:nth-child( 2n + 1 )", "l1 l3 l5 l7"}, Case{"li:nth-child(2n- 1)", "l1 l3 l5 l7"},
-        Case{"li:nth-child(+5)", "l5"}, Case{"li:nth-child(0n+2)", "l2"},
-        Case{"li:nth-child(N)", "l1 l2 l3 l4 l5 l6 l7"}, Case{"li:nth-child(-2n+5)", "l1 l3 l5"},
-        Case{"li:nth-child(0)", ""}, Case{"li:nth-child(-3)", ""},
-        Case{"li:nth-last-child(2)", "l6"}, Case{"li:nth-last-child(3n)", "l2 l5"},
-        Case{"span:nth-of-type(2)", "s2"}, Case{"p:nth-last-of-type(1)", "p3"},
-        Case{"#d1 :nth-of-type(2)", "p2 s2"},
+        // The root element is nobody's child: no position among siblings.
+        Case{":root", "html"}, Case{"html:first-child", ""},
+        Case{":root:nth-child(1), :root:nth-last-of-type(n), :root:only-of-type", ""},
+        Case{"p:first-child", "p1"}, Case{"li:last-child", "l7"}, Case{"em:only-child", "e1"},
+        Case{"p:first-of-type", "p1"}, Case{"span:last-of-type", "s2"},
+        Case{"p:last-of-type", "p3"}, Case{"#d1 > :only-of-type", ""},
+        Case{"em:only-of-type", "e1"}, Case{"x-rate:first-of-type", "u1"},
+        Case{"x-rate:last-of-type", "u2"}, Case{"li:nth-child(odd)", "l1 l3 l5 l7"},
+        Case{"li:nth-child(EVEN)", "l2 l4 l6"}, Case{"li:nth-child(3n+1)", "l1 l4 l7"},
+        Case{"li:nth-child(-n+3)", "l1 l2 l3"}, Case{"li:nth-child( 2n + 1 )", "l1 l3 l5 l7"},
+        Case{"li:nth-child(2n- 1)", "l1 l3 l5 l7"}, Case{"li:nth-child(+5)", "l5"},
+        Case{"li:nth-child(0n+2)", "l2"}, Case{"li:nth-child(N)", "l1 l2 l3 l4 l5 l6 l7"},
+        Case{"li:nth-child(-2n+5)", "l1 l3 l5"}, Case{"li:nth-child(0)", ""},
+        Case{"li:nth-child(-3)", ""}, Case{"li:nth-last-child(2)", "l6"},
+        Case{"li:nth-last-child(3n)", "l2 l5"}, Case{"span:nth-of-type(2)", "s2"},
+        Case{"p:nth-last-of-type(1)", "p3"}, Case{"#d1 :nth-of-type(2)", "p2 s2"},
         // :empty counts white space as text but not comments.
         Case{"span:empty", "s1"}, Case{"ul :empty", "l1 l2 l3 l4 l5 l6 l7"},
         // :not() with each kind of simple selector.
@@ -121,72 +125,36 @@ INSTANTIATE_TEST_SUITE_P(
         // User-action and interface states, pseudo-elements: valid, match nothing.
         Case{"p:hover", ""}, Case{"a:link", ""}, Case{":checked", ""}, Case{"p::before", ""},
         Case{"p:first-line", ""}, Case{"p::first-letter, #p1", "p1"},
+        // Comments stand between any two tokens; they join nothing, and a string keeps them.
+        Case{"/* c */ p", "p1 p2 p3"}, Case{"p/**/.a", "p1"}, Case{"p /**/.a", ""},
+        Case{"div /**/> p", "p1 p2 p3"}, Case{"p/* , */,em/**/", "p1 p2 p3 e1"},
+        Case{"[/**/title/**/=/**/'hello world'/**/]", "d1"}, Case{"p:/**/first-child", "p1"},
+        Case{"li:nth-child(2n/**/+1)", "l1 l3 l5 l7"}, Case{"li:nth-child(/*)*/2)", "l2"},
+        Case{"#p1/**/+/**/p", "p2"}, Case{"*/**/|/**/p", "p1 p2 p3"}, Case{"./**/a", "d1 p1"},
+        Case{"p:not(/**/.a/**/)", "p2 p3"}, Case{"[title='/**/']", ""},
         // Escapes in names and strings.
         Case{"#p\\31", "p1"}, Case{"#p\\31 ", "p1"}, Case{".\\61", "d1 p1"},
         Case{"[title=\"hello\\20world\"]", "d1"}, Case{"[title='hello\\\nworld']", ""},
         Case{"\\70", "p1 p2 p3"}));
 
 TEST(Selector, RejectsInvalidSelectors) {
-  const std::string_view invalid[] = {"",
-                                      " ",
-                                      ",",
-                                      "p,",
-                                      ",p",
-                                      "p,,em",
-                                      "p >",
-                                      "> p",
-                                      "p + + p",
-                                      "p ~",
-                                      "#",
-                                      ".",
-                                      ".1a",
-                                      "[",
-                                      "[title",
-                                      "[title=",
-                                      "[title=]",
-                                      "[=x]",
-                                      "[title==x]",
-                                      "[title x]",
-                                      "[title='x]",
-                                      "[title='x\ny']",
-                                      "[t i]",
-                                      "[title=x i]",
-                                      "p:",
-                                      ":unknown",
-                                      "::selection",
-                                      "::",
-                                      ":nth-child",
-                                      ":nth-child(",
-                                      ":nth-child()",
-                                      ":nth-child(n+)",
-                                      ":nth-child(+ 2)",
-                                      ":nth-child(2 n)",
-                                      ":nth-child(2n 1)",
-                                      ":nth-child(a)",
-                                      ":nth-child(1.5)",
-                                      ":not()",
-                                      ":not(p span)",
-                                      ":not(:not(p))",
-                                      ":not(::before)",
-                                      ":not(p",
-                                      "p::before span",
-                                      "p::before.a",
-                                      "ns|p",
-                                      "[ns|a]",
-                                      ":lang()",
-                                      "p{",
-                                      "p)",
-                                      "a/**/b",
-                                      "p\\",
-                                      "#a\\\nb",
-                                      "!p",
-                                      "p !",
-                                      "-",
-                                      "--a",
-                                      "-1",
-                                      ":hover(x)",
-                                      ":root()",
-                                      "p:nth-child (2)"};
+  const std::string_view invalid[] = {
+      "", " ", ",", "p,", ",p", "p,,em", "p >", "> p", "p + + p", "p ~", "#", ".", ".1a", "[",
+      "[title", "[title=", "[title=]", "[=x]", "[title==x]", "[title x]", "[title='x]",
+      "[title='x\ny']", "[t i]", "[title=x i]", "p:", ":unknown", "::selection", "::", ":nth-child",
+      ":nth-child(", ":nth-child()", ":nth-child(n+)", ":nth-child(+ 2)", ":nth-child(2 n)",
+      ":nth-child(2n 1)", ":nth-child(a)", ":nth-child(1.5)", ":not()", ":not(p span)",
+      ":not(:not(p))", ":not(::before)", ":not(p", "p::before span", "p::before.a", "ns|p",
+      "[ns|a]", ":lang()", "p{", "p)", "a/**/b", "p\\", "#a\\\nb", "!p", "p !", "-", "--a", "-1",
+      ":hover(x)", ":root()", "p:nth-child (2)",
+      // Comments do not split a token or stay open.
+      "p/*", "p /* x", "#/**/p1", ":nth-child/**/(1)", "[title~/**/=x]", ":nth-child(2/**/n)",
+      "[*/**/title]",
+      // What later levels added.
+      ":is(p)", ":where(p)", ":has(p)", ":not(p, a)", ":not(p.a)", ":any-link", ":scope",
+      ":focus-within", ":focus-visible", ":indeterminate", ":default", ":required", ":read-only",
+      ":placeholder-shown", ":dir(ltr)", ":lang(en, de)", ":lang(\"en\")", ":nth-child(2n of p)",
+      "[title=x s]", "td || p", "::marker", "::placeholder"};
   for (std::string_view text : invalid) {
     const auto compiled = html::CompileSelector(text);
     EXPECT_FALSE(compiled.Ok()) << "selector: \"" << text << "\"";
@@ -194,6 +162,75 @@ TEST(Selector, RejectsInvalidSelectors) {
     EXPECT_NE(compiled.Error->Text.find("invalid selector"), std::string::npos);
   }
 }
+
+// The states of a parsed page's links and form controls, names outside HTML in their own case,
+// and languages as the HTML standard determines them.
+const std::string kFormsPage = R"(<!DOCTYPE html>
+<html><head><meta http-equiv=Content-Language content="de-AT"></head><body>
+<a id=a1 href=x>x</a><a id=a2>y</a><map><area id=ar1 href=y></map><link id=lk1 rel=StyleSheet href=z>
+<form id=f1>
+ <input id=c1 type=checkbox checked><input id=c2 type=CheckBox><input id=c3 type=checkbox checked disabled>
+ <input id=t1 checked><input id=r1 type=radio name=g checked><input id=r2 type=Radio name=g checked>
+ <input id=r3 type=radio name=h checked><input id=r4 type=radio name="" checked><input id=r5 type=radio checked>
+ <select id=s1><option id=o1>a<option id=o2>b</select>
+ <select id=s2><option id=o3 disabled>a<optgroup id=og1 disabled><option id=o4>b</optgroup><option id=o5>c</select>
+ <select id=s3><option id=o6 selected>a<option id=o7 selected>b</select>
+ <select id=s4 multiple><option id=o8 selected>a<option id=o9 selected>b<option id=o10>c</select>
+ <select id=s5 size=3><option id=o11>a</select>
+ <fieldset id=fs1 disabled><legend id=lg1><input id=i1></legend><legend id=lg2><input id=i2></legend><input id=i3>
+  <fieldset id=fs2><button id=b1>x</button></fieldset></fieldset>
+ <textarea id=ta1 disabled></textarea>
+</form>
+<form id=f2><input id=r6 type=radio name=g checked></form>
+<input id=r7 type=radio name=g checked form=f2><input id=r8 type=radio name=g checked>
+<p id=x1 xml:lang=en lang=pl-PL>x</p><p id=x2 xml:lang=en>y</p><p id=x3 lang="">z</p>
+<svg id=sv viewBox="0 0 1 1" type=A><clipPath id=cp></clipPath><foreignObject id=fo><p id=fp>f</p></foreignObject>
+<a id=sa xlink:href=r>l</a><text id=st xml:lang=fr lang=it>t</text></svg>
+</body></html>)";
+
+class StatesTable : public testing::TestWithParam<Case> {};
+
+TEST_P(StatesTable, FollowsTheHtmlStandard) {
+  static const std::unique_ptr<html::Document> document = Parse(kFormsPage);
+  EXPECT_EQ(Query(*document, GetParam().Selector), GetParam().Expected)
+      << "selector: " << GetParam().Selector;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Html, StatesTable,
+    testing::Values(
+        // Links: a and area with an href, none visited.
+        Case{":link", "a1 ar1"}, Case{":visited", ""}, Case{"a:not(:link)", "a2 sa"},
+        // Checkboxes and radio buttons with the checked attribute; a later checked radio button
+        // of a group (one name in one form) unchecks the earlier; an option is checked when
+        // selected, the last selected one in a single list, else a drop-down list's first
+        // option that is not disabled.
+        Case{"input:checked", "c1 c3 r2 r3 r4 r5 r7 r8"},
+        Case{"input:not(:checked)", "c2 t1 r1 i1 i2 i3 r6"},
+        Case{"option:checked", "o1 o5 o7 o8 o9"}, Case{"#s5 :checked, #s4 :not(:checked)", "o10"},
+        // Enabled and disabled: the attribute, a disabled optgroup's options, a disabled
+        // fieldset's controls and fieldsets outside its first legend.
+        Case{"#fs1 :disabled", "i2 i3 fs2 b1"}, Case{"#fs1 :enabled", "i1"},
+        Case{"fieldset:disabled", "fs1 fs2"}, Case{"option:disabled", "o3 o4"},
+        Case{":disabled:not(input):not(option)", "og1 fs1 fs2 b1 ta1"},
+        Case{"#f1 > :enabled", "c1 c2 t1 r1 r2 r3 r4 r5 s1 s2 s3 s4 s5"},
+        Case{"legend:enabled, form:disabled, a:enabled, svg :disabled", ""},
+        // HTML's list of attributes compared in any case, on HTML elements only.
+        Case{"[type=checkbox]", "c1 c2 c3"}, Case{"[type^=RAD]", "r1 r2 r3 r4 r5 r6 r7 r8"},
+        Case{"[rel=stylesheet]", "lk1"}, Case{"[type=a]", ""}, Case{"[type=A]", "sv"},
+        Case{"[id=C1]", ""},
+        // xml:lang is an ordinary attribute on HTML elements, a language on SVG's; the
+        // document's language (its content-language pragma) stands where nothing gives one.
+        Case{"p:lang(pl)", "x1"}, Case{"p:lang(en)", ""}, Case{"p:lang(de)", "x2 fp"},
+        Case{"[xml\\:lang=en]", "x1 x2"}, Case{"text:lang(fr)", "st"}, Case{":lang(it)", ""},
+        Case{"#x3:lang(de), #x3:lang(\\*)", ""}, Case{"#a1:lang(de-at)", "a1"},
+        // Names outside HTML keep their case; namespaced attributes only by "*|".
+        Case{"clipPath", "cp"}, Case{"clippath", ""}, Case{"CLIPPATH", ""},
+        Case{"foreignObject > p", "fp"}, Case{"foreignobject", ""}, Case{"SVG", ""},
+        Case{"svg", "sv"}, Case{"[viewBox]", "sv"}, Case{"[viewbox]", ""},
+        Case{"[href]", "a1 ar1 lk1"}, Case{"[*|href]", "a1 ar1 lk1 sa"}, Case{"[*|lang=fr]", "st"},
+        Case{"[lang=fr]", ""}, Case{"svg > a", "sa"}, Case{"svg:first-of-type", "sv"},
+        Case{"clipPath:only-of-type", "cp"}));
 
 TEST(Selector, QueryFromAnElementExcludesItAndSeesItsAncestors) {
   const auto document = Parse(kPage);
