@@ -1,3 +1,16 @@
+// The window on SDL2: what window.h describes, in these sections (search for "[SECTION]"):
+//
+//   The Window record   its state, grouped by the thread that owns it
+//   The display         the video driver, the desktop's scale, the refresh interval
+//   Placement           the window's size and place on the usable area with its frame, a window
+//                       that the manager maximised left alone, the minimum size
+//   Frames              the pixels a frame is drawn on (the window surface, the Wayland
+//                       renderer's texture), handed to the frame loop and shown
+//   Input               SDL's pointer and key events as the toolkit's; the keys that close
+//   The sender thread   the window's own events pushed to SDL; a lost display reported
+//   Handling events     the entry thread's dispatch of every SDL event
+//   Starting the video  the drivers that show windows, the failure when none answers
+//   Public functions    window.h's, in its order; the entry thread's main loop among them
 #include "toolkit/window.h"
 
 #include <SDL.h>
@@ -45,66 +58,82 @@ struct SurfacePixels {
   int Width = 0, Height = 0, Pitch = 0;
 };
 
+// [SECTION] The Window record
+
+// The window's state, grouped by the thread that owns it (see the table at the head of
+// window.h). Sdl and WithRenderer are set once, before any other thread starts.
 struct Window {
   SDL_Window* Sdl = nullptr;
   // Wayland: SDL's driver there has no window surface of the buffer's own size, so frames go
   // through a renderer into a streaming texture of the window's size in px, which the
-  // compositor shows at the output's scale. Null on X11, where the window surface serves.
+  // compositor shows at the output's scale. False on X11, where the window surface serves.
   bool WithRenderer = false;
-  SDL_Renderer* Renderer = nullptr;
-  SDL_Texture* Texture = nullptr;
-  int TextureW = 0, TextureH = 0;
-  bool TextureLocked = false;
-  Uint32 RequestEvent = 0;  // "make a frame", pushed by Invalidate from any thread
-  Uint32 PresentEvent = 0;  // "a submitted frame is ready", pushed by Submit
-  Uint32 MinimumEvent = 0;  // "the minimum size changed", pushed by SetMinimumSize
 
-  // The events above wait here for the sender thread (Send), at most one of each kind.
-  std::mutex OutboxMu;
-  std::condition_variable OutboxReady;
-  std::vector<Uint32> Outbox;
-  std::atomic<bool> Lost{false};  // the connection to the display broke (any thread)
+  // Any thread: the window's own SDL events, which wait here for the sender thread (Send), at
+  // most one of each kind.
+  struct SharedState {
+    Uint32 RequestEvent = 0;  // "make a frame", pushed by Invalidate from any thread
+    Uint32 PresentEvent = 0;  // "a submitted frame is ready", pushed by Submit
+    Uint32 MinimumEvent = 0;  // "the minimum size changed", pushed by SetMinimumSize
+    std::mutex OutboxMu;
+    std::condition_variable OutboxReady;
+    std::vector<Uint32> Outbox;
+    std::atomic<bool> Lost{false};  // the connection to the display broke
+  } Shared;
 
-  // Entry-thread state.
-  Metric M;
-  float PxPerPoint =
-      1;  // SDL's window sizes are in points: px on X11, px / buffer scale on Wayland
-  bool FramePending = true;  // the first frame is owed
-  bool FrameInFlight = false;
-  bool Closing = false;
-  // Until the window manager has told the frame's size (or the time for it has passed), the
-  // window is placed with the room kept for a frame; then once more with the frame.
-  bool FramePlaced = false;
-  base::Clock::time_point ShownAt;
-  // Some window managers place windows themselves and leave the position asked alone (weston's
-  // for X11 programs, below its own panel): a while after placing, the window is checked.
-  std::optional<base::Clock::time_point> CheckAt;
-  bool MovedOnScreen = false;
-  // The program's minimum size arrived while the window manager had sized the window itself:
-  // applied once the window is restored.
-  bool MinimumOwed = false;
-  base::Clock::time_point LastFrameSent;
-  base::Clock::duration RefreshInterval = std::chrono::microseconds(16667);
-  std::vector<InputEvent> Input;
-  int WantW = 0, WantH = 0;            // the drawing area's size as the options ask, in px
-  bool FrameOnSurface = false;         // the frame in flight is drawn on the window surface
-  unsigned char* Populated = nullptr;  // the window surface whose memory is mapped in whole
+  // The entry thread's: SDL's window and renderer, the placement, the frames' pacing.
+  struct EntryState {
+    SDL_Renderer* Renderer = nullptr;  // Wayland only
+    SDL_Texture* Texture = nullptr;
+    int TextureW = 0, TextureH = 0;
+    bool TextureLocked = false;
+    Metric M;
+    // SDL's window sizes are in points: px on X11, px / buffer scale on Wayland.
+    float PxPerPoint = 1;
+    bool FramePending = true;  // the first frame is owed
+    bool FrameInFlight = false;
+    bool Closing = false;
+    // Until the window manager has told the frame's size (or the time for it has passed), the
+    // window is placed with the room kept for a frame; then once more with the frame.
+    bool FramePlaced = false;
+    base::Clock::time_point ShownAt;
+    // Some window managers place windows themselves and leave the position asked alone
+    // (weston's for X11 programs, below its own panel): a while after placing, the window is
+    // checked.
+    std::optional<base::Clock::time_point> CheckAt;
+    bool MovedOnScreen = false;
+    // The program's minimum size arrived while the window manager had sized the window itself:
+    // applied once the window is restored.
+    bool MinimumOwed = false;
+    base::Clock::time_point LastFrameSent;
+    base::Clock::duration RefreshInterval = std::chrono::microseconds(16667);
+    std::vector<InputEvent> Input;
+    int WantW = 0, WantH = 0;            // the drawing area's size as the options ask, in px
+    bool FrameOnSurface = false;         // the frame in flight is drawn on the window surface
+    unsigned char* Populated = nullptr;  // the window surface whose memory is mapped in whole
+  } Entry;
 
-  // Hand-over between the threads.
-  std::mutex Mu;
-  std::condition_variable Ready;
-  std::deque<WindowEvent> Events;        // for the frame-loop thread
-  Image Front;                           // the submitted frame, waiting to be shown
-  std::optional<SurfacePixels> Surface;  // where the frame in flight is drawn, when not in Back
-  int MinW = 0, MinH = 0;                // the smallest drawing area that the program allows, in px
+  // Between the entry thread and the frame-loop thread, under Mu.
+  struct HandOverState {
+    std::mutex Mu;
+    std::condition_variable Ready;
+    std::deque<WindowEvent> Events;        // for the frame-loop thread
+    Image Front;                           // the submitted frame, waiting to be shown
+    std::optional<SurfacePixels> Surface;  // where the frame in flight is drawn, when not in Back
+    int MinW = 0, MinH = 0;  // the smallest drawing area that the program allows, in px
+  } HandOver;
 
-  // Frame-loop-thread state.
-  Image Back;       // the frame being drawn, when it is not drawn on the window surface
-  Image OnSurface;  // the window surface as an image, while a frame is drawn on it
-  InputState In;
+  // The frame-loop thread's.
+  struct LoopState {
+    Image Back;       // the frame being drawn, when it is not drawn on the window surface
+    Image OnSurface;  // the window surface as an image, while a frame is drawn on it
+    InputState In;
+  } Loop;
 };
 
 namespace {
+
+// [SECTION] The display: driver, scale, refresh
 
 bool OnWayland() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -116,8 +145,8 @@ bool OnWayland() {
 float PixelRatio(const Window& w) {
   int points = 0, px = 0, unusedH = 0;
   SDL_GetWindowSize(w.Sdl, &points, &unusedH);
-  if (w.Renderer)
-    SDL_GetRendererOutputSize(w.Renderer, &px, &unusedH);
+  if (w.Entry.Renderer)
+    SDL_GetRendererOutputSize(w.Entry.Renderer, &px, &unusedH);
   else
     SDL_GetWindowSizeInPixels(w.Sdl, &px, &unusedH);
   if (points <= 0 || px <= 0) return 1;
@@ -148,7 +177,7 @@ float DisplayScale(const Window& w) {
 
 // px in SDL's points.
 int Points(const Window& w, int px) {
-  return std::max(1, static_cast<int>(std::lround(static_cast<float>(px) / w.PxPerPoint)));
+  return std::max(1, static_cast<int>(std::lround(static_cast<float>(px) / w.Entry.PxPerPoint)));
 }
 
 base::Clock::duration RefreshOf(SDL_Window* sdl) {
@@ -158,6 +187,8 @@ base::Clock::duration RefreshOf(SDL_Window* sdl) {
     return std::chrono::microseconds(1000000 / mode.refresh_rate);
   return std::chrono::microseconds(16667);
 }
+
+// [SECTION] Placement: size and place on the usable area, with the frame
 
 // The frame that the window manager has put around the drawing area, once it has told.
 std::optional<FrameExtents> ReportedFrame(const Window& w) {
@@ -169,7 +200,7 @@ std::optional<FrameExtents> ReportedFrame(const Window& w) {
 
 // Until then (and under no window manager), a title bar's and thin borders' worth of room.
 FrameExtents FrameOf(const Window& w) {
-  const int bar = Points(w, Dp(w.M, 40)), side = Points(w, Dp(w.M, 4));
+  const int bar = Points(w, Dp(w.Entry.M, 40)), side = Points(w, Dp(w.Entry.M, 4));
   return ReportedFrame(w).value_or(FrameExtents{bar, side, side, side});
 }
 
@@ -199,7 +230,7 @@ std::optional<Rect> UsableArea(const Window& w) {
 // Sizes the window as the options ask, but no larger than its display's usable area, and
 // centres it there with its frame. In points, as SDL sizes and places windows.
 void Fit(Window& w) {
-  const int wantW = Points(w, w.WantW), wantH = Points(w, w.WantH);
+  const int wantW = Points(w, w.Entry.WantW), wantH = Points(w, w.Entry.WantH);
   const std::optional<Rect> usable = UsableArea(w);
   if (!usable) {
     SDL_SetWindowSize(w.Sdl, wantW, wantH);
@@ -223,16 +254,16 @@ bool ManagerSized(const Window& w) {
 // that grew to it is moved back onto the usable area. A window that the manager sized gets it
 // when it is restored.
 void ApplyMinimum(Window& w) {
-  w.MinimumOwed = ManagerSized(w);
-  if (w.MinimumOwed) return;
+  w.Entry.MinimumOwed = ManagerSized(w);
+  if (w.Entry.MinimumOwed) return;
   int minW = 0, minH = 0;
   {
-    std::lock_guard lock(w.Mu);
-    minW = w.MinW, minH = w.MinH;
+    std::lock_guard lock(w.HandOver.Mu);
+    minW = w.HandOver.MinW, minH = w.HandOver.MinH;
   }
   // In points, rounded up so that the drawing area is never below the minimum in px.
   const auto up = [&](int px) {
-    return static_cast<int>(std::ceil(static_cast<float>(px) / w.PxPerPoint - 0.001f));
+    return static_cast<int>(std::ceil(static_cast<float>(px) / w.Entry.PxPerPoint - 0.001f));
   };
   minW = up(minW), minH = up(minH);
   const std::optional<Rect> usable = UsableArea(w);
@@ -254,12 +285,72 @@ void ApplyMinimum(Window& w) {
   if (!(inside == client)) MoveClient(w, inside.X, inside.Y);
 }
 
+// How long a window manager may take to frame the shown window and tell the frame's size, and
+// then to put it where it goes.
+constexpr auto kFrameWait = std::chrono::seconds(1);
+constexpr auto kPlaceWait = std::chrono::milliseconds(500);
+
+// Shown, the window is framed: once the window manager tells how large the frame is, the window
+// is sized and placed again with it instead of the room kept for it, so that the whole frame
+// lies on the usable area.
+void PlaceInFrame(Window& w) {
+  if (w.Entry.FramePlaced) return;
+  if (ManagerSized(w)) {
+    w.Entry.FramePlaced = true;
+    return;
+  }
+  if (ReportedFrame(w)) {
+    w.Entry.FramePlaced = true;
+    Fit(w);
+  } else if (base::Clock::now() - w.Entry.ShownAt > kFrameWait) {
+    w.Entry.FramePlaced = true;
+  }
+  if (w.Entry.FramePlaced) w.Entry.CheckAt = base::Clock::now() + kPlaceWait;
+}
+
+// Once placed: a window that the window manager put elsewhere than asked, partly off the usable
+// area, is moved back onto it; where that does not take (the manager keeps its own place), it is
+// made smaller, so that its whole frame shows. The user's own moves and sizes come later and are
+// left alone.
+void KeepOnScreen(Window& w) {
+  if (!w.Entry.CheckAt || base::Clock::now() < *w.Entry.CheckAt) return;
+  w.Entry.CheckAt.reset();
+  if (ManagerSized(w)) return;
+  const std::optional<Rect> usable = UsableArea(w);
+  if (!usable) return;
+  // A frame that the window manager did not tell is allowed for below and to the right only:
+  // above and to the left the window has no frame under no window manager, and one that frames
+  // it without telling has put the frame there itself.
+  const FrameExtents kept = FrameOf(w);
+  const FrameExtents frame = ReportedFrame(w).value_or(FrameExtents{0, 0, kept.Bottom, kept.Right});
+  Rect client;
+  SDL_GetWindowPosition(w.Sdl, &client.X, &client.Y);
+  SDL_GetWindowSize(w.Sdl, &client.W, &client.H);
+  if (const std::optional<ScreenPoint> at = XRootPosition(w.Sdl))
+    client.X = at->X, client.Y = at->Y;
+  const Rect inside = KeepInside(client, *usable, frame);
+  if (inside == client) return;
+  if (!w.Entry.MovedOnScreen) {
+    w.Entry.MovedOnScreen = true;
+    MoveClient(w, inside.X, inside.Y);
+    w.Entry.CheckAt = base::Clock::now() + kPlaceWait;
+    return;
+  }
+  // Only the part from the window's corner to the usable area's far edges is the window's.
+  const Rect room = Room(*usable, frame);
+  const int width = std::min(client.W, std::max(1, room.X + room.W - std::max(client.X, room.X)));
+  const int height = std::min(client.H, std::max(1, room.Y + room.H - std::max(client.Y, room.Y)));
+  SDL_SetWindowSize(w.Sdl, width, height);
+}
+
+// [SECTION] Frames: where they are drawn, handed over and shown
+
 void Post(Window& w, WindowEvent e) {
   {
-    std::lock_guard lock(w.Mu);
-    w.Events.push_back(std::move(e));
+    std::lock_guard lock(w.HandOver.Mu);
+    w.HandOver.Events.push_back(std::move(e));
   }
-  w.Ready.notify_one();
+  w.HandOver.Ready.notify_one();
 }
 
 // The window surface's pixels, when the frame can be drawn straight into them: that spares a
@@ -294,27 +385,40 @@ void Populate(const SurfacePixels& s) {
 // The failure when the window gives nothing to draw on: the frame loop ends with it, rather
 // than the program running on with no window a person can see.
 void CannotDraw(Window& w) {
-  if (!w.Closing)
+  if (!w.Entry.Closing)
     Post(w, DestroyEvent{std::string("cannot draw in the window: ") + SDL_GetError()});
-  w.Closing = true;
+  w.Entry.Closing = true;
+}
+
+// Wayland: SDL's driver there has no window surface of its own (it would make one from a
+// renderer, at the window's size in points), so frames go through a renderer of our own, in px.
+// Made once the window has its size, so that the compositor places it at that size. Presents
+// are paced by the main loop, not by waiting for the display.
+bool MakeRenderer(Window& w) {
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  w.Entry.Renderer = SDL_CreateRenderer(w.Sdl, -1, 0);
+  if (w.Entry.Renderer) w.Entry.PxPerPoint = PixelRatio(w);
+  return w.Entry.Renderer != nullptr;
 }
 
 // Wayland: the streaming texture, as large as the window's buffer in px, locked for the frame.
 std::optional<SurfacePixels> TexturePixels(Window& w) {
   int width = 0, height = 0;
-  if (SDL_GetRendererOutputSize(w.Renderer, &width, &height) != 0 || width <= 0 || height <= 0)
+  if (SDL_GetRendererOutputSize(w.Entry.Renderer, &width, &height) != 0 || width <= 0 ||
+      height <= 0)
     return std::nullopt;
-  if (!w.Texture || width != w.TextureW || height != w.TextureH) {
-    if (w.Texture) SDL_DestroyTexture(w.Texture);
-    w.Texture = SDL_CreateTexture(w.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  width, height);
-    w.TextureW = w.Texture ? width : 0, w.TextureH = w.Texture ? height : 0;
-    if (!w.Texture) return std::nullopt;
+  if (!w.Entry.Texture || width != w.Entry.TextureW || height != w.Entry.TextureH) {
+    if (w.Entry.Texture) SDL_DestroyTexture(w.Entry.Texture);
+    w.Entry.Texture = SDL_CreateTexture(w.Entry.Renderer, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, width, height);
+    w.Entry.TextureW = w.Entry.Texture ? width : 0, w.Entry.TextureH = w.Entry.Texture ? height : 0;
+    if (!w.Entry.Texture) return std::nullopt;
   }
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(w.Texture, nullptr, &pixels, &pitch) != 0 || !pixels) return std::nullopt;
-  w.TextureLocked = true;
+  if (SDL_LockTexture(w.Entry.Texture, nullptr, &pixels, &pitch) != 0 || !pixels)
+    return std::nullopt;
+  w.Entry.TextureLocked = true;
   return SurfacePixels{static_cast<unsigned char*>(pixels), width, height, pitch};
 }
 
@@ -324,12 +428,12 @@ void SendFrame(Window& w) {
   int width = 0, height = 0;
   SDL_GetWindowSize(w.Sdl, &width, &height);
   std::optional<SurfacePixels> surface;
-  if (w.Renderer) {
+  if (w.Entry.Renderer) {
     // The buffer scale changes with the output that the window is on.
     const float ratio = PixelRatio(w);
-    if (ratio != w.PxPerPoint) {
-      w.PxPerPoint = ratio;
-      w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w);
+    if (ratio != w.Entry.PxPerPoint) {
+      w.Entry.PxPerPoint = ratio;
+      w.Entry.M.PxPerDp = w.Entry.M.PxPerSp = DisplayScale(w);
     }
     surface = TexturePixels(w);
     if (!surface) {
@@ -340,47 +444,47 @@ void SendFrame(Window& w) {
     surface = DrawablePixels(w.Sdl);
   }
   if (surface) width = surface->Width, height = surface->Height;
-  w.FrameOnSurface = surface.has_value();
-  if (surface && surface->Data != w.Populated) {
+  w.Entry.FrameOnSurface = surface.has_value();
+  if (surface && surface->Data != w.Entry.Populated) {
     Populate(*surface);
-    w.Populated = surface->Data;
+    w.Entry.Populated = surface->Data;
   }
   {
-    std::lock_guard lock(w.Mu);
-    w.Surface = surface;
+    std::lock_guard lock(w.HandOver.Mu);
+    w.HandOver.Surface = surface;
   }
-  accessibility::NoteWindow(w.Sdl, w.PxPerPoint);  // accessibility: where the frame goes
-  FrameEvent f{base::Clock::now(), w.M, width, height, std::move(w.Input)};
-  w.Input.clear();
-  w.FramePending = false;
-  w.FrameInFlight = true;
-  w.LastFrameSent = f.Now;
+  accessibility::NoteWindow(w.Sdl, w.Entry.PxPerPoint);  // accessibility: where the frame goes
+  FrameEvent f{base::Clock::now(), w.Entry.M, width, height, std::move(w.Entry.Input)};
+  w.Entry.Input.clear();
+  w.Entry.FramePending = false;
+  w.Entry.FrameInFlight = true;
+  w.Entry.LastFrameSent = f.Now;
   Post(w, std::move(f));
 }
 
 // Wayland: the drawn texture to the window's buffer.
 void PresentTexture(Window& w) {
-  if (w.TextureLocked) SDL_UnlockTexture(w.Texture);
-  w.TextureLocked = false;
-  if (SDL_RenderCopy(w.Renderer, w.Texture, nullptr, nullptr) != 0) {
+  if (w.Entry.TextureLocked) SDL_UnlockTexture(w.Entry.Texture);
+  w.Entry.TextureLocked = false;
+  if (SDL_RenderCopy(w.Entry.Renderer, w.Entry.Texture, nullptr, nullptr) != 0) {
     CannotDraw(w);
     return;
   }
-  SDL_RenderPresent(w.Renderer);
+  SDL_RenderPresent(w.Entry.Renderer);
   // The window was resized, or moved to an output of another scale, while this frame was drawn.
   int width = 0, height = 0;
-  SDL_GetRendererOutputSize(w.Renderer, &width, &height);
-  if (width != w.TextureW || height != w.TextureH) w.FramePending = true;
+  SDL_GetRendererOutputSize(w.Entry.Renderer, &width, &height);
+  if (width != w.Entry.TextureW || height != w.Entry.TextureH) w.Entry.FramePending = true;
 }
 
 void Present(Window& w) {
-  if (w.Renderer) {
+  if (w.Entry.Renderer) {
     PresentTexture(w);
     return;
   }
-  if (w.FrameOnSurface) {
+  if (w.Entry.FrameOnSurface) {
     // SDL refuses a surface that a resize has made stale: the frame is drawn again at the new size.
-    if (SDL_UpdateWindowSurface(w.Sdl) != 0) w.FramePending = true;
+    if (SDL_UpdateWindowSurface(w.Sdl) != 0) w.Entry.FramePending = true;
     return;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(w.Sdl);
@@ -390,15 +494,16 @@ void Present(Window& w) {
   }
   int frontW = 0, frontH = 0;
   {
-    std::lock_guard lock(w.Mu);
-    if (!w.Front.Surface) return;
-    frontW = w.Front.Width, frontH = w.Front.Height;
+    std::lock_guard lock(w.HandOver.Mu);
+    if (!w.HandOver.Front.Surface) return;
+    frontW = w.HandOver.Front.Width, frontH = w.HandOver.Front.Height;
     const int width = std::min(surface->w, frontW);
     const int height = std::min(surface->h, frontH);
     if (width > 0 && height > 0) {
       SDL_LockSurface(surface);
-      SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, Pixels(w.Front), Stride(w.Front),
-                        surface->format->format, surface->pixels, surface->pitch);
+      SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, Pixels(w.HandOver.Front),
+                        Stride(w.HandOver.Front), surface->format->format, surface->pixels,
+                        surface->pitch);
       SDL_UnlockSurface(surface);
     }
   }
@@ -406,8 +511,10 @@ void Present(Window& w) {
   // ends in DisplayLost, which takes the lock.
   SDL_UpdateWindowSurface(w.Sdl);
   // The window was resized while this frame was drawn: draw it again at the new size.
-  if (surface->w != frontW || surface->h != frontH) w.FramePending = true;
+  if (surface->w != frontW || surface->h != frontH) w.Entry.FramePending = true;
 }
+
+// [SECTION] Input: SDL's events to the toolkit's, and closing
 
 InputEvent PointerEvent(InputEvent::Kind k, float x, float y) {
   return InputEvent{k, {x, y}, Key::Other, base::Clock::now()};
@@ -431,32 +538,35 @@ bool CloseKey(const SDL_Keysym& k) {
 }
 
 void Close(Window& w) {
-  if (!w.Closing) Post(w, DestroyEvent{});
-  w.Closing = true;
+  if (!w.Entry.Closing) Post(w, DestroyEvent{});
+  w.Entry.Closing = true;
 }
+
+// [SECTION] The sender thread and a lost display
 
 // Any thread: hands one of the window's own events to the sender thread, which pushes it into
 // SDL's queue for the entry thread.
 void Send(Window& w, Uint32 type) {
   {
-    std::lock_guard lock(w.OutboxMu);
-    if (std::find(w.Outbox.begin(), w.Outbox.end(), type) != w.Outbox.end()) return;
-    w.Outbox.push_back(type);
+    std::lock_guard lock(w.Shared.OutboxMu);
+    if (std::find(w.Shared.Outbox.begin(), w.Shared.Outbox.end(), type) != w.Shared.Outbox.end())
+      return;
+    w.Shared.Outbox.push_back(type);
   }
-  w.OutboxReady.notify_one();
+  w.Shared.OutboxReady.notify_one();
 }
 
 // The sender thread. A push wakes the entry thread through the display connection, so it may be
 // the first to meet a broken connection, and Xlib then holds the pushing thread (DisplayLost):
 // pushed from here, never from the frame loop, which must go on to take the destroy event.
 void SendLoop(Window& w) {
-  std::unique_lock lock(w.OutboxMu);
+  std::unique_lock lock(w.Shared.OutboxMu);
   for (;;) {
-    w.OutboxReady.wait(lock, [&] { return !w.Outbox.empty(); });
+    w.Shared.OutboxReady.wait(lock, [&] { return !w.Shared.Outbox.empty(); });
     std::array<Uint32, 3> types{};
-    const size_t n = std::min(w.Outbox.size(), types.size());
-    std::copy_n(w.Outbox.begin(), n, types.begin());
-    w.Outbox.clear();
+    const size_t n = std::min(w.Shared.Outbox.size(), types.size());
+    std::copy_n(w.Shared.Outbox.begin(), n, types.begin());
+    w.Shared.Outbox.clear();
     lock.unlock();
     for (size_t i = 0; i < n; ++i) {
       SDL_Event ev{};
@@ -483,23 +593,25 @@ constexpr auto kLostReportTime = std::chrono::seconds(5);
 // word, as soon as this returns: so it returns only when the frame loop has not done so in time.
 void DisplayLost(const std::string& display) {
   Window& w = *gWindow;
-  if (!w.Lost.exchange(true))
+  if (!w.Shared.Lost.exchange(true))
     Post(w, DestroyEvent{"lost the connection to the display \"" + display + "\""});
   std::this_thread::sleep_for(kLostReportTime);
 }
 
+// [SECTION] Handling the entry thread's events
+
 void Handle(Window& w, const SDL_Event& ev) {
   using K = InputEvent::Kind;
-  if (ev.type == w.RequestEvent) {
-    w.FramePending = true;
+  if (ev.type == w.Shared.RequestEvent) {
+    w.Entry.FramePending = true;
     return;
   }
-  if (ev.type == w.PresentEvent) {
-    w.FrameInFlight = false;
+  if (ev.type == w.Shared.PresentEvent) {
+    w.Entry.FrameInFlight = false;
     Present(w);
     return;
   }
-  if (ev.type == w.MinimumEvent) {
+  if (ev.type == w.Shared.MinimumEvent) {
     ApplyMinimum(w);
     return;
   }
@@ -511,46 +623,47 @@ void Handle(Window& w, const SDL_Event& ev) {
       // Wayland: what a configure or the title bar changed takes effect at once, not with the
       // next frame, which may wait for the compositor to give a buffer back.
       if (w.WithRenderer) CommitSurface(w.Sdl);
-      accessibility::NoteWindow(w.Sdl, w.PxPerPoint);  // accessibility: moved, focus in or out
+      accessibility::NoteWindow(w.Sdl,
+                                w.Entry.PxPerPoint);  // accessibility: moved, focus in or out
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           Close(w);
           break;
         case SDL_WINDOWEVENT_LEAVE:
-          w.Input.push_back(PointerEvent(K::PointerLeave, 0, 0));
-          w.FramePending = true;
+          w.Entry.Input.push_back(PointerEvent(K::PointerLeave, 0, 0));
+          w.Entry.FramePending = true;
           break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          w.PxPerPoint = PixelRatio(w);
-          w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w);
-          w.RefreshInterval = RefreshOf(w.Sdl);
-          w.FramePending = true;
+          w.Entry.PxPerPoint = PixelRatio(w);
+          w.Entry.M.PxPerDp = w.Entry.M.PxPerSp = DisplayScale(w);
+          w.Entry.RefreshInterval = RefreshOf(w.Sdl);
+          w.Entry.FramePending = true;
           break;
         case SDL_WINDOWEVENT_RESTORED:
-          if (w.MinimumOwed) ApplyMinimum(w);
-          w.FramePending = true;
+          if (w.Entry.MinimumOwed) ApplyMinimum(w);
+          w.Entry.FramePending = true;
           break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-          w.FramePending = true;
+          w.Entry.FramePending = true;
           break;
         default:
           break;
       }
       break;
     case SDL_MOUSEMOTION:
-      w.Input.push_back(PointerEvent(K::PointerMove, ev.motion.x, ev.motion.y));
-      w.FramePending = true;
+      w.Entry.Input.push_back(PointerEvent(K::PointerMove, ev.motion.x, ev.motion.y));
+      w.Entry.FramePending = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (ev.button.button != SDL_BUTTON_LEFT) break;
-      w.Input.push_back(
+      w.Entry.Input.push_back(
           PointerEvent(ev.type == SDL_MOUSEBUTTONDOWN ? K::PointerPress : K::PointerRelease,
                        ev.button.x, ev.button.y));
-      w.FramePending = true;
+      w.Entry.FramePending = true;
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -559,17 +672,19 @@ void Handle(Window& w, const SDL_Event& ev) {
         Close(w);
         break;
       }
-      w.Input.push_back(InputEvent{ev.type == SDL_KEYDOWN ? K::KeyPress : K::KeyRelease,
-                                   {},
-                                   KeyOf(ev.key.keysym),
-                                   base::Clock::now(),
-                                   (ev.key.keysym.mod & KMOD_SHIFT) != 0});
-      w.FramePending = true;
+      w.Entry.Input.push_back(InputEvent{ev.type == SDL_KEYDOWN ? K::KeyPress : K::KeyRelease,
+                                         {},
+                                         KeyOf(ev.key.keysym),
+                                         base::Clock::now(),
+                                         (ev.key.keysym.mod & KMOD_SHIFT) != 0});
+      w.Entry.FramePending = true;
       break;
     default:
       break;
   }
 }
+
+// [SECTION] Starting the video
 
 bool Unset(const char* name) {
   const char* value = std::getenv(name);
@@ -621,6 +736,8 @@ std::string NoDisplay() {
 }
 
 }  // namespace
+
+// [SECTION] The public functions (window.h), in its order
 
 base::Result<void> StartVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -683,10 +800,10 @@ base::Result<Window*> NewWindow() {
     delete w;
     return {nullptr, base::NewFailure(std::string("cannot create the window: ") + SDL_GetError())};
   }
-  w->RequestEvent = SDL_RegisterEvents(3);
-  w->PresentEvent = w->RequestEvent + 1;
-  w->MinimumEvent = w->RequestEvent + 2;
-  w->Outbox.reserve(3);
+  w->Shared.RequestEvent = SDL_RegisterEvents(3);
+  w->Shared.PresentEvent = w->Shared.RequestEvent + 1;
+  w->Shared.MinimumEvent = w->Shared.RequestEvent + 2;
+  w->Shared.Outbox.reserve(3);
   gWindow = w;
   OnConnectionLost(w->Sdl, DisplayLost);
   std::thread([w] { SendLoop(*w); }).detach();
@@ -695,19 +812,19 @@ base::Result<Window*> NewWindow() {
 
 void SetOptions(Window& w, const WindowOptions& opts) {
   SDL_SetWindowTitle(w.Sdl, opts.Title.c_str());
-  w.PxPerPoint = PixelRatio(w);
-  w.M.PxPerDp = w.M.PxPerSp = DisplayScale(w);
-  w.WantW = Dp(w.M, opts.WidthDp), w.WantH = Dp(w.M, opts.HeightDp);
+  w.Entry.PxPerPoint = PixelRatio(w);
+  w.Entry.M.PxPerDp = w.Entry.M.PxPerSp = DisplayScale(w);
+  w.Entry.WantW = Dp(w.Entry.M, opts.WidthDp), w.Entry.WantH = Dp(w.Entry.M, opts.HeightDp);
   Fit(w);
-  w.RefreshInterval = RefreshOf(w.Sdl);
+  w.Entry.RefreshInterval = RefreshOf(w.Sdl);
 }
 
 void SetMinimumSize(Window& w, int widthPx, int heightPx) {
   {
-    std::lock_guard lock(w.Mu);
-    w.MinW = widthPx, w.MinH = heightPx;
+    std::lock_guard lock(w.HandOver.Mu);
+    w.HandOver.MinW = widthPx, w.HandOver.MinH = heightPx;
   }
-  Send(w, w.MinimumEvent);
+  Send(w, w.Shared.MinimumEvent);
 }
 
 void SetIcons(Window& w, const std::vector<Image>& icons) {
@@ -722,85 +839,12 @@ void SetIcons(Window& w, const std::vector<Image>& icons) {
   SDL_FreeSurface(s);
 }
 
-namespace {
-
-// How long a window manager may take to frame the shown window and tell the frame's size, and
-// then to put it where it goes.
-constexpr auto kFrameWait = std::chrono::seconds(1);
-constexpr auto kPlaceWait = std::chrono::milliseconds(500);
-
-// Shown, the window is framed: once the window manager tells how large the frame is, the window
-// is sized and placed again with it instead of the room kept for it, so that the whole frame
-// lies on the usable area.
-void PlaceInFrame(Window& w) {
-  if (w.FramePlaced) return;
-  if (ManagerSized(w)) {
-    w.FramePlaced = true;
-    return;
-  }
-  if (ReportedFrame(w)) {
-    w.FramePlaced = true;
-    Fit(w);
-  } else if (base::Clock::now() - w.ShownAt > kFrameWait) {
-    w.FramePlaced = true;
-  }
-  if (w.FramePlaced) w.CheckAt = base::Clock::now() + kPlaceWait;
-}
-
-// Once placed: a window that the window manager put elsewhere than asked, partly off the usable
-// area, is moved back onto it; where that does not take (the manager keeps its own place), it is
-// made smaller, so that its whole frame shows. The user's own moves and sizes come later and are
-// left alone.
-void KeepOnScreen(Window& w) {
-  if (!w.CheckAt || base::Clock::now() < *w.CheckAt) return;
-  w.CheckAt.reset();
-  if (ManagerSized(w)) return;
-  const std::optional<Rect> usable = UsableArea(w);
-  if (!usable) return;
-  // A frame that the window manager did not tell is allowed for below and to the right only:
-  // above and to the left the window has no frame under no window manager, and one that frames
-  // it without telling has put the frame there itself.
-  const FrameExtents kept = FrameOf(w);
-  const FrameExtents frame = ReportedFrame(w).value_or(FrameExtents{0, 0, kept.Bottom, kept.Right});
-  Rect client;
-  SDL_GetWindowPosition(w.Sdl, &client.X, &client.Y);
-  SDL_GetWindowSize(w.Sdl, &client.W, &client.H);
-  if (const std::optional<ScreenPoint> at = XRootPosition(w.Sdl))
-    client.X = at->X, client.Y = at->Y;
-  const Rect inside = KeepInside(client, *usable, frame);
-  if (inside == client) return;
-  if (!w.MovedOnScreen) {
-    w.MovedOnScreen = true;
-    MoveClient(w, inside.X, inside.Y);
-    w.CheckAt = base::Clock::now() + kPlaceWait;
-    return;
-  }
-  // Only the part from the window's corner to the usable area's far edges is the window's.
-  const Rect room = Room(*usable, frame);
-  const int width = std::min(client.W, std::max(1, room.X + room.W - std::max(client.X, room.X)));
-  const int height = std::min(client.H, std::max(1, room.Y + room.H - std::max(client.Y, room.Y)));
-  SDL_SetWindowSize(w.Sdl, width, height);
-}
-
-// Wayland: SDL's driver there has no window surface of its own (it would make one from a
-// renderer, at the window's size in points), so frames go through a renderer of our own, in px.
-// Made once the window has its size, so that the compositor places it at that size. Presents
-// are paced by the main loop, not by waiting for the display.
-bool MakeRenderer(Window& w) {
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  w.Renderer = SDL_CreateRenderer(w.Sdl, -1, 0);
-  if (w.Renderer) w.PxPerPoint = PixelRatio(w);
-  return w.Renderer != nullptr;
-}
-
-}  // namespace
-
 void MainLoop(Window& w) {
   if (w.WithRenderer && !MakeRenderer(w)) CannotDraw(w);
   SDL_ShowWindow(w.Sdl);
-  w.ShownAt = base::Clock::now();
+  w.Entry.ShownAt = base::Clock::now();
   // Wayland has no frames to allow for: the compositor places windows itself.
-  w.FramePlaced = w.WithRenderer;
+  w.Entry.FramePlaced = w.WithRenderer;
   for (;;) {
     PlaceInFrame(w);
     KeepOnScreen(w);
@@ -808,9 +852,9 @@ void MainLoop(Window& w) {
     // The frame's size arrives as a property of the window, which is no event of SDL's: while it
     // is awaited, and until the placed window is checked, look again every 20 ms. Otherwise wait
     // for an event, or for the next display refresh when a frame is owed.
-    int limitMs = w.FramePlaced && !w.CheckAt ? -1 : 20;
-    if (w.FramePending && !w.FrameInFlight && !w.Closing) {
-      const auto due = w.LastFrameSent + w.RefreshInterval;
+    int limitMs = w.Entry.FramePlaced && !w.Entry.CheckAt ? -1 : 20;
+    if (w.Entry.FramePending && !w.Entry.FrameInFlight && !w.Entry.Closing) {
+      const auto due = w.Entry.LastFrameSent + w.Entry.RefreshInterval;
       const auto now = base::Clock::now();
       if (now >= due) {
         SendFrame(w);
@@ -829,58 +873,59 @@ void MainLoop(Window& w) {
 }
 
 WindowEvent NextEvent(Window& w) {
-  std::unique_lock lock(w.Mu);
-  w.Ready.wait(lock, [&] { return !w.Events.empty(); });
-  WindowEvent e = std::move(w.Events.front());
-  w.Events.pop_front();
+  std::unique_lock lock(w.HandOver.Mu);
+  w.HandOver.Ready.wait(lock, [&] { return !w.HandOver.Events.empty(); });
+  WindowEvent e = std::move(w.HandOver.Events.front());
+  w.HandOver.Events.pop_front();
   return e;
 }
 
 void Invalidate(Window& w) {
-  Send(w, w.RequestEvent);
+  Send(w, w.Shared.RequestEvent);
 }
 
 void SetFocusOrder(Window& w, std::vector<ClickState*> order) {
-  w.In.FocusOrder = std::move(order);
+  w.Loop.In.FocusOrder = std::move(order);
 }
 
 LayoutContext NewContext(Window& w, Ops& ops, const FrameEvent& e) {
   Reset(ops);
   std::optional<SurfacePixels> surface;
   {
-    std::lock_guard lock(w.Mu);
-    surface = w.Surface;
-    if (surface) w.Front = Image{};  // shown long ago, if a frame was ever drawn apart
+    std::lock_guard lock(w.HandOver.Mu);
+    surface = w.HandOver.Surface;
+    if (surface) w.HandOver.Front = Image{};  // shown long ago, if a frame was ever drawn apart
   }
   if (surface) {
-    w.Back = Image{};
-    w.OnSurface.Surface.reset(
+    w.Loop.Back = Image{};
+    w.Loop.OnSurface.Surface.reset(
         cairo_image_surface_create_for_data(surface->Data, CAIRO_FORMAT_ARGB32, surface->Width,
                                             surface->Height, surface->Pitch),
         cairo_surface_destroy);
-    w.OnSurface.Width = surface->Width, w.OnSurface.Height = surface->Height;
+    w.Loop.OnSurface.Width = surface->Width, w.Loop.OnSurface.Height = surface->Height;
   } else {
-    Resize(w.Back, e.Width, e.Height);
+    Resize(w.Loop.Back, e.Width, e.Height);
   }
-  w.In.WantFrame = false;
-  RouteFrameInput(w.In, e.Input);
-  accessibility::BeginFrame(ops, w.In, e.Width, e.Height);  // accessibility: describe, act
-  return LayoutContext{Exact(e.Width, e.Height), e.M, e.Now, &ops, &w.In};
+  w.Loop.In.WantFrame = false;
+  RouteFrameInput(w.Loop.In, e.Input);
+  accessibility::BeginFrame(ops, w.Loop.In, e.Width, e.Height);  // accessibility: describe, act
+  return LayoutContext{Exact(e.Width, e.Height), e.M, e.Now, &ops, &w.Loop.In};
 }
 
 void Submit(Window& w, const Ops& ops) {
-  CollectAreas(w.In, ops);
+  CollectAreas(w.Loop.In, ops);
   accessibility::EndFrame(ops);  // accessibility: the frame's tree to the module
-  if (w.OnSurface.Surface) {
-    Rasterize(ops, w.OnSurface);
-    w.OnSurface = Image{};  // the pixels are the entry thread's again once the frame is handed back
+  if (w.Loop.OnSurface.Surface) {
+    Rasterize(ops, w.Loop.OnSurface);
+    w.Loop.OnSurface =
+        Image{};  // the pixels are the entry thread's again once the frame is handed back
   } else {
-    Rasterize(ops, w.Back);
-    std::lock_guard lock(w.Mu);
-    std::swap(w.Front, w.Back);
+    Rasterize(ops, w.Loop.Back);
+    std::lock_guard lock(w.HandOver.Mu);
+    std::swap(w.HandOver.Front, w.Loop.Back);
   }
-  if (w.In.WantFrame) Invalidate(w);
-  Send(w, w.PresentEvent);
+  if (w.Loop.In.WantFrame) Invalidate(w);
+  Send(w, w.Shared.PresentEvent);
 }
 
 }  // namespace toolkit
