@@ -16,6 +16,9 @@ struct Mover {
   void operator()(OpStrokePath& o) const {
     for (PointF& p : o.Points) p.X += Fx, p.Y += Fy;
   }
+  void operator()(OpFillPath& o) const {
+    for (PointF& p : o.Points) p.X += Fx, p.Y += Fy;
+  }
   void operator()(OpFillCircle& o) const { o.Centre.X += Fx, o.Centre.Y += Fy; }
   void operator()(OpPushClip& o) const { o.X0 += Fx, o.X1 += Fx, o.Y0 += Fy, o.Y1 += Fy; }
   void operator()(OpPopClip&) const {}

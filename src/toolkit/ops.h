@@ -60,6 +60,13 @@ struct OpStrokePath {
   Color C;
 };
 
+// Fills a polygon (the points joined in order and closed), non-zero winding: a flag's triangle,
+// a chevron.
+struct OpFillPath {
+  std::vector<PointF> Points;
+  Color C;
+};
+
 struct OpFillCircle {
   PointF Centre;
   float Radius;
@@ -100,8 +107,8 @@ struct OpAccessible {
 struct OpAccessibleEnd {};
 
 using Op = std::variant<OpLinearGradient, OpFillRect, OpFillRoundRect, OpStrokeRoundRect,
-                        OpStrokePath, OpFillCircle, OpPushClip, OpPopClip, OpGlyphs, OpInputArea,
-                        OpAccessible, OpAccessibleEnd>;
+                        OpStrokePath, OpFillPath, OpFillCircle, OpPushClip, OpPopClip, OpGlyphs,
+                        OpInputArea, OpAccessible, OpAccessibleEnd>;
 
 struct Ops {
   std::vector<Op> List;

@@ -82,6 +82,15 @@ struct Painter {
     if (o.Closed) cairo_close_path(Cr);
     Stroke(o.Width, o.C);
   }
+  void operator()(const OpFillPath& o) {
+    if (o.Points.size() < 3) return;
+    cairo_new_path(Cr);
+    cairo_move_to(Cr, o.Points[0].X, o.Points[0].Y);
+    for (size_t i = 1; i < o.Points.size(); ++i) cairo_line_to(Cr, o.Points[i].X, o.Points[i].Y);
+    cairo_close_path(Cr);
+    SetColor(Cr, o.C);
+    cairo_fill(Cr);
+  }
   void operator()(const OpFillCircle& o) {
     if (o.Radius <= 0) return;
     cairo_new_path(Cr);

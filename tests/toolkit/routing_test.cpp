@@ -262,6 +262,9 @@ TEST(Ops, TranslateMovesOnlyWhatWasAddedSinceTheMark) {
   EXPECT_EQ(r.Y1, 24);
   EXPECT_EQ(std::get<OpStrokePath>(ops.List[2]).Points[1].Y, 22);
   EXPECT_EQ(std::get<OpInputArea>(ops.List[3]).X1, 15);
+  Add(ops, OpFillPath{{{0, 0}, {4, 0}, {0, 4}}, {}});
+  Translate(ops, ops.List.size() - 1, 3, 5);
+  EXPECT_EQ(std::get<OpFillPath>(ops.List[4]).Points[2].Y, 9);
   const size_t cap = ops.List.capacity();
   Reset(ops);
   EXPECT_TRUE(ops.List.empty());
