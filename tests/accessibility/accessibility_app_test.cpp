@@ -20,9 +20,9 @@
 #include "ravo/utilities/offices.h"
 #include "ravo/utilities/rate_panel.h"
 #include "ravo/utilities/translations.h"
+#include "support/compositor.h"
 #include "support/demo_offices.h"
 #include "support/screen.h"
-#include "support/compositor.h"
 #include "support/window_kit.h"
 
 namespace ravo::testing {

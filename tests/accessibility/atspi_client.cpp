@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "base/clock.h"
@@ -108,6 +109,9 @@ std::string Describe(AtspiAccessible* o) {
 }
 
 void Heard(AtspiEvent* event, void* data) {
+  // The listener's callback owns the event.
+  const std::unique_ptr<AtspiEvent, void (*)(AtspiEvent*)> owned(
+      event, [](AtspiEvent* ev) { g_boxed_free(ATSPI_TYPE_EVENT, ev); });
   auto* events = static_cast<Events*>(data);
   GError* e = nullptr;
   AtspiAccessible* app =
