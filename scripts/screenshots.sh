@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Refreshes the screenshots in docs/: the real program under a private Xvfb, fetching from the
 # demo offices (the end-to-end test takes them on its way: start screen, rates, a failure), and
-# the desktops' pictures: the focus ring, openbox with a panel, a small work area at 150 %, and
-# weston at scale 2. (docs/small-work-area-before.png shows an earlier build and stays as it is.)
+# the desktops' pictures: the focus ring, openbox with a panel, a small work area at 150 %,
+# mutter's maximised window on a 1366 x 768 laptop at 150 %, the window on weston at scale 2, on
+# mutter and kwin at scale 1, and the box of a failure at start on kwin without zenity. (docs/small-work-area-before.png shows an earlier build and stays as it is.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh >/dev/null
@@ -16,5 +17,5 @@ RAVO_SCREENSHOT_DIR="$PWD/docs" build/release/tests/end_to_end/screen_app_test \
   --gtest_filter='App.TabGivesEachButtonAFocusRing*'
 RAVO_SCREENSHOT_DIR="$PWD/docs" build/release/tests/end_to_end/window_manager_app_test
 RAVO_SCREENSHOT_DIR="$PWD/docs" build/release/tests/end_to_end/wayland_app_test \
-  --gtest_filter='Wayland.AtOutputScaleTwo*'
+  --gtest_filter='Wayland.AtOutputScaleTwo*:Wayland.TheWindowShows*:Wayland.AFailureAtStart*'
 ls -l docs/*.png
