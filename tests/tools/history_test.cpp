@@ -19,6 +19,7 @@
 
 #include "chart.h"
 #include "history.h"
+#include "rate_rule.h"
 #include "ravo/utilities/currencies.h"
 #include "support/demo_offices.h"
 #include "tools/rates_support.h"
@@ -98,6 +99,8 @@ TEST(History, KeepsReadingsAndGivesThemBackOldestFirst) {
   std::vector<StoredReading> batch = {
       Kept(offices[1], kCurrency, 2000, 4.2), Kept(offices[0], kCurrency, 2000, 4.1),
       Kept(offices[0], kOther, 1500, 3.9), Kept(offices[2], kCurrency, 1000, 4.3)};
+  // Kept with no number, as a quotation that is no rate is.
+  batch.back().Buy = "n/a";
   batch.back().BuyPerUnit = std::nullopt;
   ASSERT_TRUE(rates::StoreReadings(h.Value, batch).Ok());
   // The same reading again is not kept twice.
@@ -110,7 +113,7 @@ TEST(History, KeepsReadingsAndGivesThemBackOldestFirst) {
     std::vector<std::string> rows;
     const base::Result<void> read = rates::ForEachStored(*again.Value, q, [&](const StoredRow& r) {
       rows.push_back(std::string(r.Office) + "@" + std::to_string(r.ReadAt) +
-                     (r.BuyPerUnit ? "" : " no number"));
+                     (rates::IsRateText(r.Buy) ? "" : " no number"));
       return true;
     });
     EXPECT_TRUE(read.Ok());
@@ -245,7 +248,9 @@ void ExpectAClearFailure(const Unusable& c) {
   EXPECT_TRUE(devkit::ReadLine(watch.Proc, 10s));
   devkit::Stop(watch.Proc, SIGTERM);
   EXPECT_EQ(watch.Err(),
-            "ravo-rates: " + message + "; the watch goes on without keeping its readings\n");
+            "ravo-rates: " + message +
+                "; the watch goes on, shows its readings without keeping them, and keeps them "
+                "again as soon as the history can be written\n");
   Finish(watch);
   devkit::RemoveTree(dir);
 }
@@ -356,7 +361,9 @@ TEST(History, AFolderThatCannotBeWritten) {
   EXPECT_TRUE(devkit::ReadLine(watch.Proc, 10s));
   devkit::Stop(watch.Proc, SIGTERM);
   EXPECT_EQ(watch.Err(),
-            "ravo-rates: " + message + "; the watch goes on without keeping its readings\n");
+            "ravo-rates: " + message +
+                "; the watch goes on, shows its readings without keeping them, and keeps them "
+                "again as soon as the history can be written\n");
   Finish(watch);
   chmod(dir.c_str(), 0755);
   devkit::RemoveTree(dir);

@@ -274,8 +274,9 @@ TEST(RavoRates, JsonEscapesWhatPagesAndArgumentsHold) {
   auto running = ServePage(SupersamEurPage(buy, sell));
   const std::string url = BaseUrl(*running) + "/";
 
+  // The office answered, with quotations that are no rates: status 1.
   ToolRun run = RavoRates({"--json", "supersam", "EUR", "--url", url});
-  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Status, 1) << run.Err;
   nlohmann::json o = nlohmann::json::parse(run.Out);
   EXPECT_EQ(o["buy"], "4,25\"\\\x01\x7f\xef\xbf\xbd");
   EXPECT_EQ(o["sell"], "4.31\xc3\xa9\x08");
@@ -370,8 +371,9 @@ TEST(RavoRates, WritesControlCharactersAsEscapes) {
   auto running = ServePage(SupersamEurPage(buy, sell));
   const std::string url = BaseUrl(*running) + "/";
 
+  // No rates (status 1): the quotations as the page wrote them, made safe.
   ToolRun run = RavoRates({"supersam", "EUR", "--url", url});
-  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_EQ(run.Out,
             "buy   -  as quoted \\x1b]0;title\\x07\\x1b[2J\n"
             "sell  -  as quoted 4.31\\u202e\\u009b\\x7f\\xff z\xc5\x82\n");
@@ -385,7 +387,7 @@ TEST(RavoRates, WritesControlCharactersAsEscapes) {
 
   // The JSON writer escapes C0 controls itself; DEL, C1 and the bidirectional controls too.
   run = RavoRates({"--json", "supersam", "EUR", "--url", url});
-  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_NE(run.Out.find("\"4.31\\u202e\\u009b\\u007f\xef\xbf\xbd z\xc5\x82\""), std::string::npos)
       << run.Out;
   const nlohmann::json o = nlohmann::json::parse(run.Out);

@@ -267,8 +267,9 @@ std::string HelpText() {
          "history writes the readings kept in $XDG_DATA_HOME/ravo/history.sqlite3\n"
          "(~/.local/share/ravo/history.sqlite3), oldest first:\n"
          "  --office OFFICE    this office (may be given again); without it every office\n"
-         "  --since WHEN       from a duration ago (7d, 12h) or a date (2026-01-05) on; without\n"
-         "                     it everything kept\n"
+         "  --since WHEN       from a duration ago (7d, 12h), a date (2026-01-05) or a time\n"
+         "                     (2026-01-05T14:00, 2026-01-05T13:00:00Z) on; without it\n"
+         "                     everything kept\n"
          "  --csv              write CSV\n"
          "  --plot FILE        draw buy and sell per unit over time into FILE.png or FILE.svg\n"
          "\n" +
