@@ -22,6 +22,7 @@
 #include "rate_rule.h"
 #include "ravo/utilities/currencies.h"
 #include "support/demo_offices.h"
+#include "tools/history_db.h"
 #include "tools/rates_support.h"
 
 namespace ravo::testing {
@@ -42,35 +43,6 @@ std::vector<std::string> WatchArgs(const std::string& currency,
   args.insert(args.end(), options.begin(), options.end());
   return args;
 }
-
-std::string HistoryIn(const std::string& dataHome) {
-  return dataHome + "/ravo/history.sqlite3";
-}
-
-// A connection of the test's own to a history file.
-struct Db {
-  sqlite3* Handle = nullptr;
-  explicit Db(const std::string& path) { sqlite3_open(path.c_str(), &Handle); }
-  ~Db() { sqlite3_close(Handle); }
-  Db(const Db&) = delete;
-  Db& operator=(const Db&) = delete;
-  bool Exec(const std::string& sql) {
-    return sqlite3_exec(Handle, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  // The first column of every row of `sql`, as texts.
-  std::vector<std::string> Column(const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(Handle, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
-      return {"error: " + std::string(sqlite3_errmsg(Handle))};
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-      out.emplace_back(text ? text : "null");
-    }
-    sqlite3_finalize(s);
-    return out;
-  }
-};
 
 StoredReading Kept(const utilities::OfficeFacts& office, const std::string& currency, int64_t at,
                    double buy) {

@@ -89,7 +89,7 @@ void CheckEveryOpen() {
 std::string ReasonOf(sqlite3* db, const std::string& path) {
   if (!tRefused.empty()) {
     if (tRefused == path) return "it is not a regular file";
-    return std::string(base::Clipped(tRefused)) + " beside it is not a regular file";
+    return base::Clipped(tRefused) + " is not a regular file";
   }
   if (!db) return "out of memory";
   const int code = sqlite3_extended_errcode(db);
