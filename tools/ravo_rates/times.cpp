@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace ravo::rates {
@@ -59,9 +61,13 @@ void Digits(char* at, int value, int count) {
 void AppendDateAndTime(std::string& out, const std::tm& t, char between) {
   char text[19];
   const int year = t.tm_year + 1900;
-  // A local time of a reading at the end of 9999 UTC may fall in 10000: its year as it is.
-  if (year < 0 || year > 9999)
-    out += std::to_string(year).substr(0, std::to_string(year).size() - 4);
+  // The local time of a reading at either end of the years 0000 to 9999 UTC may fall in the year
+  // before or after them: its year as it is, in more digits or with a sign.
+  if (year < 0 || year > 9999) {
+    char wide[16];
+    std::snprintf(wide, sizeof wide, "%05d", year);
+    out.append(wide, std::strlen(wide) - 4);
+  }
   Digits(&text[0], std::abs(year) % 10000, 4);
   text[4] = text[7] = '-';
   Digits(&text[5], t.tm_mon + 1, 2);
