@@ -40,13 +40,13 @@ for round in $(seq "$rounds"); do
   env -u SSL_CERT_FILE RAVO_CA_FILE="$work/ca.pem" timeout 15 "$rates" kwadrat EUR \
     >/dev/null 2>&1 &
   reading=$!
-  sleep "0.0$((RANDOM % 30 + 10))"
+  sleep "0.0$(printf %02d $((RANDOM % 20)))"
   mv "$work/pipe" "$work/ca.pem"
   status=0
   wait "$reading" || status=$?
   took=$(($(now_ms) - started))
   ((took > longest)) && longest=$took
-  # 2 is the start's settings check finding the pipe already: no hang either.
+  # 2 is the start's settings check finding the pipe already (the swap came first): no hang.
   if ((status == 124)); then
     hung=$((hung + 1))
     echo "round $round: the reading hung on the pipe" >&2
@@ -61,14 +61,19 @@ for round in $(seq "$rounds"); do
   rm -rf "$XDG_DATA_HOME"
   "$rates" supersam EUR --record >/dev/null 2>&1 || true
   history=$XDG_DATA_HOME/ravo/history.sqlite3
+  # Another program holds the history for a random while: taken before the watch opens it (a
+  # database in WAL mode cannot be taken for one connection alone while another has it open).
+  rm -f "$work/held"
   python3 -c '
 import sqlite3, sys, time
 db = sqlite3.connect(sys.argv[1], isolation_level=None)
 db.execute("PRAGMA locking_mode = EXCLUSIVE")
 db.execute("BEGIN EXCLUSIVE")
-time.sleep(float(sys.argv[2]))' "$history" "$((RANDOM % 4)).$((RANDOM % 10))" &
+open(sys.argv[3], "w").close()
+time.sleep(float(sys.argv[2]))' "$history" "$((RANDOM % 4)).$((RANDOM % 10))" "$work/held" &
   holder=$!
-  "$rates" watch EUR --office supersam --every 100ms --json >"$work/lines" 2>/dev/null &
+  for _ in $(seq 100); do [ -e "$work/held" ] && break; sleep 0.02; done
+  "$rates" watch EUR --office supersam --every 100ms --json >"$work/lines" 2>"$work/said" &
   watch=$!
   sleep "$((RANDOM % 3)).$((RANDOM % 10))"
   kill -TERM "$watch"
@@ -87,8 +92,9 @@ time.sleep(float(sys.argv[2]))' "$history" "$((RANDOM % 4)).$((RANDOM % 10))" &
 import sqlite3, sys
 print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM reading").fetchone()[0] - 1)' "$history")
   # A watch writes a line only for a change; the demo's rates move at every request, so each
-  # line is a reading, and each reading shown must be kept.
-  if ((shown > kept)); then
+  # line is a reading, and each reading shown must be kept, unless the watch said that it shows
+  # them without keeping them (while the history is held).
+  if ((shown > kept)) && ! grep -q "shows its readings without keeping them" "$work/said"; then
     lost=$((lost + 1))
     echo "round $round: $shown readings shown, $kept kept" >&2
   fi
