@@ -45,11 +45,11 @@ thread_local std::string tRefused;
 int (*gOpen)(const char*, int, int) = nullptr;
 
 // Every file that SQLite's unix VFS opens goes through here (its "open" system call): the
-// history, its -wal and -shm files, and their folder, for which it waits on nothing. A file
-// that is not a regular file (a pipe, a device, a socket at the path, or where a link leads) is
-// refused on the descriptor that SQLite would read, so no check and open can be told apart
-// by swapping the file between them: a pipe would block the first read forever. The folders
-// that it opens to sync and the randomness that it reads pass.
+// history and its -wal and -shm files, opened without waiting. One that is not a regular file
+// (a pipe, a device or a socket at the path, or where a link leads) is refused on the very
+// descriptor that SQLite would read, so there is no moment between a check and the open in
+// which it could be swapped: a pipe would block the first read forever. The folder that SQLite
+// opens to sync it and the randomness that it reads pass.
 int CheckedOpen(const char* path, int flags, int mode) {
   const int fd = gOpen(path, flags | O_NONBLOCK | O_NOCTTY, mode);
   if (fd < 0) return fd;

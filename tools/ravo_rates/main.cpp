@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   // The bytes of RAVO_CA_FILE as the settings read and checked them, never its path again.
   if (const ravo::utilities::ProgramSettings& s = ravo::utilities::Settings().Value;
       !s.CaFile.empty())
-    ravo::fetching_data::SetExtraRoots(s.CaBundle, s.CaFile);
+    ravo::fetching_data::SetExtraRoots(s.CaBundle);
   if (command.Kind == CommandKind::Read) return RunRead(command, settings.Value);
   if (const std::optional<std::string> why = TooShortInterval(command, settings.Value))
     return UsageError(*why);

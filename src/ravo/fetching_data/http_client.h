@@ -63,9 +63,9 @@ base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline
 // kMaxRootsBytes fails every https request at once, saying so; so does an SSL_CERT_FILE like it.
 void SetExtraRootsFile(std::string path);
 
-// The same for certificate authorities already read (and checked) by the caller, the bytes of
-// a PEM file; `source` names where they came from. Call it before the first request.
-void SetExtraRoots(std::string pem, std::string source);
+// The same for certificate authorities already read (and checked) by the caller: the bytes of
+// a PEM file. Call it before the first request.
+void SetExtraRoots(std::string pem);
 
 // The largest file of extra certificate authorities that the client reads.
 inline constexpr size_t kMaxRootsBytes = size_t{4} << 20;

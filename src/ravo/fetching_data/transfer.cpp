@@ -170,7 +170,6 @@ std::string RedirectRefusal(const Transfer& t, CURLU* next) {
 struct RootsSetting {
   std::string File;
   std::optional<std::string> Pem;
-  std::string Source;
 };
 RootsSetting& ExtraRootsSetting() {
   static RootsSetting setting;
@@ -304,9 +303,8 @@ void SetExtraRootsFile(std::string path) {
   ExtraRootsSetting().File = std::move(path);
 }
 
-void SetExtraRoots(std::string pem, std::string source) {
+void SetExtraRoots(std::string pem) {
   ExtraRootsSetting().Pem = std::move(pem);
-  ExtraRootsSetting().Source = std::move(source);
 }
 
 const ExtraRootsBundle& ExtraRootsForRequests() {
@@ -342,7 +340,7 @@ CURL* NewEasy(Transfer* t) {
     // The bundle lives as long as the process: libcurl need not copy it for every handle.
     curl_blob blob{const_cast<char*>(pem->data()), pem->size(), CURL_BLOB_NOCOPY};
     // A libcurl older than 7.77 takes no bytes: then it is handed no roots at all, and the
-    // transfer fails before it connects (OutcomeOf), rather than trusting a path.
+    // transfer ends at libcurl's first call back into it, rather than trusting a path.
     if (Curl().EasySetopt(e, CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK)
       t->Stop =
           "this libcurl cannot be handed certificate authorities as bytes (7.77 or newer "
