@@ -282,8 +282,8 @@ std::optional<int64_t> ParseSince(std::string_view text, Clock::time_point now) 
   const std::tm asked = fields;
   std::time_t seconds = 0;
   if (offsetMinutes) {
-    seconds = DaysFromCivil(*year, *month, *day) * 86'400 + fields.tm_hour * 3'600 +
-              fields.tm_min * 60 + fields.tm_sec - int64_t{*offsetMinutes} * 60;
+    seconds = DaysFromCivil(*year, *month, *day) * 86'400 + int64_t{fields.tm_hour} * 3'600 +
+              int64_t{fields.tm_min} * 60 + fields.tm_sec - int64_t{*offsetMinutes} * 60;
     if (*day > DaysInMonth(*year, *month)) return std::nullopt;
   } else {
     seconds = std::mktime(&fields);
