@@ -48,6 +48,7 @@ int Plot(const Command& command, HistoryDb* history) {
   std::vector<Plotted> offices;
   if (history) {
     LastRates last;
+    last.Texts = false;
     const base::Result<void> read =
         ForEachStored(*history, QueryOf(command), [&](const StoredRow& row) {
           const std::optional<PerUnit>& rates = RatesOfRow(last, row);
@@ -150,6 +151,8 @@ int RunHistory(const Command& command) {
   std::string out = HistoryHead(command.Format);
   HistoryWriter writer;
   writer.Format = command.Format;
+  // CSV writes the per-unit rates as numbers alone.
+  writer.Last.Texts = command.Format != HistoryFormat::Csv;
   std::optional<OutputFailure> failed;
   if (db) {
     const base::Result<void> read = ForEachStored(*db, QueryOf(command), [&](const StoredRow& r) {

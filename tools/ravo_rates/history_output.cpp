@@ -58,7 +58,7 @@ const std::optional<PerUnit>& RatesOfRow(LastRates& last, const StoredRow& row) 
   office->Buy = row.Buy;
   office->Sell = row.Sell;
   office->QuotedPer = row.QuotedPer;
-  office->Rates = PerUnitOf({office->Buy, office->Sell}, row.QuotedPer == 100);
+  office->Rates = PerUnitOf({office->Buy, office->Sell}, row.QuotedPer == 100, last.Texts);
   return office->Rates;
 }
 

@@ -80,13 +80,22 @@ bool IsErrorStatus(int httpStatus) {
   return httpStatus != 0 && (httpStatus < 200 || httpStatus > 299);
 }
 
-std::optional<PerUnit> PerUnitOf(const utilities::ExchangeRates& rates, bool quotedPer100) {
-  base::Result<utilities::PerUnitRates> texts = utilities::PerUnitRatesOf(rates, quotedPer100);
-  if (!texts.Ok()) return std::nullopt;
+std::optional<PerUnit> PerUnitOf(const utilities::ExchangeRates& rates, bool quotedPer100,
+                                 bool withTexts) {
   const std::optional<double> buy = RatePerUnit(rates.BuyRate, quotedPer100);
   const std::optional<double> sell = RatePerUnit(rates.SellRate, quotedPer100);
   if (!buy || !sell) return std::nullopt;
-  return PerUnit{std::move(texts.Value), *buy, *sell};
+  // Of the rates by the rule, the window shows all but a quotation per 100 units with a decimal
+  // comma (rate_format.h): that one has no rates here either.
+  if (quotedPer100 && (rates.BuyRate.find(',') != std::string::npos ||
+                       rates.SellRate.find(',') != std::string::npos))
+    return std::nullopt;
+  PerUnit out{{}, *buy, *sell};
+  if (!withTexts) return out;
+  base::Result<utilities::PerUnitRates> texts = utilities::PerUnitRatesOf(rates, quotedPer100);
+  if (!texts.Ok()) return std::nullopt;
+  out.Texts = std::move(texts.Value);
+  return out;
 }
 
 std::vector<Assessed> Assess(std::span<const Reading> readings) {

@@ -57,7 +57,9 @@ struct PerUnit {
   utilities::PerUnitRates Texts;
   double Buy = 0, Sell = 0;
 };
-std::optional<PerUnit> PerUnitOf(const utilities::ExchangeRates& rates, bool quotedPer100);
+// Without `withTexts` the window's texts are left empty: for the numbers alone, which cost less.
+std::optional<PerUnit> PerUnitOf(const utilities::ExchangeRates& rates, bool quotedPer100,
+                                 bool withTexts = true);
 
 // A reading with what is made of it. `BestBuy` marks the highest buy rate per unit of the
 // readings taken together (where to sell the currency), `BestSell` the lowest sell rate (where
