@@ -397,10 +397,44 @@ TEST_F(ReaderCalls, StopReadingABodyPastSixteenMebibytes) {
   });
   const std::string url = "http://127.0.0.1:" + std::to_string(huge->Port) + "/";
   for (const ReaderCase& r : kReaders) {
-    EXPECT_EQ(ErrorText(FetchEur(r, url)),
+    const auto got = FetchEur(r, url);
+    EXPECT_EQ(ErrorText(got),
               std::string(r.ParsePrefix) + "Get \"" + url + "\": response body larger than 16 MiB");
+    // The parse text, as the readers write it after the headers; but the page never came whole.
+    ASSERT_TRUE(got.Error);
+    EXPECT_EQ(got.Error->Kind, base::FailureKind::Fetch);
   }
   StopRawServer(*huge);
+}
+
+// Beside the reader's result, what the exchange told: the final response's status, and whether
+// it went to an address that is not loopback. The failure says which step failed by its kind.
+TEST_F(ReaderCalls, TellTheStatusAndWhereTheyWentBesideTheResult) {
+  const base::Deadline deadline = base::NewDeadline(seconds(10));
+  for (const ReaderCase& r : kReaders) {
+    SCOPED_TRACE(r.Office.Key);
+    const struct {
+      std::string Url;
+      int Status;
+      std::optional<base::FailureKind> Kind;
+    } cases[] = {
+        {BaseUrl(*servers->Plain) + r.Path, 200, std::nullopt},
+        {BaseUrl(*servers->Tls, "localhost") + r.Path, 200, std::nullopt},
+        {BaseUrl(*servers->Plain) + "/status/404", 404, base::FailureKind::NotFound},
+        {BaseUrl(*servers->Plain) + "/code/310", 310, base::FailureKind::NotFound},
+        {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", 0, base::FailureKind::Fetch},
+        {"http://[::1", 0, base::FailureKind::Fetch},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Url);
+      const fetching_data::RatesReading got =
+          fetching_data::ReadRates(r.Office.Page, deadline, c.Url, "EUR");
+      EXPECT_EQ(got.HttpStatus, c.Status);
+      EXPECT_FALSE(got.LeftThisMachine) << "loopback all the way";
+      EXPECT_EQ(got.Rates.Error ? std::optional(got.Rates.Error->Kind) : std::nullopt, c.Kind);
+    }
+  }
+  base::ReleaseDeadline(deadline);
 }
 
 TEST_F(ReaderCalls, GiveUpAtOnceWhenTheCallerReleasesTheDeadline) {

@@ -25,9 +25,18 @@ std::string CheckOutcome(const ReaderCase& reader, std::string_view currency,
   // The not-found text names the currency as it was passed.
   std::string notFound = reader.NotFoundEur;
   notFound.replace(notFound.find("EUR"), 3, currency);
-  if (text == notFound || text.starts_with(reader.FetchPrefix) ||
-      text.starts_with(reader.ParsePrefix))
-    return {};
+  // Every failure tells its kind where it was made, and the kind goes with the text: the
+  // not-found text is NotFound's, the fetch text Fetch's, the parse text Parse's, or Fetch's
+  // for a body that did not come whole after the headers.
+  const base::FailureKind kind = outcome.Error->Kind;
+  if (text == notFound)
+    return kind == base::FailureKind::NotFound ? "" : "a not-found failure of another kind";
+  if (text.starts_with(reader.FetchPrefix))
+    return kind == base::FailureKind::Fetch ? "" : "a fetch failure of another kind: " + text;
+  if (text.starts_with(reader.ParsePrefix))
+    return kind == base::FailureKind::Parse || kind == base::FailureKind::Fetch
+               ? ""
+               : "a parse failure of another kind: " + text;
   return "failure text of another kind: " + text;
 }
 

@@ -130,6 +130,27 @@ TEST(SettingsFile, EchoedTextsAreRedactedCutAndEscaped) {
     EXPECT_EQ(env.Error->Text, want);
   }
 
+  // An international name is told how to write it: in its ASCII form. A value that no letters
+  // can mend (controls, a bidirectional override) is not.
+  for (const std::string& host :
+       {std::string("kant\xc3\xb3r.example"), std::string("kant\xc3\xb3r.example:8443"),
+        std::string("\xe5\x8f\xb0\xe5\x8c\x97.example")}) {
+    SCOPED_TRACE(host);
+    const base::Result<OfficeUrls> idn = BuildOfficeUrls(LookupIn({{"RAVO_TADEK_HOST", host}}));
+    ASSERT_FALSE(idn.Ok());
+    EXPECT_EQ(idn.Error->Text,
+              "RAVO_TADEK_HOST: \"" + host + notAHost +
+                  "; write an international name in its ASCII form, punycode (each label with "
+                  "letters beyond ASCII as \"xn--...\")");
+  }
+  for (const std::string& host :
+       {std::string("kant\xe2\x80\xaer.example"), std::string("kant\xc3\xb3r example"),
+        std::string("\xff.example")}) {
+    const base::Result<OfficeUrls> bad = BuildOfficeUrls(LookupIn({{"RAVO_TADEK_HOST", host}}));
+    ASSERT_FALSE(bad.Ok());
+    EXPECT_EQ(bad.Error->Text.find("punycode"), std::string::npos) << bad.Error->Text;
+  }
+
   using namespace std::string_view_literals;
   const base::Result<FileSettings> r =
       ParseSettingsFile("RAVO_\x1b[2J\0=x\n"sv, "/h/\x1b]0;t\x07/offices.conf");

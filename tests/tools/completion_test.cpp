@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "devkit/process.h"
+#include "rate_rule.h"
 #include "ravo/utilities/currencies.h"
 #include "ravo/utilities/office_buttons.h"
 #include "ravo/utilities/offices.h"
@@ -126,6 +127,12 @@ TEST(Completion, OffersFoldersAndChartFilesAfterPlotAndRegistersForTheCommand) {
 // quote, their host settings, and only currencies of the table as examples.
 TEST(ManPage, ListsTheTablesOfficesSettingsAndCurrencies) {
   const std::string page = devkit::ReadFile(RAVO_MAN_PAGE);
+  // What counts as a rate, with the rule's own bounds (rate_rule.h).
+  EXPECT_NE(
+      page.find("positive plain decimal number: 1 to " + std::to_string(rates::kMaxWholeDigits) +
+                "\ndigits, then optionally a decimal point or comma and 1 to " +
+                std::to_string(rates::kMaxFractionDigits) + " digits"),
+      std::string::npos);
   std::vector<std::string> lines;
   for (size_t at = 0; at < page.size(); at = page.find('\n', at) + 1)
     lines.push_back(page.substr(at, page.find('\n', at) - at));

@@ -19,8 +19,10 @@
 
 #include "chart.h"
 #include "history.h"
+#include "rate_rule.h"
 #include "ravo/utilities/currencies.h"
 #include "support/demo_offices.h"
+#include "tools/history_db.h"
 #include "tools/rates_support.h"
 
 namespace ravo::testing {
@@ -41,35 +43,6 @@ std::vector<std::string> WatchArgs(const std::string& currency,
   args.insert(args.end(), options.begin(), options.end());
   return args;
 }
-
-std::string HistoryIn(const std::string& dataHome) {
-  return dataHome + "/ravo/history.sqlite3";
-}
-
-// A connection of the test's own to a history file.
-struct Db {
-  sqlite3* Handle = nullptr;
-  explicit Db(const std::string& path) { sqlite3_open(path.c_str(), &Handle); }
-  ~Db() { sqlite3_close(Handle); }
-  Db(const Db&) = delete;
-  Db& operator=(const Db&) = delete;
-  bool Exec(const std::string& sql) {
-    return sqlite3_exec(Handle, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  // The first column of every row of `sql`, as texts.
-  std::vector<std::string> Column(const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(Handle, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
-      return {"error: " + std::string(sqlite3_errmsg(Handle))};
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-      out.emplace_back(text ? text : "null");
-    }
-    sqlite3_finalize(s);
-    return out;
-  }
-};
 
 StoredReading Kept(const utilities::OfficeFacts& office, const std::string& currency, int64_t at,
                    double buy) {
@@ -98,6 +71,8 @@ TEST(History, KeepsReadingsAndGivesThemBackOldestFirst) {
   std::vector<StoredReading> batch = {
       Kept(offices[1], kCurrency, 2000, 4.2), Kept(offices[0], kCurrency, 2000, 4.1),
       Kept(offices[0], kOther, 1500, 3.9), Kept(offices[2], kCurrency, 1000, 4.3)};
+  // Kept with no number, as a quotation that is no rate is.
+  batch.back().Buy = "n/a";
   batch.back().BuyPerUnit = std::nullopt;
   ASSERT_TRUE(rates::StoreReadings(h.Value, batch).Ok());
   // The same reading again is not kept twice.
@@ -110,7 +85,7 @@ TEST(History, KeepsReadingsAndGivesThemBackOldestFirst) {
     std::vector<std::string> rows;
     const base::Result<void> read = rates::ForEachStored(*again.Value, q, [&](const StoredRow& r) {
       rows.push_back(std::string(r.Office) + "@" + std::to_string(r.ReadAt) +
-                     (r.BuyPerUnit ? "" : " no number"));
+                     (rates::IsRateText(r.Buy) ? "" : " no number"));
       return true;
     });
     EXPECT_TRUE(read.Ok());
@@ -245,7 +220,9 @@ void ExpectAClearFailure(const Unusable& c) {
   EXPECT_TRUE(devkit::ReadLine(watch.Proc, 10s));
   devkit::Stop(watch.Proc, SIGTERM);
   EXPECT_EQ(watch.Err(),
-            "ravo-rates: " + message + "; the watch goes on without keeping its readings\n");
+            "ravo-rates: " + message +
+                "; the watch goes on, shows its readings without keeping them, and keeps them "
+                "again as soon as the history can be written\n");
   Finish(watch);
   devkit::RemoveTree(dir);
 }
@@ -356,7 +333,9 @@ TEST(History, AFolderThatCannotBeWritten) {
   EXPECT_TRUE(devkit::ReadLine(watch.Proc, 10s));
   devkit::Stop(watch.Proc, SIGTERM);
   EXPECT_EQ(watch.Err(),
-            "ravo-rates: " + message + "; the watch goes on without keeping its readings\n");
+            "ravo-rates: " + message +
+                "; the watch goes on, shows its readings without keeping them, and keeps them "
+                "again as soon as the history can be written\n");
   Finish(watch);
   chmod(dir.c_str(), 0755);
   devkit::RemoveTree(dir);

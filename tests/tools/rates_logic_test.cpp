@@ -9,7 +9,10 @@
 
 #include "arguments.h"
 #include "output.h"
+#include "ravo/fetching_data/pages.h"
+#include "ravo/fetching_data/urls.h"
 #include "reading.h"
+#include "support/sample_pages.h"
 #include "times.h"
 #include "watch.h"
 
@@ -86,6 +89,15 @@ TEST(BestMarks, HighestBuyAndLowestSellAmongTheOfficesWithNumbers) {
        {true, false, false},
        {true, false, false}},
       {"no office with numbers: none", {Failed(), Texts("-", "-")}, {false, false}, {false, false}},
+      // Offices write 0 for "not offered": no rate, so never the lowest sell.
+      {"nor one that quotes 0",
+       {Rates(4.26, 4.31), Texts("4.2600", "0.00"), Rates(4.25, 4.32)},
+       {true, false, false},
+       {true, false, false}},
+      {"nor one that quotes no plain positive decimal",
+       {Texts("-4.25", "4.25e2"), Texts("4.25e-3", "-0"), Rates(4.25, 4.32)},
+       {false, false, true},
+       {false, false, true}},
       {"one office is its own best", {Rates(4.26, 4.31)}, {true}, {true}},
   };
   for (const auto& c : cases) {
@@ -122,27 +134,103 @@ TEST(BestMarks, MarkedInTextWithAndWithoutColour) {
   EXPECT_FALSE(ColourWanted(false, nullptr));
 }
 
-// The kind of a failure is told by the office's own formats, for every office of the table.
-TEST(ErrorKinds, ToldByTheOfficesFormats) {
+// The kind of a failure is the one set where it was made, whatever its text: the office's
+// formats, the currency the user gave and the cause's words count for nothing.
+TEST(ErrorKinds, ToldByWhereTheFailureWasMade) {
   for (const OfficeFacts& o : kOffices) {
     SCOPED_TRACE(o.Key);
-    const base::Failure cause = base::NewFailure("Get \"https://x\": connection refused");
-    EXPECT_EQ(ErrorKindOf(o.Page, base::WrapFailure(o.Page.Formats.Fetch, cause)),
-              ErrorKind::Fetch);
-    EXPECT_EQ(ErrorKindOf(o.Page, base::WrapFailure(o.Page.Formats.Parse, cause)),
+    const base::Failure cause =
+        base::NewFailure(base::FailureKind::Fetch, "Get \"https://x\": connection refused");
+    EXPECT_EQ(ErrorKindOf(base::WrapFailure(o.Page.Formats.Fetch, cause)), ErrorKind::Fetch);
+    // A body cut short after the headers reads with the office's parse text, and is a fetch.
+    EXPECT_EQ(ErrorKindOf(base::WrapFailure(o.Page.Formats.Parse, cause)), ErrorKind::Fetch);
+    EXPECT_EQ(ErrorKindOf(base::WrapFailure(base::FailureKind::Parse, o.Page.Formats.Parse, cause)),
               ErrorKind::Parse);
     // The currency is the user's text: one that reads like the fetch format is still not found.
     for (const std::string& currency :
          {std::string("GBP"), std::string(o.Page.Formats.Fetch.substr(0, 10))}) {
       std::string text(o.Page.Formats.NotFound);
       text.replace(text.find("%s"), 2, currency);
-      EXPECT_EQ(ErrorKindOf(o.Page, base::NewFailure(text)), ErrorKind::NotFound) << text;
+      EXPECT_EQ(ErrorKindOf(base::NewFailure(base::FailureKind::NotFound, text)),
+                ErrorKind::NotFound)
+          << text;
+      // And a fetch whose words read like the not-found format is a fetch.
+      EXPECT_EQ(ErrorKindOf(base::NewFailure(base::FailureKind::Fetch, text)), ErrorKind::Fetch);
     }
     // An address that does not parse: nothing was fetched.
-    EXPECT_EQ(ErrorKindOf(o.Page, base::NewFailure("parse \"http://[::1\": bad")),
-              ErrorKind::Fetch);
+    base::Result<fetching_data::ParsedUrl> url = fetching_data::ParseUrl("http://[::1");
+    ASSERT_FALSE(url.Ok());
+    EXPECT_EQ(ErrorKindOf(*url.Error), ErrorKind::Fetch);
+    // The readers' own: a page that lists no such currency, and one that is no rate page.
+    const auto until = base::Clock::now() + std::chrono::seconds(10);
+    const base::Result<utilities::ExchangeRates> notFound =
+        fetching_data::ReadRatePage(o.Page, testing::SamplePage(o), until, "XXX");
+    ASSERT_FALSE(notFound.Ok());
+    EXPECT_EQ(ErrorKindOf(*notFound.Error), ErrorKind::NotFound) << notFound.Error->Text;
+    utilities::PageRules noLayout = o.Page;
+    noLayout.Layout = nullptr;
+    const base::Result<utilities::ExchangeRates> unreadable =
+        fetching_data::ReadRatePage(noLayout, testing::SamplePage(o), until, "EUR");
+    ASSERT_FALSE(unreadable.Ok());
+    EXPECT_EQ(ErrorKindOf(*unreadable.Error), ErrorKind::Parse) << unreadable.Error->Text;
+    // Wrapping keeps the texts as they were, the kind beside them.
+    EXPECT_EQ(
+        base::WrapFailure(o.Page.Formats.Parse, cause).Text,
+        std::string(o.Page.Formats.Parse.substr(0, o.Page.Formats.Parse.find("%w"))) + cause.Text);
   }
+  EXPECT_EQ(ErrorKindOf(base::NewFailure("untold")), ErrorKind::Fetch);
   EXPECT_EQ(NameOf(ErrorKind::NotFound), "notFound");
+}
+
+// What counts as a rate (rate_rule.h): a positive plain decimal of at most seven digits before
+// the decimal mark and six after it. Everything else is a quotation without a rate.
+TEST(RateRule, OnlyPositivePlainDecimalsInAPlausibleRangeAreRates) {
+  const struct {
+    std::string Quoted;
+    bool Per100;
+    std::optional<double> PerUnit;
+  } cases[] = {
+      {"4.2600", false, 4.26},
+      {"4,26", false, 4.26},
+      {"426.37", true, 4.2637},
+      {"9999999", false, 9999999},
+      {"9999999.999999", false, 9999999.999999},
+      {"0.000001", false, 0.000001},
+      {"00004.25", false, 4.25},
+      {"0.00", false, std::nullopt},  // "not offered"
+      {"0", false, std::nullopt},
+      {"-0", false, std::nullopt},
+      {"-1", false, std::nullopt},
+      {"-4.25", false, std::nullopt},
+      {"+4.25", false, std::nullopt},
+      {"4.25e2", false, std::nullopt},
+      {"4.25e-3", false, std::nullopt},
+      {"4,31e-1", false, std::nullopt},
+      {std::string(300, '9'), false, std::nullopt},
+      {"10000000", false, std::nullopt},
+      {"4.2500001", false, std::nullopt},
+      {"4.", false, std::nullopt},
+      {".5", false, std::nullopt},
+      {"4.2.5", false, std::nullopt},
+      {"1,234.56", false, std::nullopt},
+      {" 4.25", false, std::nullopt},
+      {"4.25 ", false, std::nullopt},
+      {"=1+1", false, std::nullopt},
+      {"@SUM(1)", false, std::nullopt},
+      {"=HYPERLINK(\"http://x\",\"y\")", false, std::nullopt},
+      {"", false, std::nullopt},
+      {"inf", false, std::nullopt},
+      {"nan", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Quoted.substr(0, 40));
+    EXPECT_EQ(RatePerUnit(c.Quoted, c.Per100), c.PerUnit);
+    EXPECT_EQ(IsRateText(c.Quoted), c.PerUnit.has_value());
+  }
+  // A pair with either side no rate has no rates: no per-unit texts, no numbers.
+  EXPECT_FALSE(PerUnitOf({"4.2600", "0.00"}, false));
+  EXPECT_FALSE(PerUnitOf({"-4.25", "4.25e2"}, false));
+  ASSERT_TRUE(PerUnitOf({"4.2600", "4.3100"}, false));
 }
 
 TEST(PerUnit, ExactNumbersBesideTheWindowsTexts) {
@@ -198,19 +286,39 @@ TEST(Times, DurationsAndTheStartOfAHistory) {
   EXPECT_EQ(DurationText(milliseconds(60'000)), "1m");
 
   const Clock::time_point now = Clock::now();
-  EXPECT_EQ(ParseSince("7d", now), now - std::chrono::hours(24 * 7));
+  EXPECT_EQ(ParseSince("7d", now), MicrosOf(now - std::chrono::hours(24 * 7)));
   std::tm local{};
   local.tm_year = 2026 - 1900;
   local.tm_mon = 0;
   local.tm_mday = 5;
   local.tm_hour = 14;
   local.tm_isdst = -1;
-  const Clock::time_point twoPm = Clock::from_time_t(std::mktime(&local));
+  const int64_t twoPm = int64_t{std::mktime(&local)} * 1'000'000;
+  constexpr int64_t kHour = int64_t{3600} * 1'000'000;
   EXPECT_EQ(ParseSince("2026-01-05T14:00", now), twoPm);
   EXPECT_EQ(ParseSince("2026-01-05 14:00:00", now), twoPm);
-  EXPECT_EQ(ParseSince("2026-01-05", now), twoPm - std::chrono::hours(14));
-  for (const char* bad : {"2026-02-31", "2026-13-01", "2026-1-5", "2026-01-05T25:00",
-                          "2026-01-05T14", "yesterday", "2026-01-05T14:00:00Z"})
+  EXPECT_EQ(ParseSince("2026-01-05", now), twoPm - 14 * kHour);
+  // The program's own time format back, RFC 3339 with its offset: UTC's time, not local.
+  const int64_t written = int64_t{1'798'994'987} * 1'000'000;  // 2027-01-03T16:49:47Z
+  EXPECT_EQ(ParseSince("2027-01-03T16:49:47Z", now), written);
+  EXPECT_EQ(ParseSince("2027-01-03t16:49:47z", now), written);
+  EXPECT_EQ(ParseSince("2027-01-03T17:49:47+01:00", now), written);
+  EXPECT_EQ(ParseSince("2027-01-03T14:19:47-02:30", now), written);
+  EXPECT_EQ(ParseSince("2027-01-03T16:49:47.25Z", now), written + 250'000);
+  EXPECT_EQ(ParseSince("2027-01-03T16:49Z", now), written - 47'000'000);
+  // Dates past 2262-04-11, where nanoseconds since 1970 end in 64 bits, mean what they say.
+  EXPECT_EQ(ParseSince("2262-04-12T00:00:00Z", now), int64_t{9'223'372'800} * 1'000'000);
+  EXPECT_EQ(ParseSince("9999-12-31T23:59:59Z", now), int64_t{253'402'300'799} * 1'000'000);
+  EXPECT_EQ(ParseSince("0000-01-01T00:00:00Z", now), int64_t{-62'167'219'200} * 1'000'000);
+  for (const char* late : {"2262-04-12", "2300-01-01", "3000-01-01", "9999-12-31"}) {
+    SCOPED_TRACE(late);
+    ASSERT_TRUE(ParseSince(late, now));
+    EXPECT_GT(*ParseSince(late, now), MicrosOf(now)) << "not wrapped round into the past";
+  }
+  for (const char* bad :
+       {"2026-02-31", "2026-13-01", "2026-1-5", "2026-01-05T25:00", "2026-01-05T14", "yesterday",
+        "2027-02-29T00:00:00Z", "2027-01-03T16:49:47+1:00", "2027-01-03T16:49:47+01:60",
+        "2027-01-03T16:49:47.Z", "2027-01-03T16:49:47Z ", "10000-01-01", "2027-01-03T16:49:47ZZ"})
     EXPECT_EQ(ParseSince(bad, now), std::nullopt) << bad;
 }
 
@@ -241,7 +349,7 @@ TEST(CommandLine, CommandsTheirOptionsAndTheirErrors) {
   EXPECT_EQ(c.Value.Kind, CommandKind::History);
   EXPECT_EQ(c.Value.Format, HistoryFormat::Plot);
   EXPECT_EQ(c.Value.PlotFile, "eur.PNG");
-  EXPECT_EQ(c.Value.Since, now - std::chrono::hours(24));
+  EXPECT_EQ(c.Value.Since, MicrosOf(now - std::chrono::hours(24)));
 
   c = parse({"all", "EUR", "--record"});
   ASSERT_TRUE(c.Ok()) << c.Error->Text;
@@ -313,9 +421,17 @@ TEST(Watch, WritesWhatChangedAndEndsAtAThreshold) {
   EXPECT_EQ(changed({ReadingOf(a, std::nullopt), ReadingOf(b, std::nullopt, "gone")}),
             std::vector<size_t>{0});
 
-  const std::vector<Reading> readings =
-      ReadingsOf({Rates(4.26, 4.31), Failed(), Rates(4.2468, 4.3068)});
+  const auto quoted = [](std::string buy, std::string sell) {
+    return Answer{std::nullopt, std::pair{std::move(buy), std::move(sell)}};
+  };
+  std::vector<Reading> readings =
+      ReadingsOf({Rates(4.26, 4.31), Failed(), Rates(4.2468, 4.3068), quoted("4.2600", "0"),
+                  quoted("-1", "4,31e-1"), Rates(9.0, 1.0)});
+  // The last one came with an error status: its rates count for nothing.
+  readings.back().HttpStatus = 404;
   const std::vector<Assessed> assessed = Assess(readings);
+  EXPECT_FALSE(assessed.back().Counts());
+  EXPECT_TRUE(assessed.back().Rates) << "an error page is read as any other";
   const std::string office(kOffices[0].Key), third(kOffices[2 % kOffices.size()].Key);
   const struct {
     Thresholds T;
@@ -326,11 +442,31 @@ TEST(Watch, WritesWhatChangedAndEndsAtAThreshold) {
       {{4.26, std::nullopt}, {}},                                        // above, not at
       {{std::nullopt, 4.31}, {third + " sells at 4.3068, below 4.31"}},  // not "at 4.307"
       {{std::nullopt, 4.3068}, {}},
+      // Quotations of 0, -1 and 4,31e-1 and an error page's 1.0 are no rates: none meets it.
+      {{std::nullopt, 4.0}, {}},
       {{4.0, 4.31},
        {office + " buys at 4.260, above 4", third + " buys at 4.2468, above 4",
         third + " sells at 4.3068, below 4.31"}},
   };
   for (const auto& c : cases) EXPECT_EQ(MetThresholds(assessed, c.T), c.Met);
+}
+
+// A watch at a short interval goes on only while every office is reached at a loopback address:
+// decided by the address connected to, not by the host's name ("localhost." is asked of DNS).
+TEST(Watch, AShortIntervalEndsWhenAnOfficeIsReachedElsewhere) {
+  Command c =
+      ParseCommandLine(std::vector<std::string>{"watch", "EUR", "--every", "10s"}, Clock::now())
+          .Value;
+  std::vector<Reading> readings = ReadingsOf({Rates(4.26, 4.31), Rates(4.25, 4.30)});
+  EXPECT_EQ(LeftThisMachine(c, readings), std::nullopt);
+  readings[1].LeftThisMachine = true;
+  EXPECT_EQ(LeftThisMachine(c, readings),
+            "--every 10s is too short: the offices are small businesses, so a watch reads them at "
+            "most once every 1m (" +
+                std::string(readings[1].Office->Key) +
+                " was read at an address that is not this machine's, whatever its host's name)");
+  c.Every = kShortestEvery;
+  EXPECT_EQ(LeftThisMachine(c, readings), std::nullopt) << "a watch once a minute may";
 }
 
 TEST(Watch, ReadsOnlyOfficesOnThisMachineMoreOftenThanAMinute) {

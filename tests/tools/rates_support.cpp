@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <thread>
 
+#include "pages/rate_page.h"
 #include "ravo/fetching_data/pages.h"
 
 namespace ravo::testing {
 
 ToolRun RavoRates(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                  const std::vector<std::string>& prefix) {
+                  const std::vector<std::string>& prefix, std::chrono::milliseconds limit) {
   const std::string dir = devkit::MakeTempDir("ravo-rates-");
   devkit::Launch launch;
   launch.Argv = prefix;
@@ -23,7 +24,7 @@ ToolRun RavoRates(const std::vector<std::string>& args, const std::vector<std::s
   launch.Argv.push_back(RAVO_RATES_BIN);
   launch.Argv.insert(launch.Argv.end(), args.begin(), args.end());
   launch.Env.insert(launch.Env.end(), env.begin(), env.end());
-  ToolRun run{devkit::RunToEnd(launch).value_or(-1), devkit::ReadFile(dir + "/out"),
+  ToolRun run{devkit::RunToEnd(launch, limit).value_or(-1), devkit::ReadFile(dir + "/out"),
               devkit::ReadFile(dir + "/err")};
   devkit::RemoveTree(dir);
   return run;
@@ -82,6 +83,12 @@ std::string PlainOfficePage(const std::vector<demo::CurrencyRate>& rates) {
     if (!check.Ok()) std::abort();
   }
   return page;
+}
+
+std::string PlainOfficePageQuoting(const std::string& currency, const std::string& buy,
+                                   const std::string& sell) {
+  const pages::RateRow rows[] = {{currency, "currency", buy, sell}};
+  return pages::RatePage(*PlainOffice().Page.Layout, rows, pages::BarePage());
 }
 
 std::unique_ptr<OfficeServer> StartOfficeServer(std::function<std::string(int)> page) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,8 +27,10 @@ struct ToolRun {
 // Runs ravo-rates with `args`, and with `env` ("NAME=value") added to its environment. Unless
 // `env` sets them, XDG_CONFIG_HOME and XDG_DATA_HOME name empty folders: no settings file or
 // history of the machine's. `prefix` runs it (as another user, for one).
+// A run that did not end within `limit` is killed, and its status is -1.
 ToolRun RavoRates(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                  const std::vector<std::string>& prefix = {});
+                  const std::vector<std::string>& prefix = {},
+                  std::chrono::milliseconds limit = std::chrono::minutes(5));
 
 // ravo-rates started with its standard output on a pipe (ReadLine) and its standard error in a
 // file, for a watch; `prefix` runs it.
@@ -51,6 +54,10 @@ const utilities::OfficeFacts& PlainOffice();
 // A page in the plain office's layout that quotes these rates per unit (as texts with four
 // decimals).
 std::string PlainOfficePage(const std::vector<demo::CurrencyRate>& rates);
+
+// A page in the plain office's layout that quotes `currency` with these texts as they stand.
+std::string PlainOfficePageQuoting(const std::string& currency, const std::string& buy,
+                                   const std::string& sell);
 
 // The plain office on loopback: each request's page comes from `Page`, called with the request's
 // number (0 for the first) under a lock; `Requests` counts the answered ones. While `Hold` is

@@ -3,7 +3,11 @@
 // and a failure that names a URL of 99 KB stays a line a terminal can show, in text and JSON.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -41,7 +45,8 @@ ToolRun RavoRates(const std::vector<std::string>& args, const std::vector<std::s
   launch.Err = devkit::Sink::File;
   launch.ErrFile = dir + "/err";
   const auto started = base::Clock::now();
-  const int status = devkit::RunToEnd(launch).value_or(-1);
+  // A run that hangs is killed after 20 s: status -1.
+  const int status = devkit::RunToEnd(launch, std::chrono::seconds(20)).value_or(-1);
   ToolRun run{status, devkit::ReadFile(dir + "/out"), devkit::ReadFile(dir + "/err"),
               base::Clock::now() - started};
   devkit::RemoveTree(dir);
@@ -138,6 +143,100 @@ TEST(RavoRatesHostile, AFailureNamingAHugeUrlStaysShort) {
   const std::string error = parsed.value("error", "");
   EXPECT_EQ(error.rfind("error fetching rates: Get \"http://127.0.0.1:", 0), 0u) << error;
   EXPECT_LT(error.size(), 700u);
+}
+
+// A page that did not come whole is a fetch failure, whatever its text says: a body cut short by
+// the time bound, megabytes without any of the response after its headers, trailers without
+// end. The text is the office's parse text, as the readers write it once the headers are in.
+TEST(RavoRatesHostile, APageThatDidNotComeWholeIsAFetchFailure) {
+  const Tls tls = MakeTls();
+  auto stalls = StartRawServer([](RawServer& server, int fd) {
+    ReadRequestHead(fd);
+    SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<html><body><table>");
+    WaitWhileRunning(server, std::chrono::seconds(30));
+  });
+  auto trailers = StartRawServer([](RawServer& server, int fd) {
+    ReadRequestHead(fd);
+    SendAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n");
+    const std::string line = "X-Trailer: " + std::string(100, 't') + "\r\n";
+    while (!server.Stopping && SendAll(fd, line)) {
+    }
+  });
+  auto flood = StartH2Flood(tls.Cert.CertFile, tls.Cert.KeyFile, H2Flood::EmptyData, seconds(30));
+  const struct {
+    const char* Name;
+    std::string Office, Url;
+  } cases[] = {
+      {"a body cut short by the time bound", "supersam",
+       "http://127.0.0.1:" + std::to_string(stalls->Port) + "/"},
+      {"trailers without end", "supersam",
+       "http://127.0.0.1:" + std::to_string(trailers->Port) + "/"},
+      {"megabytes without any of the response", "kwadrat",
+       "https://127.0.0.1:" + std::to_string(flood->Port) + "/tabela.htm"},
+  };
+  std::vector<ToolRun> runs(std::size(cases));
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    threads.emplace_back([&, i] {
+      runs[i] = RavoRates({"--json", cases[i].Office, "EUR", "--url", cases[i].Url},
+                          {"SSL_CERT_FILE=" + tls.CaFile});
+    });
+  for (std::thread& t : threads) t.join();
+  for (auto* server : {stalls.get(), trailers.get(), flood.get()}) StopRawServer(*server);
+  devkit::RemoveTree(tls.Dir);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    EXPECT_EQ(runs[i].Status, 1);
+    const nlohmann::json o = nlohmann::json::parse(runs[i].Out, nullptr, false);
+    ASSERT_TRUE(o.is_object()) << runs[i].Out;
+    EXPECT_EQ(o["errorKind"], "fetch") << o["error"];
+    EXPECT_EQ(o.value("error", "").rfind("error parsing HTML: Get \"", 0), 0u) << o["error"];
+    EXPECT_EQ(o["httpStatus"], 200) << "the headers came";
+  }
+}
+
+// The file of extra authorities is read once, at start: a pipe put in its place before the TLS
+// handshake (where libcurl would open it again) changes nothing, and a pipe named by
+// SSL_CERT_FILE fails the request at once. Neither is ever waited for.
+TEST(RavoRatesHostile, AnAuthoritiesFileSwappedForAPipeIsNeverOpenedAgain) {
+  const Tls tls = MakeTls();
+  const std::string ca = tls.Dir + "/extra.pem", pipe = tls.Dir + "/pipe";
+  std::filesystem::copy_file(tls.CaFile, ca);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Takes the ClientHello and answers nothing more.
+  auto https = StartRawServer([](RawServer& s, int fd) {
+    char hello[512];
+    if (recv(fd, hello, sizeof hello, 0) <= 0) return;
+    WaitWhileRunning(s, std::chrono::seconds(2));
+  });
+  const std::string target = "https://127.0.0.1:" + std::to_string(https->Port) + "/tabela.htm";
+  // The first request, over plain http, puts the pipe where the file was, then sends the client
+  // on to https: the handshake comes after the swap.
+  auto swapper = StartRawServer([&](RawServer&, int fd) {
+    ReadRequestHead(fd);
+    std::filesystem::rename(pipe, ca);
+    SendAll(fd, "HTTP/1.1 302 Found\r\nLocation: " + target +
+                    "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  });
+  const std::string url = "http://127.0.0.1:" + std::to_string(swapper->Port) + "/";
+  ToolRun run = RavoRates({"kwadrat", "EUR", "--url", url}, {"RAVO_CA_FILE=" + ca});
+  EXPECT_EQ(run.Status, 1) << "-1: it hung on the pipe";
+  EXPECT_LT(run.Took, seconds(8));
+  EXPECT_TRUE(run.Err.starts_with("ravo-rates: error fetching rates: Get \"" + target + "\": "))
+      << run.Err;
+  StopRawServer(*swapper);
+
+  // The pipe named by SSL_CERT_FILE, which nothing checked at start.
+  run = RavoRates({"--json", "kwadrat", "EUR", "--url", target}, {"SSL_CERT_FILE=" + ca});
+  EXPECT_EQ(run.Status, 1) << "-1: it hung on the pipe";
+  EXPECT_LT(run.Took, seconds(2));
+  const nlohmann::json o = nlohmann::json::parse(run.Out, nullptr, false);
+  ASSERT_TRUE(o.is_object()) << run.Out;
+  EXPECT_EQ(o["error"], "error fetching rates: Get \"" + target + "\": SSL_CERT_FILE: \"" + ca +
+                            "\" is not a regular file");
+  EXPECT_EQ(o["errorKind"], "fetch");
+  StopRawServer(*https);
+  devkit::RemoveTree(tls.Dir);
 }
 
 }  // namespace

@@ -236,6 +236,108 @@ TEST(RavoRates, AllOfficesAtOnceAlignedOrAsJson) {
   EXPECT_EQ(down[0]["bestBuy"], true);
 }
 
+// The demo's settings with the plain office pointed at `server` instead.
+std::vector<std::string> WithPlainOfficeAt(std::vector<std::string> env, const HttpServer& server) {
+  env.push_back(std::string(PlainOffice().HostSetting) +
+                "=127.0.0.1:" + std::to_string(server.Port));
+  return env;
+}
+
+// A quotation that is no rate (0 for "not offered", a sign, an exponent, 300 nines) is written
+// as the page wrote it, without a per-unit value; it is never best, and the command says by its
+// status that an office gave no rate.
+TEST(RavoRates, AQuotationThatIsNoRateIsNeverBest) {
+  DemoOffices demo(DEMO_BINARY);
+  ASSERT_TRUE(demo.Ready()) << "the demo offices did not start";
+  const std::string plain(PlainOffice().Key);
+  const struct {
+    std::string Buy, Sell;
+  } cases[] = {{"4.2600", "0.00"},
+               {"-4.25", "4.25e2"},
+               {"4.2600", "4,31e-1"},
+               {std::string(300, '9'), "4.3100"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Sell);
+    auto office = ServePage(PlainOfficePageQuoting("EUR", c.Buy, c.Sell));
+    const std::vector<std::string> env = WithPlainOfficeAt(demo.Env, *office);
+    ToolRun run = RavoRates({"--json", "all", "EUR"}, env);
+    EXPECT_EQ(run.Status, 1) << "an office gave no rate";
+    const nlohmann::json doc = nlohmann::json::parse(run.Out);
+    bool someBestSell = false;
+    for (const nlohmann::json& o : doc) {
+      someBestSell = someBestSell || o["bestSell"] == true;
+      if (o["office"] != plain) continue;
+      EXPECT_EQ(o["buy"], c.Buy);
+      EXPECT_EQ(o["sell"], c.Sell);
+      EXPECT_TRUE(o["error"].is_null()) << "the reader answered";
+      EXPECT_TRUE(o["sellPerUnitValue"].is_null()) << o;
+      EXPECT_TRUE(o["sellPerUnit"].is_null()) << o;
+      EXPECT_EQ(o["bestSell"], false);
+      EXPECT_EQ(o["bestBuy"], false);
+    }
+    EXPECT_TRUE(someBestSell) << "the offices with rates are compared";
+    run = RavoRates({"all", "EUR"}, env);
+    EXPECT_EQ(run.Status, 1);
+    for (const std::string& line : LinesOf(run.Out)) {
+      if (!line.starts_with(plain + " ")) continue;
+      EXPECT_TRUE(line.starts_with(KeyColumn(plain) + "-       -       ")) << line;
+    }
+    // Kept without per-unit values, and so never drawn.
+    const std::string dir = devkit::MakeTempDir("ravo-no-rate-");
+    std::vector<std::string> kept = env;
+    kept.push_back("XDG_DATA_HOME=" + dir);
+    EXPECT_EQ(RavoRates({plain, "EUR", "--record"}, kept).Status, 1);
+    run = RavoRates({"history", "EUR", "--json"}, kept);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(nlohmann::json::parse(run.Out).at(0)["sellPerUnitValue"].is_null()) << run.Out;
+    run = RavoRates({"history", "EUR", "--plot", dir + "/eur.svg"}, kept);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "ravo-rates: no readings of EUR to draw\n");
+    devkit::RemoveTree(dir);
+    StopHttpServer(*office);
+  }
+}
+
+// A page that came with an error status is read as any other, and says so: its JSON carries the
+// status, its line says it, it is never best and never kept, and the command ends with status 1.
+TEST(RavoRates, APageWithAnErrorStatusCountsForNothing) {
+  const std::string page = PlainOfficePageQuoting("EUR", "4.2600", "4.3100");
+  for (const int code : {200, 404, 500, 503, 999}) {
+    SCOPED_TRACE(code);
+    auto server = StartRawServer([&](RawServer&, int fd) {
+      ReadRequestHead(fd);
+      SendAll(fd, "HTTP/1.1 " + std::to_string(code) + " Status\r\nContent-Length: " +
+                      std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+    });
+    const std::string url = "http://127.0.0.1:" + std::to_string(server->Port) + "/";
+    const std::string plain(PlainOffice().Key);
+    const std::string dir = devkit::MakeTempDir("ravo-error-status-");
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + dir};
+    const bool ok = code == 200;
+
+    ToolRun run = RavoRates({"--json", plain, "EUR", "--url", url}, env);
+    EXPECT_EQ(run.Status, ok ? 0 : 1) << run.Err;
+    const nlohmann::json o = nlohmann::json::parse(run.Out);
+    EXPECT_EQ(o["httpStatus"], code);
+    EXPECT_EQ(o["buy"], "4.2600") << "the page is read as any other";
+    EXPECT_TRUE(o["error"].is_null());
+    EXPECT_TRUE(o["errorKind"].is_null());
+    EXPECT_EQ(o["bestBuy"], ok);
+    EXPECT_EQ(o["bestSell"], ok);
+
+    run = RavoRates({plain, "EUR", "--url", url, "--record"}, env);
+    EXPECT_EQ(run.Status, ok ? 0 : 1) << run.Err;
+    const std::string note =
+        "HTTP status " + std::to_string(code) + ": an error page, whose rates do not count\n";
+    EXPECT_EQ(run.Out, "buy   4.260  as quoted 4.2600\nsell  4.310  as quoted 4.3100\n" +
+                           (ok ? std::string() : note));
+    run = RavoRates({"history", "EUR", "--csv"}, env);
+    EXPECT_EQ(LinesOf(run.Out).size(), ok ? 2u : 1u) << "kept only from a success: " << run.Out;
+    StopRawServer(*server);
+    devkit::RemoveTree(dir);
+  }
+}
+
 // Output that is lost is a failure: a full disk under standard output fails every command that
 // writes, with one line that says why. (A reader that goes away is a watch's test.)
 TEST(RavoRates, OutputThatCannotBeWrittenIsAFailure) {
@@ -274,8 +376,9 @@ TEST(RavoRates, JsonEscapesWhatPagesAndArgumentsHold) {
   auto running = ServePage(SupersamEurPage(buy, sell));
   const std::string url = BaseUrl(*running) + "/";
 
+  // The office answered, with quotations that are no rates: status 1.
   ToolRun run = RavoRates({"--json", "supersam", "EUR", "--url", url});
-  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Status, 1) << run.Err;
   nlohmann::json o = nlohmann::json::parse(run.Out);
   EXPECT_EQ(o["buy"], "4,25\"\\\x01\x7f\xef\xbf\xbd");
   EXPECT_EQ(o["sell"], "4.31\xc3\xa9\x08");
@@ -370,8 +473,9 @@ TEST(RavoRates, WritesControlCharactersAsEscapes) {
   auto running = ServePage(SupersamEurPage(buy, sell));
   const std::string url = BaseUrl(*running) + "/";
 
+  // No rates (status 1): the quotations as the page wrote them, made safe.
   ToolRun run = RavoRates({"supersam", "EUR", "--url", url});
-  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_EQ(run.Out,
             "buy   -  as quoted \\x1b]0;title\\x07\\x1b[2J\n"
             "sell  -  as quoted 4.31\\u202e\\u009b\\x7f\\xff z\xc5\x82\n");
@@ -385,7 +489,7 @@ TEST(RavoRates, WritesControlCharactersAsEscapes) {
 
   // The JSON writer escapes C0 controls itself; DEL, C1 and the bidirectional controls too.
   run = RavoRates({"--json", "supersam", "EUR", "--url", url});
-  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_NE(run.Out.find("\"4.31\\u202e\\u009b\\u007f\xef\xbf\xbd z\xc5\x82\""), std::string::npos)
       << run.Out;
   const nlohmann::json o = nlohmann::json::parse(run.Out);

@@ -114,6 +114,28 @@ TEST(Watch, EndsWithStatusZeroOnceAThresholdIsMet) {
   }
 }
 
+// Quotations that are no rates never meet a threshold, however low they read: the watch goes on
+// until a rate does.
+TEST(Watch, AQuotationThatIsNoRateNeverMeetsAThreshold) {
+  const std::vector<std::string> sells = {"0", "-1", "-0", "4.25e-3", "4,31e-1", "0.00", "3.9000"};
+  auto server = StartOfficeServer([&](int request) {
+    return PlainOfficePageQuoting(kCurrency, "3.8500",
+                                  sells[std::min<size_t>(size_t(request), sells.size() - 1)]);
+  });
+  RatesProcess p =
+      StartRavoRates(Watch({"--every", "100ms", "--sell-below", "4.0"}), {HostSettingFor(*server)});
+  const std::vector<std::string> lines = Lines(p, sells.size() + 2);
+  EXPECT_EQ(devkit::Wait(p.Proc, 10s), 0) << p.Err();
+  EXPECT_EQ(server->Requests, static_cast<int>(sells.size())) << "it ended at a rate only";
+  ASSERT_EQ(lines.size(), sells.size() + 1);
+  const std::string office(PlainOffice().Key);
+  EXPECT_EQ(LineAfterTime(lines[0]),
+            office + std::string(10 - office.size(), ' ') + "buy -  sell -  as quoted 3.8500 / 0");
+  EXPECT_EQ(LineAfterTime(lines.back()), office + " sells at 3.900, below 4");
+  StopOfficeServer(*server);
+  Finish(p);
+}
+
 // Never met: Ctrl+C and SIGTERM end the watch as those signals end a program, after whole lines:
 // between reads, while a page is on its way, and while it waits for a reader that does not read.
 TEST(Watch, StopSignalsEndItAtOnceWithWholeLines) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/ascii.h"
+#include "rate_rule.h"
 #include "ravo/fetching_data/http_client.h"
 #include "ravo/utilities/currencies.h"
 #include "ravo/utilities/rate_format.h"
@@ -267,13 +268,20 @@ std::string HelpText() {
          "history writes the readings kept in $XDG_DATA_HOME/ravo/history.sqlite3\n"
          "(~/.local/share/ravo/history.sqlite3), oldest first:\n"
          "  --office OFFICE    this office (may be given again); without it every office\n"
-         "  --since WHEN       from a duration ago (7d, 12h) or a date (2026-01-05) on; without\n"
-         "                     it everything kept\n"
+         "  --since WHEN       from a duration ago (7d, 12h), a date (2026-01-05) or a time\n"
+         "                     (2026-01-05T14:00, 2026-01-05T13:00:00Z) on; without it\n"
+         "                     everything kept\n"
          "  --csv              write CSV\n"
          "  --plot FILE        draw buy and sell per unit over time into FILE.png or FILE.svg\n"
          "\n" +
          quotation +
          ".\n"
+         "A rate is a positive plain decimal of at most " +
+         std::to_string(kMaxWholeDigits) + " digits before the point or comma\n" + "and " +
+         std::to_string(kMaxFractionDigits) +
+         " after it: anything else a page quotes (0.00, -4.25, 4.25e2) is shown as\n"
+         "quoted with - per unit, and a page that came with an HTTP error status says so;\n"
+         "neither is ever best or meets a threshold.\n"
          "With several offices a * marks the best buy (the highest: where to sell the\n"
          "currency) and the best sell (the lowest: where to buy it). Colours only on a\n"
          "terminal, and not when NO_COLOR is set.\n"
@@ -288,8 +296,9 @@ std::string HelpText() {
          "SSL_CERT_FILE does.\n"
          "\n"
          "Exit status: 0 when every office answered with rates, or when a watch's threshold was\n"
-         "met; 1 when any failed, or the output or the history could not be written; 2 for a\n"
-         "usage or settings error; 130 or 143 for a watch ended by Ctrl+C or SIGTERM.\n";
+         "met; 1 when any failed or gave no rate, or the output or the history could not be\n"
+         "written; 2 for a usage or settings error; 130 or 143 for a watch ended by Ctrl+C or\n"
+         "SIGTERM.\n";
 }
 
 }  // namespace ravo::rates

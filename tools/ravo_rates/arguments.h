@@ -48,7 +48,7 @@ struct Command {
   // history
   HistoryFormat Format = HistoryFormat::Text;
   std::string PlotFile;
-  std::optional<Clock::time_point> Since;
+  std::optional<int64_t> Since;  // microseconds since 1970-01-01 UTC
 };
 
 // Reads the arguments (without the program's name). A usage error's text says what is wrong;

@@ -33,12 +33,12 @@ HistoryQuery QueryOf(const Command& command) {
   q.Currency = command.Currency;
   if (!command.AllOffices)
     for (const utilities::OfficeFacts* o : command.Offices) q.Offices.emplace_back(o->Key);
-  if (command.Since) q.Since = MicrosOf(*command.Since);
+  if (command.Since) q.Since = *command.Since;
   return q;
 }
 
 // The chart's series: one per office, in the office table's order, then any other office the
-// history holds; readings without numbers are left out.
+// history holds; readings whose quotation is no rate (rate_rule.h) are left out.
 int Plot(const Command& command, HistoryDb* history) {
   struct Plotted {
     std::string Office;
@@ -47,25 +47,27 @@ int Plot(const Command& command, HistoryDb* history) {
   };
   std::vector<Plotted> offices;
   if (history) {
-    HistoryQuery query = QueryOf(command);
-    query.Quoted = false;
-    const base::Result<void> read = ForEachStored(*history, query, [&](const StoredRow& row) {
-      if (!row.BuyPerUnit || !row.SellPerUnit) return true;
-      // A handful of offices: looked through, not looked up.
-      auto office = std::find_if(offices.begin(), offices.end(),
-                                 [&](const Plotted& p) { return p.Office == row.Office; });
-      if (office == offices.end()) {
-        Plotted p;
-        p.Office = std::string(row.Office);
-        p.Colour = utilities::kOffices.size() + offices.size();
-        if (const utilities::OfficeFacts* o = utilities::OfficeByKey(row.Office))
-          p.Colour = static_cast<size_t>(o - utilities::kOffices.data());
-        offices.push_back(std::move(p));
-        office = offices.end() - 1;
-      }
-      office->Points.push_back({row.ReadAt / 1000, *row.BuyPerUnit, *row.SellPerUnit});
-      return true;
-    });
+    LastRates last;
+    last.Texts = false;
+    const base::Result<void> read =
+        ForEachStored(*history, QueryOf(command), [&](const StoredRow& row) {
+          const std::optional<PerUnit>& rates = RatesOfRow(last, row);
+          if (!rates) return true;
+          // A handful of offices: looked through, not looked up.
+          auto office = std::find_if(offices.begin(), offices.end(),
+                                     [&](const Plotted& p) { return p.Office == row.Office; });
+          if (office == offices.end()) {
+            Plotted p;
+            p.Office = std::string(row.Office);
+            p.Colour = utilities::kOffices.size() + offices.size();
+            if (const utilities::OfficeFacts* o = utilities::OfficeByKey(row.Office))
+              p.Colour = static_cast<size_t>(o - utilities::kOffices.data());
+            offices.push_back(std::move(p));
+            office = offices.end() - 1;
+          }
+          office->Points.push_back({row.ReadAt / 1000, rates->Buy, rates->Sell});
+          return true;
+        });
     if (!read.Ok()) {
       Complain(read.Error->Text);
       return 1;
@@ -106,8 +108,21 @@ int RunRead(const Command& command, const utilities::OfficeUrls& urls) {
     readings = ReadOffices(command.Offices, urls, command.Currency);
   const std::vector<Assessed> assessed = Assess(readings);
 
-  bool allAnswered = true;
-  for (const Reading& r : readings) allAnswered = allAnswered && r.Rates.Ok();
+  // 0 only when every office answered with rates that count.
+  bool allAnswered = true, allCount = true;
+  for (const Assessed& a : assessed) {
+    allAnswered = allAnswered && a.Of->Rates.Ok();
+    allCount = allCount && a.Counts();
+  }
+  int status = allCount ? 0 : 1;
+  // Kept first, then shown, as a watch does: a reading that was shown is in the history, or the
+  // line before it says why not.
+  if (command.Record) {
+    if (const std::optional<base::Failure> notKept = Record(assessed)) {
+      Complain(notKept->Text);
+      status = 1;
+    }
+  }
   std::optional<OutputFailure> failed;
   if (command.Json)
     failed = WriteOut(JsonOf(assessed, command.AllOffices));
@@ -116,14 +131,6 @@ int RunRead(const Command& command, const utilities::OfficeUrls& urls) {
   else
     failed = WriteOut(TextOf(assessed, ColourWanted(OutIsTerminal(), std::getenv("NO_COLOR"))));
   if (failed) return ReportOutputFailure(*failed);
-
-  int status = allAnswered ? 0 : 1;
-  if (command.Record) {
-    if (const std::optional<base::Failure> notKept = Record(assessed)) {
-      Complain(notKept->Text);
-      status = 1;
-    }
-  }
   return Finished(status);
 }
 
@@ -144,6 +151,8 @@ int RunHistory(const Command& command) {
   std::string out = HistoryHead(command.Format);
   HistoryWriter writer;
   writer.Format = command.Format;
+  // CSV writes the per-unit rates as numbers alone.
+  writer.Last.Texts = command.Format != HistoryFormat::Csv;
   std::optional<OutputFailure> failed;
   if (db) {
     const base::Result<void> read = ForEachStored(*db, QueryOf(command), [&](const StoredRow& r) {

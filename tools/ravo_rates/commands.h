@@ -8,7 +8,8 @@
 namespace ravo::rates {
 
 // One office, or all of them at the same time, written once; with --record kept in the history
-// too. 0 when every office answered with rates, 1 when any failed or the output or the history
+// first, then written. 0 when every office answered with rates that count (Assessed::Counts), 1
+// when any failed, gave no rate or came with an error status, or the output or the history
 // could not be written.
 int RunRead(const Command& command, const utilities::OfficeUrls& urls);
 

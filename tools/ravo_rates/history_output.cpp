@@ -1,6 +1,7 @@
 #include "history_output.h"
 
 #include <charconv>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "base/terminal_text.h"
@@ -34,33 +35,34 @@ void AppendForTerminal(std::string& out, std::string_view text) {
     out += base::TerminalText(text);
 }
 
+// `text`, then blanks up to `width`, and at least two: a rate wider than its column pushes the
+// next one on rather than running into it ("425000.000  4.310", never "425000.0004.310").
 void AppendPadded(std::string& out, std::string_view text, size_t width) {
   out += text;
   const size_t w = WidthOf(text);
-  if (w < width) out.append(width - w, ' ');
+  out.append(w + 2 <= width ? width - w : 2, ' ');
 }
 
-// The window's per-unit texts of the row's rates (PerUnitRatesOf), or none where they are no
-// numbers; remembered per office.
-const std::optional<utilities::PerUnitRates>& PanelTexts(HistoryWriter& writer,
-                                                         const StoredRow& row) {
-  auto last =
-      std::find_if(writer.Last.begin(), writer.Last.end(),
-                   [&](const HistoryWriter::LastRates& l) { return l.Office == row.Office; });
-  if (last == writer.Last.end()) {
-    writer.Last.push_back({std::string(row.Office), "", "", 0, std::nullopt});
-    last = writer.Last.end() - 1;
-  } else if (last->Buy == row.Buy && last->Sell == row.Sell && last->QuotedPer == row.QuotedPer) {
-    return last->Texts;
+}  // namespace
+
+const std::optional<PerUnit>& RatesOfRow(LastRates& last, const StoredRow& row) {
+  auto office = std::find_if(last.Offices.begin(), last.Offices.end(),
+                             [&](const LastRates::Office& o) { return o.Key == row.Office; });
+  if (office == last.Offices.end()) {
+    last.Offices.push_back({std::string(row.Office), "", "", 0, std::nullopt});
+    office = last.Offices.end() - 1;
+  } else if (office->Buy == row.Buy && office->Sell == row.Sell &&
+             office->QuotedPer == row.QuotedPer) {
+    return office->Rates;
   }
-  last->Buy = row.Buy;
-  last->Sell = row.Sell;
-  last->QuotedPer = row.QuotedPer;
-  base::Result<utilities::PerUnitRates> texts =
-      utilities::PerUnitRatesOf({last->Buy, last->Sell}, row.QuotedPer == 100);
-  last->Texts = texts.Ok() ? std::optional(std::move(texts.Value)) : std::nullopt;
-  return last->Texts;
+  office->Buy = row.Buy;
+  office->Sell = row.Sell;
+  office->QuotedPer = row.QuotedPer;
+  office->Rates = PerUnitOf({office->Buy, office->Sell}, row.QuotedPer == 100, last.Texts);
+  return office->Rates;
 }
+
+namespace {
 
 // A text that needs no escaping in JSON goes out as it is; anything else through the JSON
 // writer, which escapes it and writes bytes that are not UTF-8 as U+FFFD.
@@ -79,6 +81,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+// A finite number in its shortest text; the caller writes none for an infinity or NaN, which
+// JSON cannot hold (the rule gives none).
 void AppendNumber(std::string& out, double value) {
   char text[64];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
@@ -93,18 +97,23 @@ void AppendJsonString(std::string& out, const std::optional<std::string_view>& t
 }
 
 void AppendJsonNumberOrNull(std::string& out, const std::optional<double>& value) {
-  if (value)
+  if (value && std::isfinite(*value))
     AppendNumber(out, *value);
   else
     out += "null";
 }
 
-// A CSV field: quoted when it holds a comma, a quote or a line end, its quotes doubled; its
-// controls as visible escapes, like every text for a terminal.
+}  // namespace
+
 void AppendCsvField(std::string& out, std::string_view raw) {
   std::string text;
   AppendForTerminal(text, raw);
-  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+  // What a spreadsheet reads as a formula (OWASP's list of CSV injection): shown as text with a
+  // ' before it, which the spreadsheet does not show.
+  const bool formula =
+      !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+  if (formula) text.insert(0, 1, '\'');
+  if (!formula && text.find_first_of(",\"\r\n") == std::string::npos) {
     out += text;
     return;
   }
@@ -115,8 +124,6 @@ void AppendCsvField(std::string& out, std::string_view raw) {
   }
   out += '"';
 }
-
-}  // namespace
 
 std::string HistoryHead(HistoryFormat format) {
   switch (format) {
@@ -134,17 +141,17 @@ std::string HistoryHead(HistoryFormat format) {
 }
 
 void AppendHistoryRow(HistoryWriter& writer, std::string& out, const StoredRow& row) {
-  const Clock::time_point at = TimeOfMicros(row.ReadAt);
   const bool first = writer.Rows++ == 0;
+  const std::optional<PerUnit>& rates = RatesOfRow(writer.Last, row);
+  const utilities::PerUnitRates* perUnit = rates ? &rates->Texts : nullptr;
   switch (writer.Format) {
     case HistoryFormat::Text: {
-      const std::optional<utilities::PerUnitRates>& perUnit = PanelTexts(writer, row);
-      AppendLocalDateTime(out, at);
+      AppendLocalDateTimeMicros(out, row.ReadAt);
       out += "  ";
       const size_t officeStart = out.size();
       AppendForTerminal(out, row.Office);
       const size_t officeWidth = WidthOf(std::string_view(out).substr(officeStart));
-      if (officeWidth < OfficeWidth() + 2) out.append(OfficeWidth() + 2 - officeWidth, ' ');
+      out.append(officeWidth + 2 <= OfficeWidth() + 2 ? OfficeWidth() + 2 - officeWidth : 2, ' ');
       AppendPadded(out, perUnit ? perUnit->Buy : "-", kRateWidth + 2);
       AppendPadded(out, perUnit ? perUnit->Sell : "-", kRateWidth + 2);
       AppendForTerminal(out, row.Buy);
@@ -155,7 +162,6 @@ void AppendHistoryRow(HistoryWriter& writer, std::string& out, const StoredRow& 
       return;
     }
     case HistoryFormat::Json: {
-      const std::optional<utilities::PerUnitRates>& perUnit = PanelTexts(writer, row);
       out += first ? "\n" : ",\n";
       out += "{\"office\":";
       AppendJsonString(out, row.Office);
@@ -173,16 +179,16 @@ void AppendHistoryRow(HistoryWriter& writer, std::string& out, const StoredRow& 
       AppendJsonString(out,
                        perUnit ? std::optional<std::string_view>(perUnit->Sell) : std::nullopt);
       out += ",\"buyPerUnitValue\":";
-      AppendJsonNumberOrNull(out, row.BuyPerUnit);
+      AppendJsonNumberOrNull(out, rates ? std::optional(rates->Buy) : std::nullopt);
       out += ",\"sellPerUnitValue\":";
-      AppendJsonNumberOrNull(out, row.SellPerUnit);
+      AppendJsonNumberOrNull(out, rates ? std::optional(rates->Sell) : std::nullopt);
       out += ",\"fetchedAt\":\"";
-      AppendRfc3339(out, at);
+      AppendRfc3339Micros(out, row.ReadAt);
       out += "\"}";
       return;
     }
     case HistoryFormat::Csv:
-      AppendRfc3339(out, at);
+      AppendRfc3339Micros(out, row.ReadAt);
       out += ',';
       AppendCsvField(out, row.Office);
       out += ',';
@@ -194,9 +200,9 @@ void AppendHistoryRow(HistoryWriter& writer, std::string& out, const StoredRow& 
       out += ',';
       out += std::to_string(row.QuotedPer);
       out += ',';
-      if (row.BuyPerUnit) AppendNumber(out, *row.BuyPerUnit);
+      if (rates && std::isfinite(rates->Buy)) AppendNumber(out, rates->Buy);
       out += ',';
-      if (row.SellPerUnit) AppendNumber(out, *row.SellPerUnit);
+      if (rates && std::isfinite(rates->Sell)) AppendNumber(out, rates->Sell);
       out += "\r\n";
       return;
     case HistoryFormat::Plot:

@@ -54,7 +54,10 @@ int main(int argc, char** argv) {
     Complain(settings.Error->Text);
     return 2;
   }
-  ravo::fetching_data::SetExtraRootsFile(ravo::utilities::Settings().Value.CaFile);
+  // The bytes of RAVO_CA_FILE as the settings read and checked them, never its path again.
+  if (const ravo::utilities::ProgramSettings& s = ravo::utilities::Settings().Value;
+      !s.CaFile.empty())
+    ravo::fetching_data::SetExtraRoots(s.CaBundle);
   if (command.Kind == CommandKind::Read) return RunRead(command, settings.Value);
   if (const std::optional<std::string> why = TooShortInterval(command, settings.Value))
     return UsageError(*why);

@@ -24,6 +24,7 @@ struct Row {
   bool BestBuy = false, BestSell = false;
   std::string QuotedBuy, QuotedSell;  // as the page writes them
   std::string Per;                    // " per 100" for an office that quotes per 100 units
+  std::string Status;                 // what an error status makes of the rates, or empty
   std::optional<std::string> Failure;
 };
 
@@ -42,7 +43,13 @@ Row RowOf(const Assessed& a) {
   row.QuotedBuy = base::TerminalText(r.Rates.Value.BuyRate);
   row.QuotedSell = base::TerminalText(r.Rates.Value.SellRate);
   if (r.Office->QuotedPer100) row.Per = " per 100";
+  if (a.ErrorStatus) row.Status = ErrorStatusNote(r.HttpStatus);
   return row;
+}
+
+// After a row's quotation: its error status, when it has one.
+std::string StatusSuffix(const Row& row) {
+  return row.Status.empty() ? std::string() : "  (" + row.Status + ")";
 }
 
 // A rate with its best mark (or a blank in its place, so that marked and unmarked rates line
@@ -76,6 +83,8 @@ nlohmann::ordered_json JsonObjectOf(const Assessed& a) {
   o["office"] = std::string(r.Office->Key);
   o["currency"] = r.Currency;
   o["url"] = base::RedactedUrl(r.Url);  // a password on the command line stays hidden
+  o["httpStatus"] =
+      r.HttpStatus != 0 ? nlohmann::ordered_json(r.HttpStatus) : nlohmann::ordered_json(nullptr);
   o["buy"] = TextOrNull(ok, r.Rates.Value.BuyRate);
   o["sell"] = TextOrNull(ok, r.Rates.Value.SellRate);
   o["quotedPer"] = QuotedPer(*r.Office);
@@ -99,6 +108,10 @@ std::string Dumped(const nlohmann::ordered_json& doc, int indent) {
 
 }  // namespace
 
+std::string ErrorStatusNote(int httpStatus) {
+  return "HTTP status " + std::to_string(httpStatus) + ": an error page, whose rates do not count";
+}
+
 bool ColourWanted(bool toTerminal, const char* noColor) {
   return toTerminal && (noColor == nullptr || *noColor == '\0');
 }
@@ -107,8 +120,11 @@ std::string TextOf(std::span<const Assessed> readings, bool colour) {
   if (readings.size() == 1 && readings[0].Of->Rates.Ok()) {
     const Row row = RowOf(readings[0]);
     const size_t width = std::max(WidthOf(row.Buy), WidthOf(row.Sell)) + 2;
-    return "buy   " + PaddedTo(row.Buy, width) + "as quoted " + row.QuotedBuy + row.Per + "\n" +
-           "sell  " + PaddedTo(row.Sell, width) + "as quoted " + row.QuotedSell + row.Per + "\n";
+    std::string out = "buy   " + PaddedTo(row.Buy, width) + "as quoted " + row.QuotedBuy + row.Per +
+                      "\n" + "sell  " + PaddedTo(row.Sell, width) + "as quoted " + row.QuotedSell +
+                      row.Per + "\n";
+    if (!row.Status.empty()) out += row.Status + "\n";
+    return out;
   }
   std::vector<Row> rows;
   rows.reserve(readings.size());
@@ -133,7 +149,7 @@ std::string TextOf(std::span<const Assessed> readings, bool colour) {
     }
     out += RateCell(row.Buy, row.BestBuy, marks, buyWidth + 2, colour);
     out += RateCell(row.Sell, row.BestSell, marks, sellWidth + 2, colour);
-    out += row.QuotedBuy + " / " + row.QuotedSell + row.Per + "\n";
+    out += row.QuotedBuy + " / " + row.QuotedSell + row.Per + StatusSuffix(row) + "\n";
   }
   return out;
 }
@@ -161,7 +177,8 @@ std::string WatchLineOf(const Assessed& reading, bool marks, bool colour) {
   line += "buy " + RateCell(row.Buy, row.BestBuy, marks, WidthOf(row.Buy) + markWidth + 2, colour);
   line +=
       "sell " + RateCell(row.Sell, row.BestSell, marks, WidthOf(row.Sell) + markWidth + 2, colour);
-  return line + "as quoted " + row.QuotedBuy + " / " + row.QuotedSell + row.Per + "\n";
+  return line + "as quoted " + row.QuotedBuy + " / " + row.QuotedSell + row.Per +
+         StatusSuffix(row) + "\n";
 }
 
 }  // namespace ravo::rates

@@ -17,11 +17,17 @@ bool ColourWanted(bool toTerminal, const char* noColor);
 // The marker after a best rate in the text output, which reads without colour too.
 inline constexpr std::string_view kBestMark = "*";
 
+// What a reading from a page with an error status says of it: "HTTP status 404: an error page,
+// whose rates do not count".
+std::string ErrorStatusNote(int httpStatus);
+
 // For a terminal, with the rates per unit as the window shows them (three decimals, a quotation
-// per 100 units divided by 100), "-" where a rate is no number, and the office's own quotation
-// after them, labelled. One office that answered:
+// per 100 units divided by 100), "-" where the quotation is no rate (rate_rule.h), and the
+// office's own quotation after them, labelled. One office that answered:
 //   buy   4.260  as quoted 426.00 per 100
 //   sell  4.310  as quoted 431.00 per 100
+// and, when the page came with an error status, a third line with ErrorStatusNote; in the lines
+// of several offices and of a watch it follows the quotation in parentheses.
 // Several offices: a header, then one line per office, with its failure text in place of the
 // rates where it failed; the best buy and the best sell marked; the columns aligned:
 //   office    buy     sell    as quoted
@@ -35,12 +41,14 @@ std::string TextOf(std::span<const Assessed> readings, bool colour);
 //   office            the office's key
 //   currency          the currency as read, in capitals
 //   url               the address that was read, a password in it hidden
+//   httpStatus        the final response's status code, or null when none came
 //   buy, sell         the rates as the page writes them, or null
 //   quotedPer         100 when the office quotes per 100 units, else 1
 //   buyPerUnit, sellPerUnit            per unit with three decimals as the window shows them
 //                                      (texts), or null
 //   buyPerUnitValue, sellPerUnitValue  the same as exact numbers, or null
-//   bestBuy, bestSell the highest buy and the lowest sell of the offices read together
+//   bestBuy, bestSell the highest buy and the lowest sell of the offices read together, of
+//                     those whose rates count
 //   error             the failure's text, or null
 //   errorKind         "fetch", "parse" or "notFound", or null
 //   fetchedAt         when the reading ended, RFC 3339 in UTC

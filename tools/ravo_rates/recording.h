@@ -14,7 +14,8 @@ namespace ravo::rates {
 // none.
 base::Result<std::string> HistoryFile();
 
-// What is kept of the readings that answered with rates; failures are not kept.
+// What is kept of the readings that answered: the quotation, with per-unit values where it is
+// a rate (rate_rule.h). Failures and pages that came with an error status are not kept.
 std::vector<StoredReading> StoredReadingsOf(std::span<const Assessed> readings);
 
 }  // namespace ravo::rates

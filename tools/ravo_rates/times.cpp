@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace ravo::rates {
@@ -57,7 +60,15 @@ void Digits(char* at, int value, int count) {
 // of a history.
 void AppendDateAndTime(std::string& out, const std::tm& t, char between) {
   char text[19];
-  Digits(&text[0], std::clamp(t.tm_year + 1900, 0, 9999), 4);
+  const int year = t.tm_year + 1900;
+  // The local time of a reading at either end of the years 0000 to 9999 UTC may fall in the year
+  // before or after them: its year as it is, in more digits or with a sign.
+  if (year < 0 || year > 9999) {
+    char wide[16];
+    std::snprintf(wide, sizeof wide, "%05d", year);
+    out.append(wide, std::strlen(wide) - 4);
+  }
+  Digits(&text[0], std::abs(year) % 10000, 4);
   text[4] = text[7] = '-';
   Digits(&text[5], t.tm_mon + 1, 2);
   Digits(&text[8], t.tm_mday, 2);
@@ -96,6 +107,23 @@ std::optional<int> DigitsAt(std::string_view text, size_t at, size_t count) {
   return value;
 }
 
+// Days from 1970-01-01 to the date of the proleptic Gregorian calendar (Howard Hinnant's
+// days_from_civil), for times that name their offset: no time zone is asked.
+int64_t DaysFromCivil(int64_t year, int month, int day) {
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146'097 + dayOfEra - 719'468;
+}
+
+int DaysInMonth(int year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 }  // namespace
 
 std::tm LocalOf(std::time_t seconds) {
@@ -126,6 +154,26 @@ void AppendRfc3339(std::string& out, Clock::time_point t) {
 void AppendLocalDateTime(std::string& out, Clock::time_point t) {
   thread_local QuarterCache cache;
   AppendDateAndTime(out, FieldsOf(SecondsOf(t), true, cache), ' ');
+}
+
+namespace {
+
+std::time_t SecondsOfMicros(int64_t micros) {
+  const int64_t seconds = micros >= 0 ? micros / 1'000'000 : -((-(micros + 1)) / 1'000'000) - 1;
+  return static_cast<std::time_t>(seconds);
+}
+
+}  // namespace
+
+void AppendRfc3339Micros(std::string& out, int64_t micros) {
+  thread_local QuarterCache cache;
+  AppendDateAndTime(out, FieldsOf(SecondsOfMicros(micros), false, cache), 'T');
+  out += 'Z';
+}
+
+void AppendLocalDateTimeMicros(std::string& out, int64_t micros) {
+  thread_local QuarterCache cache;
+  AppendDateAndTime(out, FieldsOf(SecondsOfMicros(micros), true, cache), ' ');
 }
 
 std::string Rfc3339(Clock::time_point t) {
@@ -176,43 +224,75 @@ std::string DurationText(std::chrono::milliseconds d) {
   return text;
 }
 
-std::optional<Clock::time_point> ParseSince(std::string_view text, Clock::time_point now) {
+std::optional<int64_t> ParseSince(std::string_view text, Clock::time_point now) {
   if (const std::optional<std::chrono::milliseconds> back = ParseDuration(text))
-    return now - std::chrono::duration_cast<Clock::duration>(*back);
-  // YYYY-MM-DD, then optionally T or a blank and HH:MM, then optionally :SS.
+    return MicrosOf(now) - std::chrono::duration_cast<std::chrono::microseconds>(*back).count();
+  // YYYY-MM-DD, then optionally T or a blank and HH:MM, then optionally :SS with a fraction,
+  // then optionally Z or an offset (+HH:MM, -HH:MM): with it the time is UTC's, else local.
   const std::optional<int> year = DigitsAt(text, 0, 4), month = DigitsAt(text, 5, 2),
                            day = DigitsAt(text, 8, 2);
   if (!year || !month || !day || text[4] != '-' || text[7] != '-') return std::nullopt;
-  std::tm local{};
-  local.tm_year = *year - 1900;
-  local.tm_mon = *month - 1;
-  local.tm_mday = *day;
-  local.tm_isdst = -1;
+  std::tm fields{};
+  fields.tm_year = *year - 1900;
+  fields.tm_mon = *month - 1;
+  fields.tm_mday = *day;
+  fields.tm_isdst = -1;
+  int64_t fractionMicros = 0;
+  std::optional<int> offsetMinutes;  // east of UTC; none: local time
   if (text.size() > 10) {
     const std::optional<int> hour = DigitsAt(text, 11, 2), minute = DigitsAt(text, 14, 2);
-    if ((text[10] != 'T' && text[10] != ' ') || !hour || !minute || text[13] != ':')
+    if ((text[10] != 'T' && text[10] != 't' && text[10] != ' ') || !hour || !minute ||
+        text[13] != ':')
       return std::nullopt;
-    local.tm_hour = *hour;
-    local.tm_min = *minute;
-    if (text.size() > 16) {
-      const std::optional<int> second = DigitsAt(text, 17, 2);
-      if (text[16] != ':' || !second || text.size() != 19) return std::nullopt;
-      local.tm_sec = *second;
-    } else if (text.size() != 16) {
-      return std::nullopt;
+    fields.tm_hour = *hour;
+    fields.tm_min = *minute;
+    size_t at = 16;
+    if (at < text.size() && text[at] == ':') {
+      const std::optional<int> second = DigitsAt(text, at + 1, 2);
+      if (!second) return std::nullopt;
+      fields.tm_sec = *second;
+      at += 3;
+      if (at < text.size() && text[at] == '.') {
+        size_t digits = 0;
+        int64_t scale = 100'000;
+        for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++digits) {
+          fractionMicros += (text[at] - '0') * scale;
+          scale /= 10;
+        }
+        if (digits == 0 || digits > 9) return std::nullopt;
+      }
     }
-    if (local.tm_hour > 23 || local.tm_min > 59 || local.tm_sec > 59) return std::nullopt;
+    if (at < text.size() && (text[at] == 'Z' || text[at] == 'z')) {
+      offsetMinutes = 0;
+      ++at;
+    } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      const std::optional<int> hours = DigitsAt(text, at + 1, 2),
+                               minutes = DigitsAt(text, at + 4, 2);
+      if (!hours || !minutes || text[at + 3] != ':' || *hours > 23 || *minutes > 59)
+        return std::nullopt;
+      offsetMinutes = (*hours * 60 + *minutes) * (text[at] == '-' ? -1 : 1);
+      at += 6;
+    }
+    if (at != text.size()) return std::nullopt;
+    if (fields.tm_hour > 23 || fields.tm_min > 59 || fields.tm_sec > 59) return std::nullopt;
   } else if (text.size() != 10) {
     return std::nullopt;
   }
   if (*month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
-  const std::tm asked = local;
-  const std::time_t seconds = std::mktime(&local);
-  // mktime moves 2026-02-31 on to March: such a date is no date.
-  if (seconds == static_cast<std::time_t>(-1) || local.tm_mday != asked.tm_mday ||
-      local.tm_mon != asked.tm_mon)
-    return std::nullopt;
-  return Clock::from_time_t(seconds);
+  const std::tm asked = fields;
+  std::time_t seconds = 0;
+  if (offsetMinutes) {
+    seconds = DaysFromCivil(*year, *month, *day) * 86'400 + int64_t{fields.tm_hour} * 3'600 +
+              int64_t{fields.tm_min} * 60 + fields.tm_sec - int64_t{*offsetMinutes} * 60;
+    if (*day > DaysInMonth(*year, *month)) return std::nullopt;
+  } else {
+    seconds = std::mktime(&fields);
+    // mktime moves 2026-02-31 on to March: such a date is no date.
+    if (seconds == static_cast<std::time_t>(-1) || fields.tm_mday != asked.tm_mday ||
+        fields.tm_mon != asked.tm_mon)
+      return std::nullopt;
+  }
+  return int64_t{seconds} * 1'000'000 + fractionMicros;
 }
 
 }  // namespace ravo::rates

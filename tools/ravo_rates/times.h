@@ -28,6 +28,10 @@ std::string LocalDateTime(Clock::time_point t);
 // The same, appended to `out`: for the rows of a history, without a string each.
 void AppendRfc3339(std::string& out, Clock::time_point t);
 void AppendLocalDateTime(std::string& out, Clock::time_point t);
+// The same for a time in microseconds since 1970-01-01 UTC, as the history keeps it: any of
+// the years 0000 to 9999, beyond the nanoseconds of a Clock::time_point (which end in 2262).
+void AppendRfc3339Micros(std::string& out, int64_t micros);
+void AppendLocalDateTimeMicros(std::string& out, int64_t micros);
 
 // The local calendar fields of a time in seconds since 1970-01-01 UTC.
 std::tm LocalOf(std::time_t seconds);
@@ -40,9 +44,11 @@ std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text);
 // The duration in its largest whole units, as ParseDuration reads it: "5m", "1h30m", "90s".
 std::string DurationText(std::chrono::milliseconds d);
 
-// The start of a history: a duration back from `now` ("7d"), or a local date ("2026-01-05",
-// its midnight) or date and time ("2026-01-05T14:00" or "2026-01-05 14:00:30"). None for
-// anything else.
-std::optional<Clock::time_point> ParseSince(std::string_view text, Clock::time_point now);
+// The start of a history, in microseconds since 1970-01-01 UTC: a duration back from `now`
+// ("7d"), a local date ("2026-01-05", its midnight) or date and time ("2026-01-05T14:00" or
+// "2026-01-05 14:00:30"), or a time in RFC 3339 as ravo-rates writes it, with its offset
+// ("2027-01-03T16:49:47Z", "2027-01-03T17:49:47+01:00", seconds with a fraction too). Any date of
+// the years 0000 to 9999. None for anything else.
+std::optional<int64_t> ParseSince(std::string_view text, Clock::time_point now);
 
 }  // namespace ravo::rates

@@ -55,17 +55,26 @@ bool LoopbackIpv4(std::string_view host) {
   return parts == 4;
 }
 
-// What the watch keeps of the readings, in the history: it says once when it cannot, and goes
-// on without it; each reading it tries again, so that a history that comes free is used.
+// What the watch keeps of the readings, in the history. It tries again at each reading, so that
+// a history that comes free is used, and says both when it cannot keep a reading (once, until
+// it can again) and when it keeps them again.
 struct Keeper {
   std::optional<HistoryDb> History;
+  std::string Path;
   bool Told = false;
 };
 
+// A stop signal ends every wait on the history: the watch then ends by it.
+bool StopSignalCame() {
+  return PendingStopSignal() != 0;
+}
+
 void Tell(Keeper& k, const base::Failure& failure) {
-  if (k.Told) return;
+  if (k.Told || StopSignalCame()) return;
   k.Told = true;
-  Complain(failure.Text + "; the watch goes on without keeping its readings");
+  Complain(failure.Text +
+           "; the watch goes on, shows its readings without keeping them, and keeps them again "
+           "as soon as the history can be written");
 }
 
 void Keep(Keeper& k, std::span<const Assessed> readings) {
@@ -74,12 +83,17 @@ void Keep(Keeper& k, std::span<const Assessed> readings) {
   if (!k.History) {
     const base::Result<std::string> path = HistoryFile();
     if (!path.Ok()) return Tell(k, *path.Error);
-    base::Result<HistoryDb> opened = OpenHistoryToWrite(path.Value);
+    k.Path = path.Value;
+    base::Result<HistoryDb> opened = OpenHistoryToWrite(path.Value, StopSignalCame);
     if (!opened.Ok()) return Tell(k, *opened.Error);
     k.History = std::move(opened.Value);
   }
   const base::Result<void> stored = StoreReadings(*k.History, kept);
-  if (!stored.Ok()) Tell(k, *stored.Error);
+  if (!stored.Ok()) return Tell(k, *stored.Error);
+  if (k.Told) {
+    k.Told = false;
+    Complain("the history " + k.Path + " can be written again: the watch keeps its readings");
+  }
 }
 
 // Ends the program as the stop signal asks, with the history closed.
@@ -118,6 +132,19 @@ std::optional<std::string> TooShortInterval(const Command& command,
   return std::nullopt;
 }
 
+std::optional<std::string> LeftThisMachine(const Command& command,
+                                           std::span<const Reading> readings) {
+  if (command.Every >= kShortestEvery) return std::nullopt;
+  for (const Reading& r : readings)
+    if (r.LeftThisMachine)
+      return "--every " + DurationText(command.Every) +
+             " is too short: the offices are small businesses, so a watch reads them at most "
+             "once every " +
+             DurationText(kShortestEvery) + " (" + std::string(r.Office->Key) +
+             " was read at an address that is not this machine's, whatever its host's name)";
+  return std::nullopt;
+}
+
 std::vector<size_t> ChangedReadings(std::span<const Reading> readings,
                                     std::vector<std::optional<LastShown>>& last) {
   last.resize(readings.size());
@@ -126,6 +153,7 @@ std::vector<size_t> ChangedReadings(std::span<const Reading> readings,
     const Reading& r = readings[i];
     LastShown now;
     now.Ok = r.Rates.Ok();
+    now.HttpStatus = r.HttpStatus;
     if (now.Ok) {
       now.Buy = r.Rates.Value.BuyRate;
       now.Sell = r.Rates.Value.SellRate;
@@ -142,7 +170,7 @@ std::vector<size_t> ChangedReadings(std::span<const Reading> readings,
 std::vector<std::string> MetThresholds(std::span<const Assessed> readings, const Thresholds& t) {
   std::vector<std::string> met;
   for (const Assessed& a : readings) {
-    if (!a.Rates) continue;
+    if (!a.Counts()) continue;
     const std::string office(a.Of->Office->Key);
     if (t.BuyAbove && a.Rates->Buy > *t.BuyAbove)
       met.push_back(office + " buys at " + ExactRateText(a.Rates->Buy) + ", above " +
@@ -179,10 +207,18 @@ int RunWatch(const Command& command, const utilities::OfficeUrls& urls) {
       if (waited.End == WaitEnd::Woken) break;
     }
     reader.join();
+    // A host that its name put on this machine (localhost.) but that was reached elsewhere:
+    // the interval was too short for it after all.
+    if (const std::optional<std::string> why = LeftThisMachine(command, readings)) {
+      Complain(*why);
+      return 2;
+    }
 
-    // Kept first, then shown: a reading that was shown is in the history.
+    // Kept first, then shown: a reading that was shown is in the history. A stop signal during
+    // the keeping ends the watch before it shows what it did not keep.
     const std::vector<Assessed> assessed = Assess(readings);
     Keep(keeper, assessed);
+    if (const int signal = PendingStopSignal(); signal != 0) Stop(keeper, signal);
     std::string out;
     for (const size_t i : ChangedReadings(readings, last))
       out += command.Json ? JsonLineOf(assessed[i]) : WatchLineOf(assessed[i], marks, colour);

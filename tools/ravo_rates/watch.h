@@ -14,17 +14,27 @@
 
 namespace ravo::rates {
 
-// Whether the address's host is this machine: localhost, 127.0.0.0/8 or [::1]. A watch reads
-// such offices (test servers, the demo offices) at any interval.
+// Whether the address's host names this machine: localhost, 127.0.0.0/8 or [::1]. A watch reads
+// such offices (test servers, the demo offices) at any interval, as long as each read reaches a
+// loopback address (LeftThisMachine): a name is only what the resolver makes of it.
 bool OnThisMachine(std::string_view url);
 
 // Why the command's interval is too short for the offices it reads, or none.
 std::optional<std::string> TooShortInterval(const Command& command,
                                             const utilities::OfficeUrls& urls);
 
-// What a watch last wrote of each office: its rates as quoted, or its failure's text.
+// Why a watch at a short interval may not go on after `readings`: an office that was on this
+// machine by its address's text (OnThisMachine: localhost, localhost.) was reached at an address
+// that is not loopback. Decided by the address connected to, as the redirect rule is; none for
+// an interval of kShortestEvery or more.
+std::optional<std::string> LeftThisMachine(const Command& command,
+                                           std::span<const Reading> readings);
+
+// What a watch last wrote of each office: its rates as quoted and the status they came with, or
+// its failure's text.
 struct LastShown {
   bool Ok = false;
+  int HttpStatus = 0;
   std::string Buy, Sell, Error;
   friend bool operator==(const LastShown&, const LastShown&) = default;
 };
@@ -40,12 +50,13 @@ struct Thresholds {
   std::optional<double> BuyAbove, SellBelow;
 };
 
-// The thresholds that the readings meet, one sentence each, with the exact rate ("kwadrat sells
-// at 4.2468, below 4.25"); none met: empty.
+// The thresholds that the readings whose rates count (Assessed::Counts) meet, one sentence each,
+// with the exact rate ("kwadrat sells at 4.2468, below 4.25"); none met: empty.
 std::vector<std::string> MetThresholds(std::span<const Assessed> readings, const Thresholds& t);
 
 // Runs the watch until a threshold is met (status 0), the output cannot be written (1, or
-// quietly for a closed pipe), or a stop signal (which ends the program by that signal).
+// quietly for a closed pipe), an office is reached elsewhere at too short an interval (2), or a
+// stop signal (which ends the program by that signal), also while it waits on the history.
 int RunWatch(const Command& command, const utilities::OfficeUrls& urls);
 
 }  // namespace ravo::rates

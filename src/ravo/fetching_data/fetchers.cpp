@@ -27,20 +27,35 @@ const utilities::PageRules& PageOf(std::string_view key) {
 // find the currency by the office's rules. The exchange and the parse share one time bound: the
 // caller's deadline or the client's own limit from the moment the request is sent, whichever is
 // first.
-Rates FetchRates(const utilities::PageRules& page, const base::Deadline& deadline,
-                 std::string_view url, std::string_view currency) {
+RatesReading ReadRates(const utilities::PageRules& page, const base::Deadline& deadline,
+                       std::string_view url, std::string_view currency) {
+  RatesReading reading;
   // Parsed once, here, for the whole request.
   base::Result<ParsedUrl> request = ParseUrl(url);
-  if (!request.Ok()) return Failed(std::move(*request.Error));
+  if (!request.Ok()) {
+    reading.Rates = Failed(std::move(*request.Error));
+    return reading;
+  }
 
   const base::Clock::time_point until = std::min(deadline.At, base::Clock::now() + kExchangeLimit);
   base::Result<HttpResponse> response = HttpGet(std::move(request.Value), deadline, until);
+  reading.HttpStatus = response.Value.Status;
+  reading.LeftThisMachine = response.Value.LeftThisMachine;
   if (!response.Ok()) {
+    // The text tells whether the headers came; the kind stays the cause's: the page did not
+    // come whole.
     const std::string_view format =
         response.Value.HeadersArrived ? page.Formats.Parse : page.Formats.Fetch;
-    return Failed(base::WrapFailure(format, std::move(*response.Error)));
+    reading.Rates = Failed(base::WrapFailure(format, std::move(*response.Error)));
+    return reading;
   }
-  return ReadRatePage(page, std::move(response.Value.Body), until, currency);
+  reading.Rates = ReadRatePage(page, std::move(response.Value.Body), until, currency);
+  return reading;
+}
+
+Rates FetchRates(const utilities::PageRules& page, const base::Deadline& deadline,
+                 std::string_view url, std::string_view currency) {
+  return ReadRates(page, deadline, url, currency).Rates;
 }
 
 Rates FetchRatesC1(const base::Deadline& deadline, std::string_view url,

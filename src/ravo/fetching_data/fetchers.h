@@ -12,10 +12,26 @@
 
 namespace ravo::fetching_data {
 
-// Any office's page, read by its rules (office_table.h).
+// Any office's page, read by its rules (office_table.h). A failure's kind (base::FailureKind)
+// says which step failed, whatever its text: Fetch when the page did not come whole (no
+// response, or its body cut short or given up: the time bound, the bound on bytes without any of
+// the response, endless trailers), though the text of a failure after the headers is the
+// office's parse text; Parse when what came could not be read as a page; NotFound when the page
+// lists no such currency.
 base::Result<utilities::ExchangeRates> FetchRates(const utilities::PageRules& page,
                                                   const base::Deadline& deadline,
                                                   std::string_view url, std::string_view currency);
+
+// The same, with what the exchange told of the response beside the reader's result: a page
+// that came with an error status is read as any other (the reader's result is the same), and
+// the caller decides what its rates count for.
+struct RatesReading {
+  base::Result<utilities::ExchangeRates> Rates;
+  int HttpStatus = 0;            // the final response's status code; 0 when none came
+  bool LeftThisMachine = false;  // a request went to an address that is not loopback
+};
+RatesReading ReadRates(const utilities::PageRules& page, const base::Deadline& deadline,
+                       std::string_view url, std::string_view currency);
 
 // The Tadek office's page.
 base::Result<utilities::ExchangeRates> FetchRatesC1(const base::Deadline& deadline,

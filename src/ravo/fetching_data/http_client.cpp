@@ -181,7 +181,7 @@ ClientState& httpClient() {
 }
 
 base::Result<HttpResponse> FailedAtOnce(std::string_view url, std::string_view reason) {
-  return {{}, base::NewFailure(FailureText(url, reason))};
+  return {{}, base::NewFailure(base::FailureKind::Fetch, FailureText(url, reason))};
 }
 
 }  // namespace
@@ -194,6 +194,10 @@ base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline
   if (deadline.Released->load()) return FailedAtOnce(url.Text, "deadline released");
   if (until <= base::Clock::now()) return FailedAtOnce(url.Text, "deadline exceeded");
   if (ReservedInvalidHost(url.Parts.get())) return FailedAtOnce(url.Text, kReservedRefusal);
+  // Roots that could not be read: no https request goes out without them.
+  if (const std::string& problem = ExtraRootsForRequests().Problem;
+      !problem.empty() && OriginOf(url.Parts.get()).starts_with("https|"))
+    return FailedAtOnce(url.Text, problem);
   Transfer t;
   t.Until = until;
   t.Released = deadline.Released;

@@ -30,6 +30,10 @@ inline constexpr size_t kMaxBodyBytes = size_t{16} << 20;
 struct HttpResponse {
   std::string Body;             // the whole body, exactly as sent
   bool HeadersArrived = false;  // the final response's header block came in whole
+  int Status = 0;               // the final response's status code; 0 when none came
+  // Some request of the exchange went out on a connection to an address that is not loopback
+  // (address_class.h): whatever the host's name, the exchange did not stay on this machine.
+  bool LeftThisMachine = false;
 };
 
 // Sends one GET for `url` and reads the whole body of the final response. Fails without the
@@ -53,7 +57,17 @@ base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline
 
 // Names a PEM file of certificate authorities to trust besides the system's, in place of the
 // one that SSL_CERT_FILE names; an empty path names none. Call it before the first request:
-// the client reads it then.
+// the client reads the file then, once, and hands libcurl the bytes it read, never the path
+// (libcurl would open it again at every handshake, when it may have become a pipe that never
+// answers). A file that is then no regular file, cannot be read or is larger than
+// kMaxRootsBytes fails every https request at once, saying so; so does an SSL_CERT_FILE like it.
 void SetExtraRootsFile(std::string path);
+
+// The same for certificate authorities already read (and checked) by the caller: the bytes of
+// a PEM file. Call it before the first request.
+void SetExtraRoots(std::string pem);
+
+// The largest file of extra certificate authorities that the client reads.
+inline constexpr size_t kMaxRootsBytes = size_t{4} << 20;
 
 }  // namespace ravo::fetching_data

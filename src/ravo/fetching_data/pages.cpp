@@ -44,7 +44,8 @@ base::Result<const html::Selector*> Compiled(std::string_view text) {
       // Not a format: the selector's own text may hold a "%w".
       entry.Error = base::Failure{
           "the selector \"" + std::string(text) + "\" does not compile: " + selector.Error->Text,
-          std::make_shared<const base::Failure>(std::move(*selector.Error))};
+          std::make_shared<const base::Failure>(std::move(*selector.Error)),
+          base::FailureKind::Parse};
     }
     found = compiled.emplace(std::string(text), std::move(entry)).first;
   }
@@ -167,7 +168,7 @@ base::Failure NotFound(const PageRules& page, std::string_view currency) {
   std::string text(page.Formats.NotFound);
   const size_t at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, currency);
-  return base::NewFailure(std::move(text));
+  return base::NewFailure(base::FailureKind::NotFound, std::move(text));
 }
 
 // Taken while a page is parsed and walked. The document of one page may take
@@ -215,10 +216,13 @@ base::Result<utilities::ExchangeRates> WalkRateTable(const PageRules& page,
                                                      std::string_view currency,
                                                      base::Clock::time_point deadline) {
   if (page.Layout == nullptr)
-    return {{}, base::WrapFailure(page.Formats.Parse, base::NewFailure("no page layout"))};
+    return {{},
+            base::WrapFailure(page.Formats.Parse,
+                              base::NewFailure(base::FailureKind::Parse, "no page layout"))};
   const PageLayout& layout = *page.Layout;
   const base::Result<Selectors> selectors = CompileRules(layout);
-  if (!selectors.Ok()) return {{}, base::WrapFailure(page.Formats.Parse, *selectors.Error)};
+  if (!selectors.Ok())
+    return {{}, base::WrapFailure(base::FailureKind::Parse, page.Formats.Parse, *selectors.Error)};
   Budget budget{html::MemoryLeft(document)};
   const std::vector<html::Element> rows =
       Query(html::Root(document), *selectors.Value.Rows, budget);
@@ -232,7 +236,8 @@ base::Result<utilities::ExchangeRates> WalkRateTable(const PageRules& page,
                                 : html::MemoryLimitText(document.MemoryLimit);
     return {{},
             base::WrapFailure(page.Formats.Parse,
-                              base::NewFailure(why + " reached while reading the page"))};
+                              base::NewFailure(base::FailureKind::Parse,
+                                               why + " reached while reading the page"))};
   }
   if (walk.Buy.empty() || walk.Sell.empty()) return {{}, NotFound(page, currency)};
   return {{std::move(walk.Buy), std::move(walk.Sell)}, std::nullopt};
@@ -246,10 +251,13 @@ base::Result<utilities::ExchangeRates> ReadRatePage(const PageRules& page, std::
   if (!turn.Held) {
     return {{},
             base::WrapFailure(page.Formats.Parse,
-                              base::NewFailure("time limit reached while another page was read"))};
+                              base::NewFailure(base::FailureKind::Parse,
+                                               "time limit reached while another page was read"))};
   }
   base::Result<std::unique_ptr<html::Document>> parsed = html::Parse(std::move(body), deadline);
-  if (!parsed.Ok()) return {{}, base::WrapFailure(page.Formats.Parse, *parsed.Error)};
+  // The parser's failures are the page's: it came, and could not be read.
+  if (!parsed.Ok())
+    return {{}, base::WrapFailure(base::FailureKind::Parse, page.Formats.Parse, *parsed.Error)};
   return WalkRateTable(page, *parsed.Value, currency, deadline);
 }
 

@@ -12,6 +12,7 @@
 #endif
 
 #include "base/ascii.h"
+#include "base/regular_file.h"
 #include "ravo/fetching_data/curl_functions.h"
 
 namespace ravo::fetching_data {
@@ -164,21 +165,44 @@ std::string RedirectRefusal(const Transfer& t, CURLU* next) {
   return {};
 }
 
-// The file of extra trusted roots that SetExtraRootsFile names (the RAVO_CA_FILE setting).
-std::string& ExtraRootsSetting() {
-  static std::string file;
-  return file;
+// What the caller set of the extra trusted roots: a file (SetExtraRootsFile, the RAVO_CA_FILE
+// setting) or bytes already read (SetExtraRoots).
+struct RootsSetting {
+  std::string File;
+  std::optional<std::string> Pem;
+};
+RootsSetting& ExtraRootsSetting() {
+  static RootsSetting setting;
+  return setting;
 }
 
-// The bundle of extra trusted roots: the setting's, else the one SSL_CERT_FILE names; fixed at
-// the first request.
-const std::string& ExtraRoots() {
-  static const std::string file = [] {
-    if (!ExtraRootsSetting().empty()) return ExtraRootsSetting();
-    const char* v = std::getenv("SSL_CERT_FILE");
-    return std::string(v ? v : "");
+// The bundle of extra trusted roots, fixed at the first request: the bytes set, else those of
+// the setting's file, else those of the one SSL_CERT_FILE names, each file read once, here.
+// libcurl is handed these bytes, never a path: it would open a path again at each handshake,
+// after the check, and a file swapped for a pipe there blocks the client thread for good.
+const ExtraRootsBundle& ExtraRoots() {
+  static const ExtraRootsBundle bundle = [] {
+    ExtraRootsBundle b;
+    const RootsSetting& setting = ExtraRootsSetting();
+    if (setting.Pem) {
+      b.Pem = *setting.Pem;
+      return b;
+    }
+    std::string file = setting.File, name = "the certificate authorities' file";
+    if (file.empty()) {
+      const char* v = std::getenv("SSL_CERT_FILE");
+      file = v ? v : "";
+      name = "SSL_CERT_FILE";
+    }
+    if (file.empty()) return b;
+    base::Result<std::string> read = base::ReadRegularFile(file, kMaxRootsBytes);
+    if (read.Ok())
+      b.Pem = std::move(read.Value);
+    else
+      b.Problem = name + ": \"" + file + "\" " + read.Error->Text;
+    return b;
   }();
-  return file;
+  return bundle;
 }
 
 // libcurl opens and closes the client's sockets through these, so the pool knows each one. A
@@ -220,6 +244,7 @@ int RequestGoesOut(void* user, char* peerIp, char* localIp, int, int localPort) 
   auto* t = static_cast<Transfer*>(user);
   t->Connection = RequestStarted(*t->Pool, localIp, localPort);
   t->Address = ClassOfIp(peerIp).value_or(AddressClass::Public);
+  if (t->Address != AddressClass::Loopback) t->LeftThisMachine = true;
   if (t->Requests > 1) {
     t->Stop = HopRefusal(t->PreviousAddress, t->Address);
     if (!t->Stop.empty()) return CURL_PREREQFUNC_ABORT;
@@ -275,7 +300,15 @@ int OnTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
 }  // namespace
 
 void SetExtraRootsFile(std::string path) {
-  ExtraRootsSetting() = std::move(path);
+  ExtraRootsSetting().File = std::move(path);
+}
+
+void SetExtraRoots(std::string pem) {
+  ExtraRootsSetting().Pem = std::move(pem);
+}
+
+const ExtraRootsBundle& ExtraRootsForRequests() {
+  return ExtraRoots();
 }
 
 void AimAt(Transfer* t, std::string url, UrlParts parts) {
@@ -303,8 +336,15 @@ CURL* NewEasy(Transfer* t) {
   Curl().EasySetopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   Curl().EasySetopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   Curl().EasySetopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-  if (!ExtraRoots().empty()) {
-    Curl().EasySetopt(e, CURLOPT_CAINFO, ExtraRoots().c_str());
+  if (const std::optional<std::string>& pem = ExtraRoots().Pem) {
+    // The bundle lives as long as the process: libcurl need not copy it for every handle.
+    curl_blob blob{const_cast<char*>(pem->data()), pem->size(), CURL_BLOB_NOCOPY};
+    // A libcurl older than 7.77 takes no bytes: then it is handed no roots at all, and the
+    // transfer ends at libcurl's first call back into it, rather than trusting a path.
+    if (Curl().EasySetopt(e, CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK)
+      t->Stop =
+          "this libcurl cannot be handed certificate authorities as bytes (7.77 or newer "
+          "can)";
     Curl().EasySetopt(e, CURLOPT_CAPATH, "/etc/ssl/certs");
   }
   Curl().EasySetopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
@@ -337,6 +377,12 @@ base::Result<HttpResponse> OutcomeOf(Transfer& t, CURLcode code, std::string_vie
   base::Result<HttpResponse> out;
   // Once the final response's headers are in, the response has come: a failure is its body's.
   out.Value.HeadersArrived = t.FinalHeaders;
+  out.Value.LeftThisMachine = t.LeftThisMachine;
+  if (t.FinalHeaders) {
+    long status = 0;
+    Curl().EasyGetinfo(t.Easy, CURLINFO_RESPONSE_CODE, &status);
+    out.Value.Status = static_cast<int>(status);
+  }
   if (code == CURLE_OK && reason.empty()) {
     out.Value.Body = std::move(t.Body);
   } else {
@@ -353,7 +399,7 @@ base::Result<HttpResponse> OutcomeOf(Transfer& t, CURLcode code, std::string_vie
     if (why.empty() && code == CURLE_OUT_OF_MEMORY && !t.HeadersEnded)
       why = "the response's header is too large";
     if (why.empty()) why = t.ErrorText[0] ? t.ErrorText : Curl().EasyStrerror(code);
-    out.Error = base::NewFailure(FailureText(t.Url, why));
+    out.Error = base::NewFailure(base::FailureKind::Fetch, FailureText(t.Url, why));
   }
   return out;
 }
@@ -396,6 +442,10 @@ NextStep AfterResponse(Transfer& t) {
   if (ReservedInvalidHost(parts.get())) {
     t.Url = std::move(next);
     return end(CURLE_COULDNT_RESOLVE_HOST, std::string(kReservedRefusal));
+  }
+  if (!ExtraRoots().Problem.empty() && OriginOf(parts.get()).starts_with("https|")) {
+    t.Url = std::move(next);
+    return end(CURLE_SSL_CACERT_BADFILE, ExtraRoots().Problem);
   }
   if (std::string refusal = RedirectRefusal(t, parts.get()); !refusal.empty()) {
     t.Url = std::move(next);

@@ -48,6 +48,7 @@ struct Transfer {
   // as public: the stricter.
   AddressClass Address = AddressClass::Public;
   AddressClass PreviousAddress = AddressClass::Public;
+  bool LeftThisMachine = false;  // some request went to an address that is not loopback
   CURL* Easy = nullptr;
   std::shared_ptr<std::atomic<bool>> Released;
   char ErrorText[CURL_ERROR_SIZE] = {};
@@ -74,6 +75,14 @@ struct Transfer {
   bool Finished = false;
   base::Result<HttpResponse> Outcome;
 };
+
+// The extra trusted roots that every request is handed (SetExtraRootsFile, SetExtraRoots,
+// SSL_CERT_FILE), read at the first request: their bytes, or why there are none for https.
+struct ExtraRootsBundle {
+  std::optional<std::string> Pem;
+  std::string Problem;  // why the roots could not be read: an https request fails with it
+};
+const ExtraRootsBundle& ExtraRootsForRequests();
 
 // A new easy handle for `t`, with the client's settings and `t`'s callbacks; none when libcurl
 // cannot make one.

@@ -102,7 +102,7 @@ base::Result<ParsedUrl> ParseUrl(std::string_view url) {
   if (rc == CURLUE_OK) return {std::move(parsed), std::nullopt};
   std::string text = "parse ";
   text.append(QuoteUrl(url)).append(": ").append(Curl().UrlStrerror(CURLUcode(rc)));
-  return {{}, base::NewFailure(std::move(text))};
+  return {{}, base::NewFailure(base::FailureKind::Fetch, std::move(text))};
 }
 
 base::Result<void> CheckUrl(std::string_view url) {

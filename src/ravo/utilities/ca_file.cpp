@@ -1,9 +1,8 @@
 #include "ravo/utilities/ca_file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <system_error>
+
+#include "base/regular_file.h"
 
 namespace ravo::utilities {
 namespace {
@@ -26,29 +25,20 @@ bool HoldsPemCertificate(std::string_view text) {
 
 }  // namespace
 
+base::Result<std::string> ReadCaFile(const std::string& path) {
+  if (!std::filesystem::path(path).is_absolute())
+    return {{}, base::NewFailure("is not an absolute path")};
+  base::Result<std::string> read = base::ReadRegularFile(path, kMaxCaFileBytes);
+  if (!read.Ok()) return read;
+  if (!HoldsPemCertificate(read.Value))
+    return {{}, base::NewFailure("holds no PEM certificate (\"-----BEGIN CERTIFICATE-----\")")};
+  return read;
+}
+
 std::optional<std::string> CaFileProblem(const std::string& path) {
-  if (!std::filesystem::path(path).is_absolute()) return "is not an absolute path";
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error) return "cannot be read: " + error.message();
-  // A device or a pipe could be endless or never answer.
-  if (!std::filesystem::is_regular_file(status)) return "is not a regular file";
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) return "cannot be read: " + error.message();
-  if (size > kMaxCaFileBytes)
-    return "is larger than " + std::to_string(kMaxCaFileBytes >> 20) + " MiB";
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return "cannot be read: " + std::generic_category().message(errno);
-  // As long as its size said: the TLS library reads the file itself, this only looks for a
-  // certificate in it.
-  std::string text(static_cast<size_t>(size), '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), file));
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return std::string("cannot be read: a read error");
-  if (!HoldsPemCertificate(text))
-    return std::string("holds no PEM certificate (\"-----BEGIN CERTIFICATE-----\")");
-  return std::nullopt;
+  base::Result<std::string> read = ReadCaFile(path);
+  if (read.Ok()) return std::nullopt;
+  return std::move(read.Error->Text);
 }
 
 }  // namespace ravo::utilities

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/redact.h"
+#include "base/utf8.h"
 #include "ravo/utilities/ca_file.h"
 #include "ravo/utilities/settings_file.h"
 
@@ -57,6 +58,28 @@ bool ValidPort(std::string_view p) {
   return v >= 1 && v <= 65535;
 }
 
+// Whether `host` would be a valid host[:port] but for letters beyond ASCII: well-formed UTF-8
+// whose other code points are no controls, blanks, punctuation or formatting characters (which
+// no name holds: U+0080 to U+00BF, U+2000 to U+206F, U+FEFF), each standing where a letter
+// could.
+bool InternationalName(std::string_view host) {
+  std::string asAscii;
+  bool beyond = false;
+  for (size_t at = 0; at < host.size();) {
+    const base::Utf8Step step = base::DecodeUtf8(host, at);
+    at += step.Length;
+    if (step.CodePoint < 0x80 && step.Valid) {
+      asAscii.push_back(static_cast<char>(step.CodePoint));
+      continue;
+    }
+    const char32_t c = step.CodePoint;
+    if (!step.Valid || c < 0xC0 || (c >= 0x2000 && c <= 0x206F) || c == 0xFEFF) return false;
+    beyond = true;
+    asAscii.push_back('a');
+  }
+  return beyond && ValidHostPort(asAscii);
+}
+
 }  // namespace
 
 bool ValidHostPort(std::string_view host) {
@@ -77,6 +100,12 @@ std::string BadHostText(std::string_view setting, std::string_view host) {
   text.append(": \"")
       .append(ShownSettingText(base::RedactedUrl(host)))
       .append("\" is not a host name or address with an optional port");
+  // The settings take host names as DNS writes them: an international name goes in its ASCII
+  // form, which the user's registrar or a converter gives.
+  if (InternationalName(host))
+    text.append(
+        "; write an international name in its ASCII form, punycode (each label with letters "
+        "beyond ASCII as \"xn--...\")");
   return text;
 }
 
@@ -131,13 +160,18 @@ base::Result<ProgramSettings> LoadSettings(
   };
   base::Result<OfficeUrls> urls = BuildOfficeUrls(setting);
   if (!urls.Ok()) return {{}, std::move(urls.Error)};
-  ProgramSettings settings{std::move(urls.Value), {}};
-  // The file's value was checked with the file; one from the environment is checked here.
+  ProgramSettings settings{std::move(urls.Value), {}, {}};
   const std::string caName(kCaFileSetting);
+  // The file's value was checked with the file; it is read here once more, for its bytes, and
+  // judged again by those bytes.
   if (const char* caFile = setting(caName.c_str())) {
-    if (const std::optional<std::string> bad = BadSettingText(caName, caFile))
-      return {{}, base::NewFailure(*bad)};
+    base::Result<std::string> bundle = ReadCaFile(caFile);
+    if (!bundle.Ok())
+      return {{},
+              base::NewFailure(caName + ": \"" + ShownSettingText(caFile) + "\" " +
+                               bundle.Error->Text)};
     settings.CaFile = caFile;
+    settings.CaBundle = std::move(bundle.Value);
   }
   return {std::move(settings), std::nullopt};
 }
@@ -169,7 +203,8 @@ std::optional<base::Failure> NoHostFailure(
     if (const std::optional<std::string> file = SettingsFilePath(environment))
       cause.append(ShownSettingText(*file)).append(" or in ");
     cause.append("the environment");
-    return base::WrapFailure(o.Page.Formats.Fetch, base::NewFailure(std::move(cause)));
+    return base::WrapFailure(o.Page.Formats.Fetch,
+                             base::NewFailure(base::FailureKind::Fetch, std::move(cause)));
   }
   return std::nullopt;
 }

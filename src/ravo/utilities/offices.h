@@ -20,7 +20,8 @@ namespace ravo::utilities {
 bool ValidHostPort(std::string_view host);
 
 // The failure text for a host setting whose value is no valid host[:port]; the value shown
-// redacted, cut and escaped.
+// redacted, cut and escaped. A value with letters beyond ASCII (an international name) is told
+// how to write it: in its ASCII form, punycode.
 std::string BadHostText(std::string_view setting, std::string_view host);
 
 // The failure text when `value` cannot be the value of the setting `name`, which names the
@@ -39,7 +40,8 @@ base::Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const c
 // Everything the settings set.
 struct ProgramSettings {
   OfficeUrls Urls;
-  std::string CaFile;  // RAVO_CA_FILE's file; empty when it is not set
+  std::string CaFile;    // RAVO_CA_FILE's file; empty when it is not set
+  std::string CaBundle;  // its bytes, read once when the settings were read, and checked
 };
 
 // Reads the settings from the environment that `environment` reads and from the settings file

@@ -100,8 +100,9 @@ std::optional<double> ReadRate(std::string text) {
 }
 
 base::Failure Unreadable(std::string_view which, std::string_view rate) {
-  return base::NewFailure("the " + std::string(which) + " rate \"" + std::string(rate) +
-                          "\" cannot be read as a number");
+  return base::NewFailure(base::FailureKind::Parse, "the " + std::string(which) + " rate \"" +
+                                                        std::string(rate) +
+                                                        "\" cannot be read as a number");
 }
 
 }  // namespace
