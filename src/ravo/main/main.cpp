@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
   // read stops the start.
   const base::Result<ravo::utilities::ProgramSettings>& settings = ravo::utilities::Settings();
   if (!settings.Ok()) ravo::main::Fatal(settings.Error->Text);
-  ravo::fetching_data::SetExtraRootsFile(settings.Value.CaFile);
+  // The bytes of RAVO_CA_FILE as the settings read and checked them at start, never its path
+  // again.
+  if (!settings.Value.CaFile.empty()) ravo::fetching_data::SetExtraRoots(settings.Value.CaBundle);
 
   const base::Result<toolkit::Window*> created = toolkit::NewWindow();
   if (!created.Ok()) ravo::main::Fatal(created.Error->Text);
