@@ -54,6 +54,37 @@ std::optional<WindowInfo> Settled(const DesktopSession& s) {
   return now;
 }
 
+// Pixels of the failure-and-sell colour from row `fromY` down.
+int SellPixels(const Capture& cap, int fromY) {
+  int n = 0;
+  for (int y = fromY; y < cap.Height; ++y)
+    for (int x = 0; x < cap.Width; ++x) n += cap.At(x, y) == ravo::utilities::AppColors.Error;
+  return n;
+}
+
+// Waits until the window shows the frame laid out as `f`, by its yellow EUR button: clicks go to
+// the buttons of the frame on the screen.
+void WaitForTheFrame(const DesktopSession& s, const WindowInfo& w, const Frame& f,
+                     const ravo::utilities::AppState& state) {
+  const toolkit::OpInputArea eur = Area(f.Ops, state.EurButton).value();
+  CaptureWhen(
+      s.X, w,
+      [&](const Capture& cap) {
+        return cap.Width == w.Width &&
+               cap.At(eur.X0 + 4, (eur.Y0 + eur.Y1) / 2) == ravo::utilities::AppColors.Accent1;
+      },
+      10s);
+}
+
+// Clicks the office's button and waits for the sell line, the last row, in the failure-and-sell
+// colour, below it: the capture once more than 50 of its pixels show, or the last one.
+Capture ClickForRates(const DesktopSession& s, const WindowInfo& w,
+                      const toolkit::OpInputArea& office) {
+  ClickAt(s.X, w, (office.X0 + office.X1) / 2, (office.Y0 + office.Y1) / 2);
+  return CaptureWhen(
+      s.X, w, [&](const Capture& cap) { return SellPixels(cap, office.Y1) > 50; }, 15s);
+}
+
 bool FullScreen(const Xvfb& x, const WindowInfo& w) {
   const std::vector<std::string> state = WmStateOf(x, w);
   return std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
@@ -140,26 +171,9 @@ TEST(WindowManager, OnAWorkAreaTooSmallForTheContentEveryRowShowsWhollyInTheWind
     const Frame f = Lay(state, scale, w->Width, w->Height);
     const toolkit::OpInputArea kwadrat = Area(f.Ops, state.KwadratButton).value();
     MovePointer(s.X, *w, 2, 2);  // off the buttons, so that no hover shade shows
-    // Clicks go to the buttons of the frame on the screen: wait for the yellow EUR button.
-    const toolkit::OpInputArea eur = Area(f.Ops, state.EurButton).value();
-    CaptureWhen(
-        s.X, *w,
-        [&](const Capture& cap) {
-          return cap.Width == w->Width &&
-                 cap.At(eur.X0 + 4, (eur.Y0 + eur.Y1) / 2) == ravo::utilities::AppColors.Accent1;
-        },
-        10s);
-    ClickAt(s.X, *w, (kwadrat.X0 + kwadrat.X1) / 2, (kwadrat.Y0 + kwadrat.Y1) / 2);
-    // The sell line, the last row, in the failure-and-sell colour.
-    auto sellPixels = [&](const Capture& cap) {
-      int n = 0;
-      for (int y = kwadrat.Y1; y < cap.Height; ++y)
-        for (int x = 0; x < cap.Width; ++x) n += cap.At(x, y) == ravo::utilities::AppColors.Error;
-      return n;
-    };
-    const Capture cap = CaptureWhen(
-        s.X, *w, [&](const Capture& cap) { return sellPixels(cap) > 50; }, 15s);
-    ASSERT_GT(sellPixels(cap), 50) << "no sell line after the click";
+    WaitForTheFrame(s, *w, f, state);
+    const Capture cap = ClickForRates(s, *w, kwadrat);
+    ASSERT_GT(SellPixels(cap, kwadrat.Y1), 50) << "no sell line after the click";
     if (c.M == Manager::Openbox && c.W == 1920) SaveShot(CaptureScreen(s.X), "small-work-area.png");
     // Wholly inside: nothing of it in the window's last rows, which show the background alone.
     int cut = 0;
@@ -196,14 +210,7 @@ TEST(WindowManager, AClickThatGivesTheWindowTheFocusCounts) {
     ravo::utilities::AppState state;
     const Frame f = Lay(state, 1, w->Width, w->Height);
     const toolkit::OpInputArea kwadrat = Area(f.Ops, state.KwadratButton).value();
-    const toolkit::OpInputArea eur = Area(f.Ops, state.EurButton).value();
-    CaptureWhen(
-        s.X, *w,
-        [&](const Capture& cap) {
-          return cap.Width == w->Width &&
-                 cap.At(eur.X0 + 4, (eur.Y0 + eur.Y1) / 2) == ravo::utilities::AppColors.Accent1;
-        },
-        10s);
+    WaitForTheFrame(s, *w, f, state);
     // Another window above the program's top left corner takes the focus, away from the
     // office buttons.
     const OtherWindow other(s.X, w->X, w->Y);
@@ -218,16 +225,9 @@ TEST(WindowManager, AClickThatGivesTheWindowTheFocusCounts) {
         },
         10s))
         << "the other window did not take the focus";
-    ClickAt(s.X, *w, (kwadrat.X0 + kwadrat.X1) / 2, (kwadrat.Y0 + kwadrat.Y1) / 2);
-    auto sellPixels = [&](const Capture& cap) {
-      int n = 0;
-      for (int y = kwadrat.Y1; y < cap.Height; ++y)
-        for (int x = 0; x < cap.Width; ++x) n += cap.At(x, y) == ravo::utilities::AppColors.Error;
-      return n;
-    };
-    const Capture cap = CaptureWhen(
-        s.X, *w, [&](const Capture& cap) { return sellPixels(cap) > 50; }, 15s);
-    EXPECT_GT(sellPixels(cap), 50) << "the click that focused the window fetched nothing";
+    const Capture cap = ClickForRates(s, *w, kwadrat);
+    EXPECT_GT(SellPixels(cap, kwadrat.Y1), 50)
+        << "the click that focused the window fetched nothing";
   }
 }
 
