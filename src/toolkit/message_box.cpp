@@ -82,6 +82,7 @@ bool RunBoxProcess(const BoxProgram& program, const std::string& request) {
   std::vector<std::string> args = program.Argv;
   if (args.empty()) args.push_back(program.Path);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   int in[2];
