@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace base {
 
 // How much of an outside text is shown where it is echoed: a few lines of a terminal.
@@ -17,9 +19,7 @@ inline constexpr size_t kShownTextBytes = 300;
 inline size_t CutPoint(std::string_view text, size_t limit) {
   if (text.size() <= limit) return text.size();
   size_t end = limit;
-  for (size_t back = 0;
-       back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back)
-    --end;
+  for (size_t back = 0; back < 3 && end > 0 && IsUtf8Continuation(text[end]); ++back) --end;
   return end;
 }
 

@@ -8,7 +8,7 @@ Utf8Step DecodeUtf8(std::string_view text, size_t at) {
   const unsigned char b0 = s[at];
   if (b0 < 0x80) return {b0, 1, true};
   const Utf8Step bad{b0, 1, false};
-  auto cont = [&](size_t i) { return i < left && (s[at + i] & 0xC0) == 0x80; };
+  auto cont = [&](size_t i) { return i < left && IsUtf8Continuation(s[at + i]); };
   if (b0 >= 0xC2 && b0 <= 0xDF) {
     if (!cont(1)) return bad;
     return {static_cast<char32_t>(((b0 & 0x1F) << 6) | (s[at + 1] & 0x3F)), 2, true};

@@ -18,6 +18,12 @@ struct Utf8Step {
 };
 Utf8Step DecodeUtf8(std::string_view text, size_t at);
 
+// Whether `byte` continues a UTF-8 sequence (10xxxxxx) instead of beginning a character: what
+// counting characters, or stepping back to the start of one, skips.
+constexpr bool IsUtf8Continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
 // Writes `codePoint` (at most U+10FFFF) as UTF-8 at `to`, which has room for four bytes; returns
 // the end of what it wrote.
 unsigned char* PutUtf8(unsigned char* to, char32_t codePoint);

@@ -35,8 +35,7 @@ size_t TrailingSpace(std::string_view text) {
   size_t end = text.size();
   while (end > 0) {
     size_t start = end - 1;
-    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-      --start;
+    while (start > 0 && end - start < 4 && base::IsUtf8Continuation(text[start])) --start;
     size_t length = 0;
     if (!SpaceAt(text, start, length) || start + length != end) break;
     end = start;

@@ -10,6 +10,7 @@ namespace html {
 namespace {
 
 using base::DecodeUtf8;
+using base::IsUtf8Continuation;
 using base::PutUtf8;
 using base::Utf8Step;
 
@@ -86,7 +87,7 @@ void AppendEscape(Out& out, unsigned code) {
 
 bool IsEscape(const unsigned char* s, const unsigned char* end) {
   return end - s >= 4 && s[0] == 0xF4 && s[1] == 0x8F && (s[2] & 0xFC) == 0xB8 &&
-         (s[3] & 0xC0) == 0x80;
+         IsUtf8Continuation(s[3]);
 }
 
 int DigitValue(unsigned char c, bool hex) {
@@ -202,7 +203,7 @@ char32_t LastCharacter(unsigned char* begin, unsigned char* to, unsigned char** 
   unsigned char* start = to;
   while (start > begin && to - start < 4) {
     --start;
-    if ((*start & 0xC0) != 0x80) break;
+    if (!IsUtf8Continuation(*start)) break;
   }
   const std::string_view text(reinterpret_cast<const char*>(start),
                               static_cast<size_t>(to - start));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/terminal_text.h"
+#include "base/utf8.h"
 #include "ravo/main/fonts.h"
 #include "ravo/main/theme.h"
 #include "toolkit/message_box.h"
@@ -34,15 +35,14 @@ std::string BoxText(std::string_view text) {
       continue;
     }
     // A UTF-8 continuation byte adds no character.
-    const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    const bool starts = !base::IsUtf8Continuation(c);
     if (starts && chars == kBoxLineChars) {
       // Break after the last blank, moving the word begun since to the next line; or here.
       const size_t at = blank > lineStart ? blank : box.size();
       box.insert(at, 1, '\n');
       lineStart = at + 1;
       chars = 0;
-      for (size_t i = lineStart; i < box.size(); ++i)
-        chars += (static_cast<unsigned char>(box[i]) & 0xC0) != 0x80;
+      for (size_t i = lineStart; i < box.size(); ++i) chars += !base::IsUtf8Continuation(box[i]);
       blank = 0;
     }
     box += c;
