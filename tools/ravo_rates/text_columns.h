@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace ravo::rates {
 
 inline size_t WidthOf(std::string_view text) {
   return static_cast<size_t>(std::count_if(
-      text.begin(), text.end(),
-      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+      text.begin(), text.end(), [](char c) { return !base::IsUtf8Continuation(c); }));
 }
 
 inline std::string PaddedTo(std::string text, size_t width) {
