@@ -7,6 +7,7 @@
 
 #include "base/clip.h"
 #include "base/terminal_text.h"
+#include "base/user_folders.h"
 #include "ravo/utilities/ca_file.h"
 #include "ravo/utilities/offices.h"
 
@@ -45,22 +46,7 @@ std::string ShownSettingText(std::string_view text) {
 }
 
 std::optional<std::string> SettingsFilePath(const SettingLookup& lookup) {
-  // Only absolute folders count: a relative one would name a different file in every folder
-  // that the program is started from.
-  auto absolute = [&](const char* name) -> std::optional<std::filesystem::path> {
-    const char* value = lookup(name);
-    if (!value || !*value || !std::filesystem::path(value).is_absolute()) return std::nullopt;
-    return std::filesystem::path(value);
-  };
-#if defined(_WIN32)
-  const std::optional<std::filesystem::path> folder = absolute("APPDATA");
-#else
-  std::optional<std::filesystem::path> folder = absolute("XDG_CONFIG_HOME");
-  if (!folder) {
-    folder = absolute("HOME");
-    if (folder) *folder /= ".config";
-  }
-#endif
+  const std::optional<std::filesystem::path> folder = base::UserFolder(base::kConfigFolder, lookup);
   if (!folder) return std::nullopt;
   return (*folder / "ravo" / "offices.conf").string();
 }

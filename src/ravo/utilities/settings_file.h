@@ -37,10 +37,9 @@ inline constexpr size_t kMaxSettingsFileBytes = size_t{64} << 10;
 // (base::TerminalText).
 std::string ShownSettingText(std::string_view text);
 
-// Where the settings file is, from the environment that `lookup` reads:
-// $XDG_CONFIG_HOME/ravo/offices.conf, with $HOME/.config in place of an XDG_CONFIG_HOME that is
-// unset, empty or relative (the XDG base directory rule); none when HOME is unset, empty or
-// relative too. On Windows: %APPDATA%\ravo\offices.conf, none without an absolute APPDATA.
+// Where the settings file is, from the environment that `lookup` reads: ravo/offices.conf in
+// the user's settings folder (base::kConfigFolder), $XDG_CONFIG_HOME or $HOME/.config, on
+// Windows %APPDATA%; none without one.
 std::optional<std::string> SettingsFilePath(const SettingLookup& lookup);
 
 // The text of the settings file at `path`, or none when there is no such file. Fails, naming the
