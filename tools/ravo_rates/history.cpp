@@ -14,6 +14,7 @@
 #endif
 
 #include "base/clip.h"
+#include "base/user_folders.h"
 
 namespace ravo::rates {
 namespace {
@@ -258,22 +259,7 @@ void CloseDatabase::operator()(sqlite3* db) const {
 }
 
 std::optional<std::string> HistoryPath(const std::function<const char*(const char*)>& lookup) {
-  // Only absolute folders count: a relative one would name a different file in every folder
-  // that the program is started from.
-  auto absolute = [&](const char* name) -> std::optional<std::filesystem::path> {
-    const char* value = lookup(name);
-    if (!value || !*value || !std::filesystem::path(value).is_absolute()) return std::nullopt;
-    return std::filesystem::path(value);
-  };
-#if defined(_WIN32)
-  const std::optional<std::filesystem::path> folder = absolute("LOCALAPPDATA");
-#else
-  std::optional<std::filesystem::path> folder = absolute("XDG_DATA_HOME");
-  if (!folder) {
-    folder = absolute("HOME");
-    if (folder) *folder /= ".local/share";
-  }
-#endif
+  const std::optional<std::filesystem::path> folder = base::UserFolder(base::kDataFolder, lookup);
   if (!folder) return std::nullopt;
   return (*folder / "ravo" / "history.sqlite3").string();
 }
