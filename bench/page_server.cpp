@@ -18,9 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "devkit/options.h"
 #include "rate_pages.h"
-
-namespace {}  // namespace
 
 int main(int argc, char** argv) {
   // The stop signals wait for the thread below, which stops the server outside a handler.
@@ -30,16 +29,13 @@ int main(int argc, char** argv) {
   sigaddset(&stops, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
+  constexpr ravo::devkit::OptionRule kOptions[] = {
+      {"--save", "DIR", "also write the pages into DIR under their names"}};
+  const ravo::devkit::CommandSpec spec{"bench_page_server", kOptions, ""};
+  const ravo::devkit::CommandLine line = ravo::devkit::ReadCommandLineOrExit(spec, argc, argv);
+  if (!line.Operands.empty()) ravo::devkit::ExitWithUsage(spec, "unexpected " + line.Operands[0]);
   std::string saveDir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--save" && i + 1 < argc) {
-      saveDir = argv[++i];
-    } else {
-      std::fprintf(stderr, "usage: bench_page_server [--save DIR]\n");
-      return 2;
-    }
-  }
+  for (const ravo::devkit::GivenOption& g : line.Options) saveDir = g.Value;
 
   const std::map<std::string, std::string> pages = {
       {"/kwadrat-120k.htm", ravo::bench::MakeRatePage("kwadrat", size_t{120} * 1000, 40)},

@@ -13,7 +13,7 @@ target_link_libraries(perf_probe PRIVATE ravo_devkit_x11)
 add_executable(parse_time ${CMAKE_CURRENT_LIST_DIR}/parse_time.cpp)
 target_link_libraries(parse_time PRIVATE ravo_html)
 add_executable(bench_page_server ${CMAKE_CURRENT_LIST_DIR}/page_server.cpp)
-target_link_libraries(bench_page_server PRIVATE ravo_bench_pages PkgConfig::HTTPLIB
+target_link_libraries(bench_page_server PRIVATE ravo_bench_pages ravo_devkit PkgConfig::HTTPLIB
                       Threads::Threads)
 
 # The figures' arithmetic and the report, apart from the program that runs the measurements.

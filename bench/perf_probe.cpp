@@ -25,7 +25,7 @@
 //
 // Both give up after --timeout ms (default 20000). The exit status is 0 when the program
 // showed its frame (window) or exited with status 0 (run; any status with --any-status), else 1
-// with the reason on stderr.
+// with the reason on stderr; 2 for a usage error.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
@@ -50,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include "devkit/options.h"
 #include "devkit/x_windows.h"
 
 namespace {
@@ -80,49 +81,52 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+constexpr ravo::devkit::OptionRule kOptions[] = {
+    {"--title", "TITLE", ""}, {"--pixel", "X,Y", ""},   {"--color", "R,G,B", ""},
+    {"--settle", "MS", ""},   {"--timeout", "MS", ""},  {"--smaps", "FILE", ""},
+    {"--column", "", ""},     {"--stdout", "FILE", ""}, {"--any-status", "", ""},
+};
+const ravo::devkit::CommandSpec kSpec{"perf_probe", kOptions, "window|run -- PROGRAM [ARGS...]"};
+
 Options ParseOptions(int argc, char** argv) {
+  const ravo::devkit::CommandLine line = ravo::devkit::ReadCommandLineOrExit(kSpec, argc, argv);
   Options o;
-  if (argc < 2) Fail("usage: perf_probe window|run [OPTIONS] -- PROGRAM [ARGS...]");
-  o.Mode = argv[1];
-  if (o.Mode != "window" && o.Mode != "run") Fail("unknown mode " + o.Mode);
-  int i = 2;
-  for (; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--") {
-      ++i;
-      break;
-    }
-    if (a == "--column") {
-      o.Column = true;
-      continue;
-    }
-    if (a == "--any-status") {
-      o.AnyStatus = true;
-      continue;
-    }
-    if (i + 1 == argc) Fail(a + " needs a value");
-    const std::string v = argv[++i];
-    if (a == "--title") {
+  if (line.Operands.empty()) ravo::devkit::ExitWithUsage(kSpec, "no mode");
+  o.Mode = line.Operands[0];
+  if (o.Mode != "window" && o.Mode != "run")
+    ravo::devkit::ExitWithUsage(kSpec, "unknown mode " + o.Mode);
+  o.Program.assign(line.Operands.begin() + 1, line.Operands.end());
+  if (o.Program.empty()) ravo::devkit::ExitWithUsage(kSpec, "no program to run");
+  auto ms = [](const ravo::devkit::GivenOption& g) {
+    const std::optional<uint64_t> n = ravo::devkit::WholeNumber(g.Value, 0, 3600 * 1000);
+    if (!n) ravo::devkit::ExitWithUsage(kSpec, "bad " + std::string(g.Rule->Name) + " " + g.Value);
+    return std::chrono::milliseconds(*n);
+  };
+  for (const ravo::devkit::GivenOption& g : line.Options) {
+    const std::string_view name = g.Rule->Name;
+    const std::string& v = g.Value;
+    if (name == "--title") {
       o.Title = v;
-    } else if (a == "--pixel") {
-      if (std::sscanf(v.c_str(), "%d,%d", &o.PixelX, &o.PixelY) != 2) Fail("bad --pixel " + v);
-    } else if (a == "--color") {
+    } else if (name == "--pixel") {
+      if (std::sscanf(v.c_str(), "%d,%d", &o.PixelX, &o.PixelY) != 2)
+        ravo::devkit::ExitWithUsage(kSpec, "bad --pixel " + v);
+    } else if (name == "--color") {
       if (std::sscanf(v.c_str(), "%d,%d,%d", &o.Color[0], &o.Color[1], &o.Color[2]) != 3)
-        Fail("bad --color " + v);
-    } else if (a == "--settle") {
-      o.Settle = std::chrono::milliseconds(std::atoi(v.c_str()));
-    } else if (a == "--timeout") {
-      o.Timeout = std::chrono::milliseconds(std::atoi(v.c_str()));
-    } else if (a == "--smaps") {
+        ravo::devkit::ExitWithUsage(kSpec, "bad --color " + v);
+    } else if (name == "--settle") {
+      o.Settle = ms(g);
+    } else if (name == "--timeout") {
+      o.Timeout = ms(g);
+    } else if (name == "--smaps") {
       o.Smaps = v;
-    } else if (a == "--stdout") {
+    } else if (name == "--column") {
+      o.Column = true;
+    } else if (name == "--stdout") {
       o.Stdout = v;
-    } else {
-      Fail("unknown option " + a);
+    } else if (name == "--any-status") {
+      o.AnyStatus = true;
     }
   }
-  for (; i < argc; ++i) o.Program.emplace_back(argv[i]);
-  if (o.Program.empty()) Fail("no program to run");
   return o;
 }
 

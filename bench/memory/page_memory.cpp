@@ -13,8 +13,7 @@
 //   the office once per shape and reads the window's resident memory before the fetch, its
 //   peak, and its resident memory once the fetch has ended.
 //
-// Usage: page_memory [--build DIR] [--bytes N] [--shapes a,b] [--office NAME] [--largest]
-//                    [--window] [--no-all] [--no-rates]
+// Usage: page_memory --help.
 // scripts/page-memory.sh builds it and runs it. Outside CI: each shape takes a few seconds and
 // up to a few hundred megabytes. Nothing leaves the machine: every server listens on 127.0.0.1.
 #include <algorithm>
@@ -29,6 +28,7 @@
 #include "base/clip.h"
 #include "base/failure.h"
 #include "devkit/certificates.h"
+#include "devkit/options.h"
 #include "devkit/process.h"
 #include "figures.h"
 #include "hostile_pages.h"
@@ -59,61 +59,67 @@ struct Options {
   std::exit(status);
 }
 
-std::string OfficeKeys() {
-  std::string keys;
-  for (const OfficeFacts& o : kOffices) keys += (keys.empty() ? "" : ", ") + std::string(o.Key);
-  return keys;
+constexpr devkit::OptionRule kOptions[] = {
+    {"--build", "DIR", "the build whose programs are measured (default: this one)"},
+    {"--bytes", "N", "the pages' size (default: 64 KiB under the body cap)"},
+    {"--shapes", "a,b", "only these shapes of filler"},
+    {"--office", "NAME", "the office whose reading and button are measured (default supersam)"},
+    {"--largest", "", "each shape at the largest page still read whole, not --bytes"},
+    {"--window", "", "also measure the real window's memory around each fetch"},
+    {"--no-all", "", "no reading of every office at once"},
+    {"--no-rates", "", "no ravo-rates readings (with --window, the window alone)"},
+};
+const devkit::CommandSpec kSpec{"page_memory", kOptions, ""};
+
+// The names in `list`, "a, b, c".
+template <class Names>
+std::string Listed(const Names& list) {
+  std::string names;
+  for (const auto& n : list) names += (names.empty() ? "" : ", ") + std::string(n);
+  return names;
 }
 
 Options ParseOptions(int argc, char** argv) {
+  const devkit::CommandLine line = devkit::ReadCommandLineOrExit(kSpec, argc, argv);
+  if (!line.Operands.empty()) devkit::ExitWithUsage(kSpec, "unexpected " + line.Operands[0]);
   Options o;
   for (const std::string_view s : ravo::bench::HostileShapes()) o.Shapes.emplace_back(s);
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool valued = a == "--build" || a == "--bytes" || a == "--shapes" || a == "--office";
-    if (valued && i + 1 == argc) Quit(a + " needs a value", 2);
-    if (a == "--build") {
-      o.Build = argv[++i];
-    } else if (a == "--bytes") {
-      const std::string n = argv[++i];
-      if (n.empty() || n.size() > 12 || n.find_first_not_of("0123456789") != std::string::npos)
-        Quit("--bytes wants a whole number", 2);
-      o.Bytes = std::stoull(n);
-    } else if (a == "--shapes") {
+  for (const devkit::GivenOption& g : line.Options) {
+    const std::string_view name = g.Rule->Name;
+    if (name == "--build") {
+      o.Build = g.Value;
+    } else if (name == "--bytes") {
+      const std::optional<uint64_t> n = devkit::WholeNumber(g.Value, 0, 999999999999);
+      if (!n) devkit::ExitWithUsage(kSpec, "--bytes wants a whole number");
+      o.Bytes = *n;
+    } else if (name == "--shapes") {
       o.Shapes.clear();
-      const std::string list = argv[++i];
-      for (size_t start = 0; start <= list.size();) {
-        size_t end = list.find(',', start);
-        if (end == std::string::npos) end = list.size();
-        const std::string shape = list.substr(start, end - start);
+      const auto& known = ravo::bench::HostileShapes();
+      for (size_t start = 0; start <= g.Value.size();) {
+        size_t end = g.Value.find(',', start);
+        if (end == std::string::npos) end = g.Value.size();
+        const std::string shape = g.Value.substr(start, end - start);
         start = end + 1;
         if (shape.empty()) continue;
-        const auto& known = ravo::bench::HostileShapes();
-        if (std::find(known.begin(), known.end(), shape) == known.end()) {
-          std::string names;
-          for (const std::string_view s : known)
-            names += (names.empty() ? "" : ", ") + std::string(s);
-          Quit("unknown shape " + shape + "; known: " + names, 2);
-        }
+        if (std::find(known.begin(), known.end(), shape) == known.end())
+          devkit::ExitWithUsage(kSpec, "unknown shape " + shape + "; known: " + Listed(known));
         o.Shapes.push_back(shape);
       }
-    } else if (a == "--office") {
-      o.Office = argv[++i];
-      if (!ravo::utilities::OfficeByKey(o.Office))
-        Quit("unknown office " + o.Office + "; known: " + OfficeKeys(), 2);
-    } else if (a == "--largest") {
+    } else if (name == "--office") {
+      o.Office = g.Value;
+      if (!ravo::utilities::OfficeByKey(o.Office)) {
+        std::vector<std::string_view> keys;
+        for (const OfficeFacts& office : kOffices) keys.push_back(office.Key);
+        devkit::ExitWithUsage(kSpec, "unknown office " + o.Office + "; known: " + Listed(keys));
+      }
+    } else if (name == "--largest") {
       o.Largest = true;
-    } else if (a == "--window") {
+    } else if (name == "--window") {
       o.Window = true;
-    } else if (a == "--no-all") {
+    } else if (name == "--no-all") {
       o.NoAll = true;
-    } else if (a == "--no-rates") {
+    } else if (name == "--no-rates") {
       o.NoRates = true;
-    } else {
-      Quit(
-          "usage: page_memory [--build DIR] [--bytes N] [--shapes a,b] [--office NAME] "
-          "[--largest] [--window] [--no-all] [--no-rates]",
-          2);
     }
   }
   return o;

@@ -60,6 +60,7 @@
 
 #include "base/failure.h"
 #include "devkit/displays.h"
+#include "devkit/options.h"
 #include "devkit/process.h"
 #include "figures.h"
 #include "instruments.h"
@@ -111,40 +112,28 @@ std::vector<std::string> CurlPup(const std::string& url) {
   return {"sh", "-c", "curl -sSf \"$1\" | pup \"$2\"", "sh", url, select};
 }
 
-[[noreturn]] void Usage() {
-  std::fprintf(stderr,
-               "usage: scripts/perf-ratios.sh [--runs N] [--no-build] [--save FILE] "
-               "[--before FILE]\n");
-  std::exit(2);
-}
+constexpr devkit::OptionRule kOptions[] = {
+    {"--runs", "N", "runs of each program in each pair, and benchmark repetitions (default 11)"},
+    {"--save", "FILE", "also write the medians to FILE, one \"name value\" a line"},
+    {"--before", "FILE", "print the medians a run saved earlier beside this run's"},
+};
+const devkit::CommandSpec kSpec{"perf_ratios", kOptions, ""};
 
 Options ParseOptions(int argc, char** argv) {
+  const devkit::CommandLine line = devkit::ReadCommandLineOrExit(kSpec, argc, argv);
+  if (!line.Operands.empty()) devkit::ExitWithUsage(kSpec, "unexpected " + line.Operands[0]);
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if ((a == "--runs" || a == "--save" || a == "--before") && i + 1 == argc) {
-      std::fprintf(stderr, "perf-ratios: %s needs a value\n", a.c_str());
-      std::exit(2);
-    }
-    if (a == "--runs") {
-      const std::string n = argv[++i];
-      const bool whole = !n.empty() && n.size() < 7 && n[0] >= '1' && n[0] <= '9' &&
-                         n.find_first_not_of("0123456789") == std::string::npos;
-      if (!whole) {
-        std::fprintf(stderr, "perf-ratios: --runs wants a whole number\n");
-        std::exit(2);
-      }
-      o.Runs = std::stoi(n);
-    } else if (a == "--save") {
-      o.Save = argv[++i];
-    } else if (a == "--before") {
-      o.Before = argv[++i];
-      if (access(o.Before.c_str(), R_OK) != 0) {
-        std::fprintf(stderr, "perf-ratios: cannot read %s\n", o.Before.c_str());
-        std::exit(2);
-      }
-    } else {
-      Usage();
+  for (const devkit::GivenOption& g : line.Options) {
+    if (g.Rule->Name == "--runs") {
+      const std::optional<uint64_t> n = devkit::WholeNumber(g.Value, 1, 999999);
+      if (!n) devkit::ExitWithUsage(kSpec, "--runs wants a whole number");
+      o.Runs = static_cast<int>(*n);
+    } else if (g.Rule->Name == "--save") {
+      o.Save = g.Value;
+    } else if (g.Rule->Name == "--before") {
+      o.Before = g.Value;
+      if (access(o.Before.c_str(), R_OK) != 0)
+        devkit::ExitWithUsage(kSpec, "cannot read " + o.Before);
     }
   }
   return o;

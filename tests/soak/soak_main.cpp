@@ -13,7 +13,7 @@
 // It prints a summary and exits 0 only when every check held. Not part of the test suite:
 // scripts/soak.sh builds it with the program and runs it.
 //
-// Options: kUsage below, or ravo-soak --help.
+// Options: ravo-soak --help.
 #include <signal.h>
 #include <sys/utsname.h>
 
@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <random>
 
+#include "devkit/options.h"
 #include "devkit/process.h"
 #include "soak/soak.h"
 
@@ -33,59 +34,41 @@ using namespace std::chrono_literals;
 
 volatile sig_atomic_t gInterrupted = 0;
 
-constexpr const char* kUsage =
-    "usage: ravo-soak [--minutes N] [--seed N] [--tsan] [--app FILE] [--demo FILE] [--out DIR]\n"
-    "  --minutes N  how long to click (default 10)\n"
-    "  --seed N     the seed of the random choices, to repeat a run's sequence of actions\n"
-    "  --tsan       the program and the demo offices of the ThreadSanitizer build\n"
-    "  --app FILE, --demo FILE  other builds of the program and of the demo offices\n"
-    "  --out DIR    where the log, the samples, the program's standard error and the captures\n"
-    "               of findings go (default build/soak, build/soak-tsan)\n";
+constexpr devkit::OptionRule kOptions[] = {
+    {"--minutes", "N", "how long to click (default 10)"},
+    {"--seed", "N", "the seed of the random choices, to repeat a run's sequence of actions"},
+    {"--tsan", "", "the program and the demo offices of the ThreadSanitizer build"},
+    {"--app", "FILE", "another build of the program"},
+    {"--demo", "FILE", "another build of the demo offices"},
+    {"--out", "DIR",
+     "where the log, the samples, the program's standard error and the captures of findings go "
+     "(default build/soak, build/soak-tsan)"},
+};
+const devkit::CommandSpec kSpec{"ravo-soak", kOptions, ""};
 
-// A whole number from an option's value, or none.
-std::optional<uint64_t> Number(const std::string& text) {
-  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != text.npos)
-    return std::nullopt;
-  return std::stoull(text);
-}
-
-std::optional<Options> ParseOptions(int argc, char** argv) {
+Options ParseOptions(int argc, char** argv) {
+  const devkit::CommandLine line = devkit::ReadCommandLineOrExit(kSpec, argc, argv);
+  if (!line.Operands.empty()) devkit::ExitWithUsage(kSpec, "unexpected " + line.Operands[0]);
   Options o;
   o.Seed = std::random_device{}();
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help") {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    }
-    if (a == "--tsan") {
+  for (const devkit::GivenOption& g : line.Options) {
+    const std::string_view name = g.Rule->Name;
+    if (name == "--tsan") {
       o.Tsan = true;
-      continue;
-    }
-    if (i + 1 >= argc) return std::nullopt;
-    const std::string v = argv[++i];
-    if (a == "--minutes") {
-      const std::optional<uint64_t> n = Number(v);
-      if (!n || *n == 0 || *n > 10000) {
-        std::fprintf(stderr, "ravo-soak: --minutes wants a whole number of minutes\n");
-        return std::nullopt;
-      }
+    } else if (name == "--minutes") {
+      const std::optional<uint64_t> n = devkit::WholeNumber(g.Value, 1, 10000);
+      if (!n) devkit::ExitWithUsage(kSpec, "--minutes wants a whole number of minutes");
       o.Minutes = static_cast<int>(*n);
-    } else if (a == "--seed") {
-      const std::optional<uint64_t> n = Number(v);
-      if (!n) {
-        std::fprintf(stderr, "ravo-soak: --seed wants a number\n");
-        return std::nullopt;
-      }
+    } else if (name == "--seed") {
+      const std::optional<uint64_t> n = devkit::WholeNumber(g.Value);
+      if (!n) devkit::ExitWithUsage(kSpec, "--seed wants a number");
       o.Seed = *n;
-    } else if (a == "--app") {
-      o.App = v;
-    } else if (a == "--demo") {
-      o.Demo = v;
-    } else if (a == "--out") {
-      o.Out = v;
-    } else {
-      return std::nullopt;
+    } else if (name == "--app") {
+      o.App = g.Value;
+    } else if (name == "--demo") {
+      o.Demo = g.Value;
+    } else if (name == "--out") {
+      o.Out = g.Value;
     }
   }
   const std::string build = std::string(RAVO_SOURCE_DIR) + "/build/";
@@ -190,13 +173,8 @@ bool Interrupted() {
 
 int main(int argc, char** argv) {
   using namespace ravo::soak;
-  const std::optional<Options> options = ParseOptions(argc, argv);
-  if (!options) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
   Soak s;
-  s.Opt = *options;
+  s.Opt = ParseOptions(argc, argv);
   s.Random.seed(s.Opt.Seed);
   if (s.Opt.Tsan) s.Lim = {30000, 10000, 40000};
   s.EarlyMs = s.Opt.Minutes > 1 ? 60000 : 30000;

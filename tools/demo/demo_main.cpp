@@ -14,11 +14,9 @@
 // `curl 'http://127.0.0.1:CONTROL/in-flight?office=kwadrat'` tells how many requests the office
 // is answering at the moment (a slow one holds each for 3 s).
 //
-// Usage: ravo-demo-offices [--state-dir DIR] [--base-port N] [--mode OFFICE=MODE]... [--steady]
-//        ravo-demo-offices --offices
-// --steady keeps the rates fixed (for tests and screenshots). --offices writes one line per
-// office of the table, its key and its host setting, and ends: the scripts take the offices
-// from it.
+// Usage: ravo-demo-offices --help. --steady keeps the rates fixed (for tests and screenshots).
+// --offices writes one line per office of the table, its key and its host setting, and ends:
+// the scripts take the offices from it.
 // With --base-port 0 it picks free ports. When ready it prints one line of shell settings that
 // point Ravo at it, then "ready".
 #include <httplib.h>
@@ -42,6 +40,7 @@
 
 #include "base/failure.h"
 #include "devkit/certificates.h"
+#include "devkit/options.h"
 #include "devkit/process.h"
 #include "pages.h"
 #include "ravo/utilities/currencies.h"
@@ -255,45 +254,48 @@ std::string OfficeKeys() {
   return keys;
 }
 
+constexpr ravo::devkit::OptionRule kOptions[] = {
+    {"--state-dir", "DIR",
+     "where the certificates and the offices' files go (/tmp/ravo-demo-offices)"},
+    {"--base-port", "N", "the first office's port (8441), the others after it; 0: free ports"},
+    {"--mode", "OFFICE=MODE", "the office's mode at start (ok, slow, fail, missing, down)", true},
+    {"--steady", "", "rates that do not move"},
+    {"--offices", "", "write each office's key and host setting, a line each, and end"},
+};
+const ravo::devkit::CommandSpec kSpec{"ravo-demo-offices", kOptions, ""};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ravo::devkit::CommandLine line = ravo::devkit::ReadCommandLineOrExit(kSpec, argc, argv);
+  if (!line.Operands.empty()) ravo::devkit::ExitWithUsage(kSpec, "unexpected " + line.Operands[0]);
   std::string dir = "/tmp/ravo-demo-offices";
   int base = 8441;
   std::vector<std::pair<std::string, Mode>> modes;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "--offices") {
+  for (const ravo::devkit::GivenOption& g : line.Options) {
+    const std::string_view name = g.Rule->Name;
+    if (name == "--offices") {
       for (const ravo::utilities::OfficeFacts& o : ravo::utilities::kOffices) {
         std::printf("%.*s %.*s\n", static_cast<int>(o.Key.size()), o.Key.data(),
                     static_cast<int>(o.HostSetting.size()), o.HostSetting.data());
       }
       return 0;
-    } else if (a == "--steady") {
+    } else if (name == "--steady") {
       gSteady = true;
-    } else if (a == "--state-dir" && hasValue) {
-      dir = argv[++i];
-    } else if (a == "--base-port" && hasValue) {
-      base = std::atoi(argv[++i]);
-    } else if (a == "--mode" && hasValue) {
-      const std::string v = argv[++i];
-      const size_t eq = v.find('=');
+    } else if (name == "--state-dir") {
+      dir = g.Value;
+    } else if (name == "--base-port") {
+      const std::optional<uint64_t> port = ravo::devkit::WholeNumber(g.Value, 0, 65535);
+      if (!port) ravo::devkit::ExitWithUsage(kSpec, "--base-port " + g.Value + " is not a port");
+      base = static_cast<int>(*port);
+    } else if (name == "--mode") {
+      const size_t eq = g.Value.find('=');
       std::optional<Mode> m;
-      if (eq != std::string::npos) m = ModeOf(v.substr(eq + 1));
-      if (!m) {
-        std::fprintf(stderr,
-                     "ravo-demo-offices: bad --mode %s (OFFICE=ok|slow|fail|missing|down)\n",
-                     v.c_str());
-        return 2;
-      }
-      modes.emplace_back(v.substr(0, eq), *m);
-    } else {
-      std::fprintf(stderr,
-                   "usage: ravo-demo-offices [--state-dir DIR] [--base-port N] "
-                   "[--mode OFFICE=MODE]... [--steady]\n"
-                   "       ravo-demo-offices --offices\n");
-      return 2;
+      if (eq != std::string::npos) m = ModeOf(g.Value.substr(eq + 1));
+      if (!m)
+        ravo::devkit::ExitWithUsage(
+            kSpec, "bad --mode " + g.Value + " (OFFICE=ok|slow|fail|missing|down)");
+      modes.emplace_back(g.Value.substr(0, eq), *m);
     }
   }
   mkdir(dir.c_str(), 0700);
