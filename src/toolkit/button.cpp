@@ -42,8 +42,7 @@ ButtonStyle TextButton(const UiTheme& theme, ClickState& click, std::string text
 
 Color Shade(Color c) {
   if (c.A == 0) return {136, 136, 136, 68};
-  const unsigned l = (13933u * c.R + 46871u * c.G + 4732u * c.B) / 65536u;
-  const unsigned mix = l > 128 ? 0 : 255;
+  const unsigned mix = Luminance(c) > 128 ? 0 : 255;
   auto ch = [&](uint8_t v) { return static_cast<uint8_t>((mix * 32 + v * 224u) / 256); };
   return {ch(c.R), ch(c.G), ch(c.B), c.A};
 }

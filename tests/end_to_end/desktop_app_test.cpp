@@ -117,8 +117,9 @@ TEST(SmallScreen, TheWindowOpensWhollyOnTheUsableAreaWithItsNineRows) {
     EXPECT_LE(a->Y1, w->Height);
   }
   const OpInputArea last = Area(f.Ops, *ButtonOrder(state).back()).value();
-  const Color lastColour =
-      ravo::utilities::OfficeButtonOf(ravo::utilities::kOffices.back().Key)->Look.Background;
+  const Color lastColour = ravo::utilities::LookOf(*ravo::utilities::OfficeButtonOf(
+                                                       ravo::utilities::kOffices.back().Key))
+                               .Background;
   const Capture c = CaptureWhen(
       s.X, *w, [&](const Capture& c) { return c.Width == w->Width && Pad(c, last) == lastColour; },
       10s);

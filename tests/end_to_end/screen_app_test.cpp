@@ -53,8 +53,9 @@ Rects Expected() {
   for (const toolkit::ClickState* b : ButtonOrder(s)) r.Tabbed.push_back(a(*b));
   r.Offices = OfficeButtonOrder(s).size();
   r.TabsToUsd = TabsTo(s, s.UsdButton);
-  r.LastOffice =
-      ravo::utilities::OfficeButtonOf(ravo::utilities::kOffices.back().Key)->Look.Background;
+  r.LastOffice = ravo::utilities::LookOf(
+                     *ravo::utilities::OfficeButtonOf(ravo::utilities::kOffices.back().Key))
+                     .Background;
   return r;
 }
 

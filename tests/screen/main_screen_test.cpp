@@ -2,6 +2,11 @@
 // button takes input, where text is drawn and in which colours.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "base/ascii.h"
 #include "base/clock.h"
 #include "ravo/utilities/colors.h"
 #include "ravo/utilities/currencies.h"
@@ -69,7 +74,8 @@ TEST(MainScreen, LanguageButtonsAreCentredAtLeastFiftyDpWideTenDpApart) {
     for (size_t i = 1; i < row.size(); ++i) EXPECT_EQ(row[i].X0, row[i - 1].X1 + Dp(f.M, 10)) << i;
     for (const OpInputArea& a : row) EXPECT_EQ(a.Y0, Dp(f.M, 10) + (tallest - (a.Y1 - a.Y0)) / 2);
     // Row 2 starts below the tallest button and the 10 dp under it.
-    EXPECT_EQ(Must(f, s.EurButton).Y0, Dp(f.M, 10) + tallest + Dp(f.M, 10) + Dp(f.M, 15));
+    EXPECT_EQ(Must(f, kCurrencies.front().Button(s)).Y0,
+              Dp(f.M, 10) + tallest + Dp(f.M, 10) + Dp(f.M, 15));
   }
 }
 
@@ -163,20 +169,18 @@ TEST(MainScreen, TitleSubtitleSpacerAndFullWidthOfficeButtonsStackDownTheWindow)
     EXPECT_TRUE(sawTitle);
     EXPECT_TRUE(sawSubtitle);
 
-    const struct {
-      const toolkit::ClickState* Click;
-      const char* Text;
-    } offices[] = {{&s.TadekButton, "Kantor Tadek (Stalowa Wola / Rzeszów)"},
-                   {&s.KwadratButton, "Kantor Kwadrat (Rzeszów)"},
-                   {&s.SupersamButton, "Kantor SuperSam (Rzeszów)"}};
+    // The office rows in the office table's order, each its button's text high.
     int top = r.OfficeTop;
-    for (const auto& o : offices) {
-      SCOPED_TRACE(o.Text);
-      const OpInputArea a = Must(f, *o.Click);
+    for (const OfficeFacts& office : kOffices) {
+      const OfficeButton* button = OfficeButtonOf(office.Key);
+      ASSERT_NE(button, nullptr) << office.Key;
+      SCOPED_TRACE(button->Label);
+      const OpInputArea a = Must(f, button->Button(s));
       EXPECT_EQ(a.X0, 0);
       EXPECT_EQ(a.X1, f.W);
       EXPECT_EQ(a.Y0, top);
-      const int text = LabelHeight(o.Text, 16, toolkit::weight::kNormal, f.W, f.M);
+      const int text =
+          LabelHeight(std::string(button->Label), 16, toolkit::weight::kNormal, f.W, f.M);
       EXPECT_EQ(a.Y1 - a.Y0, text + 2 * Dp(f.M, 2));
       top = a.Y1 + Dp(f.M, 10);
     }
@@ -189,7 +193,7 @@ TEST(MainScreen, WhileLoadingABarStandsInForEachOfficeButton) {
   for (float scale : kScales) {
     SCOPED_TRACE(scale);
     AppState idle;
-    const int officeTop = Must(LayDefault(idle, scale), idle.TadekButton).Y0;
+    const int officeTop = Must(LayDefault(idle, scale), kOfficeButtons.front().Button(idle)).Y0;
 
     AppState s;
     s.IsLoading = true;
@@ -214,37 +218,32 @@ TEST(MainScreen, WhileLoadingABarStandsInForEachOfficeButton) {
   }
 }
 
+// Keys that are no office's: each key in another case, cut short or with more after it
+// (SelectedCantor is compared with the key as a whole, case-sensitively).
+std::vector<std::string> NearMisses(std::string_view key) {
+  std::string capital(key);
+  capital[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capital[0])));
+  return {capital, std::string(key.substr(0, key.size() - 1)), std::string(key) + " "};
+}
+
 TEST(MainScreen, OnlyTheSelectedOfficeCarriesItsOutline) {
-  struct Case {
-    const char* Selected;
-    toolkit::ClickState AppState::*Click;  // null: no outline
-    Color Colour;
-  };
-  const Case cases[] = {
-      {"tadek", &AppState::TadekButton, AppColors.Accent1},
-      {"kwadrat", &AppState::KwadratButton, AppColors.Accent2},
-      {"supersam", &AppState::SupersamButton, AppColors.Accent3},
-      {"Kwadrat", nullptr, {}},
-      {"super", nullptr, {}},
-  };
   for (float scale : kScales) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << c.Selected << " at " << scale);
+    AppState plain;
+    const Frame g = LayDefault(plain, scale);
+    for (size_t row = 0; row < kOfficeButtons.size(); ++row) {
+      const OfficeButton& office = kOfficeButtons[row];
+      SCOPED_TRACE(::testing::Message() << office.Key << " at " << scale);
       AppState s;
-      s.SelectedCantor = c.Selected;
+      s.SelectedCantor = office.Key;
       const Frame f = LayDefault(s, scale);
       const auto outlines = All<toolkit::OpStrokeRoundRect>(f.Ops);
-      if (!c.Click) {
-        EXPECT_TRUE(outlines.empty());
-        continue;
-      }
       ASSERT_EQ(outlines.size(), 1u);
       const toolkit::OpStrokeRoundRect& o = outlines[0];
-      const OpInputArea a = Must(f, s.*c.Click);
+      const OpInputArea a = Must(f, office.Button(s));
       const int width = Dp(f.M, 2);
       const int insetPx = (width + 1) / 2;  // whole pixels
       const float inset = static_cast<float>(insetPx);
-      EXPECT_EQ(o.C, c.Colour);
+      EXPECT_EQ(o.C, ChosenColor(row));
       EXPECT_EQ(o.Width, width);
       EXPECT_EQ(o.Radius, Dp(f.M, 4));
       EXPECT_EQ(o.X0, a.X0 + inset);
@@ -252,9 +251,13 @@ TEST(MainScreen, OnlyTheSelectedOfficeCarriesItsOutline) {
       EXPECT_EQ(o.X1, a.X1 - inset);
       EXPECT_EQ(o.Y1, a.Y1 - inset);
       // The outline leaves the button's size and the rows below it where they were.
-      AppState plain;
-      const Frame g = LayDefault(plain, scale);
-      EXPECT_EQ(Must(f, s.SupersamButton).Y1, Must(g, plain.SupersamButton).Y1);
+      const OfficeButton& last = kOfficeButtons.back();
+      EXPECT_EQ(Must(f, last.Button(s)).Y1, Must(g, last.Button(plain)).Y1);
+      for (const std::string& miss : NearMisses(office.Key)) {
+        AppState m;
+        m.SelectedCantor = miss;
+        EXPECT_TRUE(All<toolkit::OpStrokeRoundRect>(LayDefault(m, scale).Ops).empty()) << miss;
+      }
     }
   }
 }
@@ -275,7 +278,7 @@ TEST(MainScreen, TheFocusRingOfTheSelectedOfficeLiesInsideItsOutline) {
       toolkit::Rasterize(f.Ops, image);
       const OpInputArea a = Must(f, office.Button(s));
       const int x = (a.X0 + a.X1) / 2, outline = Dp(f.M, 2), line = Dp(f.M, 2);
-      EXPECT_EQ(ravo::testing::PixelAt(image, x, a.Y0 + outline / 2), office.Look.Outline);
+      EXPECT_EQ(ravo::testing::PixelAt(image, x, a.Y0 + outline / 2), LookOf(office).Outline);
       EXPECT_EQ(ravo::testing::PixelAt(image, x, a.Y0 + outline + line / 2), white);
       EXPECT_EQ(ravo::testing::PixelAt(image, x, a.Y0 + outline + line + line / 2), black);
     }
@@ -305,7 +308,8 @@ TEST(MainScreen, RowsThatNoLongerFitGetNoHeightInAShortWindow) {
     EXPECT_EQ(a.Y0, a.Y1);
     EXPECT_EQ(a.X1, 1000);
   }
-  EXPECT_GT(Must(f, s.EurButton).Y1 - Must(f, s.EurButton).Y0, 0);
+  EXPECT_GT(Must(f, kCurrencies.front().Button(s)).Y1 - Must(f, kCurrencies.front().Button(s)).Y0,
+            0);
 }
 
 TEST(MainScreen, AnUnknownLanguageLeavesOneEmptyLineForTitleAndSubtitle) {
@@ -319,25 +323,28 @@ TEST(MainScreen, AnUnknownLanguageLeavesOneEmptyLineForTitleAndSubtitle) {
       EXPECT_NE(g.SizePx, Sp(f.M, 18));
     }
     const Rows r = ExpectedRows(f, s, false);
-    EXPECT_EQ(Must(f, s.TadekButton).Y0, r.OfficeTop);
+    EXPECT_EQ(Must(f, kOfficeButtons.front().Button(s)).Y0, r.OfficeTop);
   }
 }
 
 TEST(MainScreen, TheSelectedCurrencyIsYellowWithDarkTextTheOthersDarkWithWhiteText) {
   const Color white{255, 255, 255, 255};
-  const Color selected[] = {AppColors.Accent1, AppColors.Accent2, AppColors.Accent3};
-  const struct {
-    const char* Currency;
-    int Index;  // -1: none selected
-  } cases[] = {{"EUR", 0}, {"USD", 1}, {"GBP", 2}, {"eur", -1}, {"", -1}, {"EURO", -1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Currency);
+  // Each code of the table selects its row; a code in small letters, none or a longer one
+  // selects none (-1).
+  std::vector<std::pair<std::string, int>> cases = {{"", -1}};
+  for (size_t row = 0; row < kCurrencies.size(); ++row) {
+    const std::string code(kCurrencies[row].Code);
+    cases.emplace_back(code, static_cast<int>(row));
+    cases.emplace_back(base::AsciiLowered(code), -1);
+    cases.emplace_back(code + "O", -1);
+  }
+  for (const auto& [currency, selected] : cases) {
+    SCOPED_TRACE(currency);
     AppState s;
-    s.Currency = c.Currency;
+    s.Currency = currency;
     const Frame f = LayDefault(s, 1);
-    const toolkit::ClickState* clicks[] = {&s.EurButton, &s.UsdButton, &s.GbpButton};
-    for (int i = 0; i < 3; ++i) {
-      const OpInputArea a = Must(f, *clicks[i]);
+    for (int i = 0; i < static_cast<int>(kCurrencies.size()); ++i) {
+      const OpInputArea a = Must(f, kCurrencies[i].Button(s));
       // The button's background is the rounded rectangle over its area; its text comes next.
       std::optional<Color> bg, text;
       for (const toolkit::Op& op : f.Ops.List) {
@@ -350,8 +357,8 @@ TEST(MainScreen, TheSelectedCurrencyIsYellowWithDarkTextTheOthersDarkWithWhiteTe
         }
       }
       ASSERT_TRUE(bg && text) << i;
-      EXPECT_EQ(*bg, i == c.Index ? selected[i] : AppColors.Dark) << i;
-      EXPECT_EQ(*text, i == c.Index ? AppColors.Dark : white) << i;
+      EXPECT_EQ(*bg, i == selected ? ChosenColor(i) : AppColors.Dark) << i;
+      EXPECT_EQ(*text, i == selected ? AppColors.Dark : white) << i;
     }
   }
 }

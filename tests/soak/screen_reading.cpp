@@ -139,7 +139,7 @@ ScreenMap MapScreen() {
     const utilities::OfficeButton* b = utilities::OfficeButtonOf(o.Key);
     if (b == nullptr) continue;
     m.Offices.push_back({std::string(o.Key), BoxOf(f.Ops, b->Button(s))});
-    m.Outlines.push_back(b->Look.Outline);
+    m.Outlines.push_back(utilities::LookOf(*b).Outline);
   }
   m.PanelTop = m.Offices.back().Value.Y1 + 10;
 

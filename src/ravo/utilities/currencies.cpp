@@ -8,13 +8,17 @@ namespace ravo::utilities {
 namespace {
 
 constexpr CurrencyFacts kRows[] = {
-    {"EUR", "EUR €", ClickTracker<&AppState::EurButton>, AppColors.Accent1},
-    {"USD", "USD $", ClickTracker<&AppState::UsdButton>, AppColors.Accent2},
-    {"GBP", "GBP £", ClickTracker<&AppState::GbpButton>, AppColors.Accent3},
+    {"EUR", "EUR €", ClickTracker<&AppState::EurButton>},
+    {"USD", "USD $", ClickTracker<&AppState::UsdButton>},
+    {"GBP", "GBP £", ClickTracker<&AppState::GbpButton>},
 };
 
 }  // namespace
 
 constinit const std::span<const CurrencyFacts> kCurrencies(kRows);
+
+toolkit::Color ChosenColorOf(const CurrencyFacts& currency) {
+  return ChosenColor(static_cast<size_t>(&currency - kCurrencies.data()));
+}
 
 }  // namespace ravo::utilities

@@ -19,10 +19,13 @@ struct CurrencyFacts {
   std::string_view Code;                        // what Currency holds while it is chosen
   std::string_view Label;                       // its button's text
   toolkit::ClickState& (*Button)(AppState& s);  // its button's click tracker in the state
-  toolkit::Color Chosen;                        // its button's background while it is chosen
 };
 
 // EUR, USD and GBP: the order of the currency buttons and of the click polling.
 extern const std::span<const CurrencyFacts> kCurrencies;
+
+// The background of the button of `currency`, a row of kCurrencies, while it is chosen: the
+// ChosenColor of its row (colors.h).
+toolkit::Color ChosenColorOf(const CurrencyFacts& currency);
 
 }  // namespace ravo::utilities

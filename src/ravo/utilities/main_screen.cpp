@@ -65,7 +65,7 @@ LayoutSize CurrencyRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppSta
     s.Background = AppColors.Dark;
     s.Role = toolkit::AccessibleRole::RadioButton;
     if (state.Currency == currency.Code) {
-      s.Background = currency.Chosen;
+      s.Background = ChosenColorOf(currency);
       s.TextColor = AppColors.Dark;
       s.AccessibleStates = toolkit::accessible_state::kChecked;
     }
@@ -104,10 +104,11 @@ LayoutSize OfficeRow(LayoutContext& ctx, const toolkit::UiTheme& theme, AppState
   b.TextSizeSp = 16;
   b.TextColor = AppColors.Text;
   b.Padding = toolkit::UniformInset(2);
-  b.Background = office.Look.Background;
+  const OfficeLook look = LookOf(office);
+  b.Background = look.Background;
   b.FocusRingInside = true;  // as wide as the window: no room at its sides for a ring around it
   const bool selected = state.SelectedCantor == office.Key;
-  const toolkit::BorderStyle outline{office.Look.Outline, 4, 2};
+  const toolkit::BorderStyle outline{look.Outline, 4, 2};
   if (selected) {
     // The selection's outline is stroked over the button's edge: the ring goes inside it.
     b.FocusRingInsetDp = outline.WidthDp;

@@ -12,25 +12,27 @@ constexpr OfficeButton kRows[] = {
         .Key = "tadek",
         .Label = "Kantor Tadek (Stalowa Wola / Rzeszów)",
         .Button = ClickTracker<&AppState::TadekButton>,
-        .Look = {.Background = {0, 0, 0, 255}, .Outline = AppColors.Accent1},
     },
     {
         .Key = "kwadrat",
         .Label = "Kantor Kwadrat (Rzeszów)",
         .Button = ClickTracker<&AppState::KwadratButton>,
-        .Look = {.Background = {5, 5, 5, 255}, .Outline = AppColors.Accent2},
     },
     {
         .Key = "supersam",
         .Label = "Kantor SuperSam (Rzeszów)",
         .Button = ClickTracker<&AppState::SupersamButton>,
-        .Look = {.Background = {10, 10, 10, 255}, .Outline = AppColors.Accent3},
     },
 };
 
 }  // namespace
 
 constinit const std::span<const OfficeButton> kOfficeButtons(kRows);
+
+OfficeLook LookOf(const OfficeButton& button) {
+  const auto row = static_cast<size_t>(&button - kOfficeButtons.data());
+  return {OfficeBackground(row), ChosenColor(row)};
+}
 
 const OfficeButton* OfficeButtonOf(std::string_view key) {
   for (const OfficeButton& b : kOfficeButtons)
