@@ -15,6 +15,7 @@
 #include "ravo/main/frame.h"
 #include "ravo/utilities/colors.h"
 #include "ravo/utilities/main_screen.h"
+#include "ravo/utilities/office_buttons.h"
 #include "ravo/utilities/offices.h"
 #include "support/demo_offices.h"
 #include "support/pixels.h"
@@ -58,8 +59,11 @@ struct Screen {
     }
     return {a->X0, a->Y0, a->X1, a->Y1};
   }
-  // The rate panel: everything below the last office row.
-  int PanelTop() const { return AreaOf(State.SupersamButton).Y1 + 10; }
+  // The rate panel: everything below the last office row of the table.
+  int PanelTop() {
+    const auto& last = *utilities::OfficeButtonOf(utilities::kOffices.back().Key);
+    return AreaOf(last.Button(State)).Y1 + 10;
+  }
 };
 
 // Pixels of the capture that differ from the expected image within rows [y0, y1).
@@ -127,12 +131,14 @@ struct E2E : ::testing::Test {
         15s);
     return c.Width ? Differences(c, Expected.Img, top, 1000) : -1;
   }
-  // Whether `c` shows the office buttons (the Tadek button's black background, not a loading
-  // bar) and a failure line in the panel: text in the failure colour and none in the colour of
-  // a buy line (the last entry's rates stay on the screen until the failure replaces them).
-  bool ShowsFailureLine(const Capture& c) const {
-    const Rect tadek = Expected.AreaOf(Expected.State.TadekButton);
-    if (!c.Width || c.At(tadek.X0 + 4, tadek.Cy()) != ravo::utilities::AppColors.Dark) return false;
+  // Whether `c` shows the office buttons (the first one's background, not a loading bar) and a
+  // failure line in the panel: text in the failure colour and none in the colour of a buy line
+  // (the last entry's rates stay on the screen until the failure replaces them).
+  bool ShowsFailureLine(const Capture& c) {
+    const utilities::OfficeButton& first = utilities::kOfficeButtons.front();
+    const Rect button = Expected.AreaOf(first.Button(Expected.State));
+    if (!c.Width || c.At(button.X0 + 4, button.Cy()) != utilities::LookOf(first).Background)
+      return false;
     int failure = 0;
     for (int y = Expected.PanelTop(); y < 1000; ++y) {
       for (int x = 0; x < 1000; ++x) {
