@@ -1,6 +1,6 @@
-// Any bytes as the body of an office's answer: a loopback server sends them, and the three
-// readers fetch them through the shared HTTP client. No crash, no leak, no undefined behaviour;
-// every outcome well formed and the same as reading the bytes without HTTP.
+// Any bytes as the body of an office's answer: a loopback server sends them, and every office's
+// reader fetches them through the shared HTTP client. No crash, no leak, no undefined
+// behaviour; every outcome well formed and the same as reading the bytes without HTTP.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -1,3 +1,3 @@
-# The HTML layer: the page walks of the three offices over any page, and the selector engine.
+# The HTML layer: the page walks of every office over any page, and the selector engine.
 ravo_fuzz(html_page_fuzz DICT html.dict SEEDS pages)
 ravo_fuzz(html_selector_fuzz DICT selector.dict SEEDS selectors)

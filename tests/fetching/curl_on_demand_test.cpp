@@ -32,7 +32,7 @@ std::unique_ptr<HttpServer> PageServer() {
                                 httplib::Response& res) { res.set_content(page, "text/html"); });
   }
   s->Get("/moved", [](const httplib::Request&, httplib::Response& res) {
-    res.set_redirect("/tabela.htm", 302);
+    res.set_redirect(Kwadrat().Path, 302);
   });
   s->set_keep_alive_timeout(1);
   return StartHttpServer(std::move(s));

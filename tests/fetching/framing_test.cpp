@@ -35,7 +35,7 @@ void AwaitClose(TlsLink& link) {
 }
 
 TEST(Framing, AStreamResetBeforeItsEndIsNoResponse) {
-  const std::string page = Kwadrat().Page;
+  const std::string page = kKwadratPage;
   // Cut inside the sell rate: "4.3200" would be read as "4.3".
   const std::string cutInRate = page.substr(0, page.find("4.3200") + 3);
   const std::string noError(4, '\0');
@@ -76,7 +76,7 @@ TEST(Framing, AStreamResetBeforeItsEndIsNoResponse) {
 }
 
 TEST(Framing, ABodyEndedByTheCloseNeedsTlsCloseNotify) {
-  const std::string page = Kwadrat().Page;
+  const std::string page = kKwadratPage;
   const struct {
     const char* What;
     std::string Body;

@@ -1,10 +1,13 @@
-// The three readers with what the tests expect of each: their page, their failure texts and the
-// EUR rates their sample page quotes.
+// Every office's reader, from the office table, with what the tests expect of it: where the test
+// servers put its page, its sample page, its failure texts and the EUR rates that the sample
+// page quotes.
 #pragma once
 
-#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ravo/fetching_data/fetchers.h"
 #include "ravo/utilities/office_table.h"
@@ -12,43 +15,70 @@
 
 namespace ravo::testing {
 
-// A reader, as the program names it.
-using Reader = base::Result<utilities::ExchangeRates> (*)(const base::Deadline& deadline,
-                                                          std::string_view url,
-                                                          std::string_view currency);
+// A reader, as the program calls it.
+using Reader = std::function<base::Result<utilities::ExchangeRates>(
+    const base::Deadline& deadline, std::string_view url, std::string_view currency)>;
 
 struct ReaderCase {
   const utilities::OfficeFacts& Office;  // the deadline the program gives it, and its key
   Reader Read;
-  const char* Path;  // where the test servers put its page
-  const std::string& Page;
-  const char* FetchPrefix;
-  const char* ParsePrefix;
-  const char* NotFoundEur;
-  const char* Buy;
-  const char* Sell;
+  std::string Path;  // where the test servers put its page: its own path under its key
+  std::string Page;  // SamplePage
+  std::string FetchPrefix;
+  std::string ParsePrefix;
+  std::string NotFoundEur;
+  std::string Buy;  // the EUR rates of its page, as the office quotes them
+  std::string Sell;
 };
 
-inline const ReaderCase kReaders[] = {
-    {*utilities::OfficeByKey("tadek"), fetching_data::FetchRatesC1, "/tadek", kTadekPage,
-     "Error with fetching: ", "Error with parsing: ", "EUR not found, try diffrent symbol.",
-     "428.40", "436.90"},
-    {*utilities::OfficeByKey("kwadrat"), fetching_data::FetchRatesC2, "/tabela.htm", kKwadratPage,
-     "error fetching rates: ", "error parsing HTML: ", "currency EUR not found", "4.2500",
-     "4.3200"},
-    {*utilities::OfficeByKey("supersam"), fetching_data::FetchRatesC3, "/", kSupersamPage,
-     "error fetching rates: ", "error parsing HTML: ", "currency EUR not found", "4.2600",
-     "4.3100"},
-};
+// The office's failure text up to its placeholder.
+inline std::string BeforePlaceholder(std::string_view format) {
+  return std::string(format.substr(0, format.find('%')));
+}
 
+inline std::vector<ReaderCase> MakeReaders() {
+  std::vector<ReaderCase> readers;
+  for (const utilities::OfficeFacts& office : utilities::kOffices) {
+    const pages::Rate eur[] = {{"EUR", "euro", kSampleEurBuy, kSampleEurSell}};
+    const pages::RateRow quoted = pages::QuotedRows(office, eur).front();
+    const std::string_view format = office.Page.Formats.NotFound;
+    const size_t at = format.find("%s");
+    const std::string notFound =
+        std::string(format.substr(0, at)) + "EUR" + std::string(format.substr(at + 2));
+    readers.push_back({
+        office,
+        [&office](const base::Deadline& deadline, std::string_view url, std::string_view currency) {
+          return fetching_data::FetchRates(office.Page, deadline, url, currency);
+        },
+        std::string("/").append(office.Key).append(office.Path),
+        SamplePage(office),
+        BeforePlaceholder(office.Page.Formats.Fetch),
+        BeforePlaceholder(office.Page.Formats.Parse),
+        notFound,
+        quoted.Buy,
+        quoted.Sell,
+    });
+  }
+  return readers;
+}
+
+inline const std::vector<ReaderCase> kReaders = MakeReaders();
+
+// The reader of the office with this key, for a test that needs what that office has (its
+// scheme, its deadline, its quotation).
+inline const ReaderCase& ReaderOf(std::string_view key) {
+  for (const ReaderCase& r : kReaders)
+    if (r.Office.Key == key) return r;
+  std::abort();
+}
 inline const ReaderCase& Tadek() {
-  return kReaders[0];
+  return ReaderOf("tadek");
 }
 inline const ReaderCase& Kwadrat() {
-  return kReaders[1];
+  return ReaderOf("kwadrat");
 }
 inline const ReaderCase& Supersam() {
-  return kReaders[2];
+  return ReaderOf("supersam");
 }
 
 // Calls the reader for EUR with the deadline the application would give it.

@@ -55,7 +55,7 @@ struct Recorder {
   }
 };
 
-// Serves the three sample pages, redirect chains under /hop/N, a page that sets a cookie, and
+// Serves every reader's sample page, redirect chains under /hop/N, a page that sets a cookie, and
 // error pages, recording every request.
 void AddRoutes(httplib::Server& s, Recorder& rec) {
   for (const ReaderCase& r : kReaders) {
@@ -214,7 +214,7 @@ TEST_F(ReaderCalls, FollowExactlyTheFiveRedirectCodesAndReadAnyOtherAnswerAsTheP
     const bool followed = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
     if (followed) {
       ASSERT_TRUE(got.Ok()) << ErrorText(got);
-      EXPECT_EQ(got.Value.BuyRate, "428.40");
+      EXPECT_EQ(got.Value.BuyRate, Tadek().Buy);
       EXPECT_EQ(servers->Seen.Seen().size(), 2u);
     } else {
       EXPECT_EQ(ErrorText(got), Tadek().NotFoundEur);
@@ -272,8 +272,8 @@ TEST_F(ReaderCalls, IgnoreProxiesNamedInTheEnvironment) {
   unsetenv("no_proxy");
   unsetenv("NO_PROXY");
 
-  const auto plain = FetchEur(Supersam(), BaseUrl(*servers->Plain) + "/");
-  const auto tls = FetchEur(Supersam(), BaseUrl(*servers->Tls) + "/");
+  const auto plain = FetchEur(Supersam(), BaseUrl(*servers->Plain) + Supersam().Path);
+  const auto tls = FetchEur(Supersam(), BaseUrl(*servers->Tls) + Supersam().Path);
 
   for (const char* name : names) unsetenv(name);
   StopRawServer(*proxy);
@@ -300,8 +300,8 @@ TEST_F(ReaderCalls, SpeakHttp2WithAServerThatOnlySpeaksHttp2) {
 
 TEST_F(ReaderCalls, ReuseTheConnectionForTheNextCallToTheSameHost) {
   for (const std::string& base : {BaseUrl(*servers->Plain), BaseUrl(*servers->Tls)}) {
-    ASSERT_TRUE(FetchEur(Kwadrat(), base + "/tabela.htm").Ok());
-    ASSERT_TRUE(FetchEur(Kwadrat(), base + "/tabela.htm").Ok());
+    ASSERT_TRUE(FetchEur(Kwadrat(), base + Kwadrat().Path).Ok());
+    ASSERT_TRUE(FetchEur(Kwadrat(), base + Kwadrat().Path).Ok());
   }
   const auto seen = servers->Seen.Seen();
   ASSERT_EQ(seen.size(), 4u);

@@ -33,7 +33,7 @@ std::string CheckQuery(const html::Document& page, const html::Selector& selecto
 // sample page must pass CheckQuery.
 std::string CheckSelector(std::string_view text);
 
-// Serves `body` from `server` and lets each of the three readers fetch it through the shared
+// Serves `body` from `server` and lets every office's reader fetch it through the shared
 // client: each outcome must pass CheckOutcome and equal what the office makes of the same bytes
 // read without HTTP.
 std::string CheckReaders(std::string_view body, BodyServer& server);

@@ -26,8 +26,8 @@ inline std::string SamplePageOf(std::string_view office, const std::vector<pages
   return pages::RatePage(*utilities::OfficeByKey(office)->Page.Layout, rows, pages::BarePage());
 }
 
-// The three readers' sample pages. Kwadrat's writes its codes in small letters, which its
-// reader upper-cases.
+// Pages in the layouts of the offices that the readers are named after, for the tests that name
+// their rates. Kwadrat's writes its codes in small letters, which its reader upper-cases.
 inline const std::string kTadekPage = SamplePageOf(
     "tadek", {{"USD", "dolar", "398.50", "406.10"}, {"EUR", "euro", "428.40", "436.90"}});
 inline const std::string kKwadratPage = SamplePageOf(
