@@ -1,4 +1,4 @@
-// httpClient: the one HTTP client of the process, shared by the three office readers.
+// httpClient: the one HTTP client of the process, shared by the office readers.
 //
 // All transfers go through one libcurl multi handle that a thread of its own drives, so the
 // connection pool is touched by that thread alone; a reader hands over its request and blocks

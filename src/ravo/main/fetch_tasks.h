@@ -22,7 +22,7 @@ struct OfficeTask {
   const utilities::PageRules* Page;  // how the office's page is read
 };
 
-// The task of the office with this key ("tadek", "kwadrat", "supersam"): its address, deadline
+// The task of the office with this key (OfficeFacts::Key): its address, deadline
 // and page rules from the office table; none for any other key.
 std::optional<OfficeTask> TaskOf(std::string_view key);
 

@@ -27,7 +27,7 @@ struct AppState {
   toolkit::ClickState TadekButton;
   toolkit::ClickState KwadratButton;
   toolkit::ClickState SupersamButton;
-  std::string SelectedCantor;                  // "tadek", "kwadrat", "supersam", or empty
+  std::string SelectedCantor;                  // an office's key, or empty
   base::Clock::time_point LastInvalidation{};  // kept by design: nothing sets or reads it
   std::atomic<bool> IsLoading{false};
   base::Clock::time_point IsLoadingStart{};

@@ -21,7 +21,8 @@ struct CurrencyFacts {
   toolkit::ClickState& (*Button)(AppState& s);  // its button's click tracker in the state
 };
 
-// EUR, USD and GBP: the order of the currency buttons and of the click polling.
+// The currencies, one row each: their order is that of the currency buttons and of the click
+// polling.
 extern const std::span<const CurrencyFacts> kCurrencies;
 
 // The background of the button of `currency`, a row of kCurrencies, while it is chosen: the

@@ -39,7 +39,8 @@ struct LanguageFacts {
   LanguageTexts Texts;
 };
 
-// EN, PL and DE: the order of the language buttons and of the click polling.
+// The languages, one row each: their order is that of the language buttons and of the click
+// polling.
 extern const std::span<const LanguageFacts> kLanguages;
 
 // The language with this code (byte for byte), or none.

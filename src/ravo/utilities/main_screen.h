@@ -1,4 +1,4 @@
-// The main screen: nine rows stacked from the top of the window.
+// The main screen: its rows stacked from the top of the window.
 #pragma once
 
 #include <vector>
@@ -9,14 +9,14 @@
 
 namespace ravo::utilities {
 
-// Language buttons, currency buttons, title, subtitle, a spacer line, the three office buttons
-// (loading bars while a fetch runs) and the rate panel. Of the state it changes only the
-// buttons' click trackers: each button registers its input area, against which the next
+// Language buttons, currency buttons, title, subtitle, a spacer line, a button for each office
+// of the office table (loading bars while a fetch runs) and the rate panel. Of the state it changes
+// only the buttons' click trackers: each button registers its input area, against which the next
 // frame's input is routed, consumes the clicks of this frame that the frame loop did not poll,
 // and drops the presses whose animation is over.
 void LayoutUI(toolkit::LayoutContext& ctx, const toolkit::UiTheme& theme, AppState& state);
 
-// The smallest window, in px at the metric `m`, in which the nine rows all show: as wide as the
+// The smallest window, in px at the metric `m`, in which all the rows show: as wide as the
 // widest row but the subtitle needs on one line, in any language, and as high as the rows need
 // at that width with a pair of rates in the panel, in the language that needs the most.
 toolkit::LayoutSize MinimumScreenSize(const toolkit::UiTheme& theme, const toolkit::Metric& m);
@@ -29,8 +29,9 @@ toolkit::Metric FittingMetric(const toolkit::UiTheme& theme, const toolkit::Metr
                               int width, int height);
 
 // The screen's buttons in reading order, as laid out: the order in which Tab moves the keyboard
-// focus (EN, PL, DE, EUR, USD, GBP, then the three offices). Lays the screen out for `state`, so
-// it is called as the program starts, with no fetch running and no click waiting.
+// focus (the languages, the currencies, then the offices, each in its table's order). Lays the
+// screen out for `state`, so it is called as the program starts, with no fetch running and no click
+// waiting.
 std::vector<toolkit::ClickState*> FocusOrder(const toolkit::UiTheme& theme, AppState& state);
 
 }  // namespace ravo::utilities

@@ -50,8 +50,8 @@ struct OfficeFacts {
   PageRules Page;
 };
 
-// Tadek, Kwadrat and SuperSam: the order of the office rows, of the click polling and of the
-// settings.
+// The offices, one row each: their order is that of the office rows, of the click polling and of
+// the settings.
 extern const std::span<const OfficeFacts> kOffices;
 
 // The office with this key (byte for byte), or none.

@@ -1,9 +1,9 @@
 // The offices' addresses: each office's rate page is fixed (office_table.h) but for its host,
-// which is a setting with a built-in placeholder default: RAVO_TADEK_HOST, RAVO_KWADRAT_HOST and
-// RAVO_SUPERSAM_HOST (a host name or address with an optional port), read from the environment,
-// then from the settings file (settings_file.h). Beside them RAVO_CA_FILE, read the same way,
-// names a file of extra certificate authorities (ca_file.h). The settings are read once, and
-// the same texts serve the fetch tasks and the rate panel.
+// which is a setting with a built-in placeholder default, the office's HostSetting (a host name
+// or address with an optional port), read from the environment, then from the settings file
+// (settings_file.h). Beside them RAVO_CA_FILE, read the same way, names a file of extra
+// certificate authorities (ca_file.h). The settings are read once, and the same texts serve the
+// fetch tasks and the rate panel.
 #pragma once
 
 #include <functional>
@@ -29,8 +29,7 @@ std::string BadHostText(std::string_view setting, std::string_view host);
 // a host[:port] for a host setting, a usable file for RAVO_CA_FILE (CaFileProblem).
 std::optional<std::string> BadSettingText(std::string_view name, std::string_view value);
 
-// The host settings' names for a text: "RAVO_TADEK_HOST, RAVO_KWADRAT_HOST and
-// RAVO_SUPERSAM_HOST".
+// The host settings' names for a text, in the office table's order: "A, B and C".
 std::string HostSettingNames();
 
 // Builds the addresses from the settings that `lookup` returns (empty or null: the default).

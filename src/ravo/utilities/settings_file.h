@@ -2,8 +2,8 @@
 // authorities for a program that is started without them in its environment, from a desktop
 // menu for one.
 //
-// The file holds NAME=VALUE lines with the settings' names (RAVO_TADEK_HOST, RAVO_KWADRAT_HOST,
-// RAVO_SUPERSAM_HOST, RAVO_CA_FILE), blank lines and comment lines whose first character
+// The file holds NAME=VALUE lines with the settings' names (each office's host setting and
+// RAVO_CA_FILE), blank lines and comment lines whose first character
 // other than blanks is '#'. Blanks (spaces and tabs) around the name, the '=' and the value are
 // dropped; a line may end in CR LF; a UTF-8 byte order mark at the start is skipped. The value
 // is taken as it stands, without quotes. An unknown name, a name given twice, an empty or bad
