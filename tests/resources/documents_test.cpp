@@ -14,8 +14,10 @@
 #include "ravo/main/command_line.h"
 #include "ravo/utilities/currencies.h"
 #include "ravo/utilities/languages.h"
+#include "ravo/utilities/main_screen.h"
 #include "ravo/utilities/office_buttons.h"
 #include "ravo/utilities/office_table.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -173,6 +175,35 @@ TEST(Documents, NameEveryOfficeCurrencyAndLanguageOfTheTables) {
     for (const std::string& fact : Behind(d.Text, d.What)) missing += "\n  " + fact;
     EXPECT_TRUE(missing.empty()) << d.Name << " is behind the tables:" << missing;
   }
+}
+
+// The drawing areas that the README gives for the screen are those that the layout needs: at a
+// desktop's dpi (96 dpi is 1 px per dp) and, for the smallest work area it supports, at the
+// smallest scale it lays the screen out at.
+TEST(Documents, TheReadmesDrawingAreasAreTheLayouts) {
+  const std::string readme = Slurp("README.md");
+  auto size = [](const toolkit::Metric& m) {
+    const toolkit::LayoutSize s = MinimumScreenSize(ravo::testing::AppTheme(), m);
+    return std::to_string(s.Width) + " × " + std::to_string(s.Height);
+  };
+  const std::regex atDpi(
+      R"(at\s+(\d+)\s+dpi(?:\s+it\s+needs\s+a\s+drawing\s+area\s+of)?\s+(\d+\s+×\s+\d+)\s+px)");
+  int stated = 0;
+  for (auto m = std::sregex_iterator(readme.begin(), readme.end(), atDpi);
+       m != std::sregex_iterator(); ++m, ++stated) {
+    const float scale = std::stof((*m)[1].str()) / 96;
+    EXPECT_EQ(std::regex_replace((*m)[2].str(), std::regex(R"(\s+)"), " "), size({scale, scale}))
+        << m->str();
+  }
+  EXPECT_GE(stated, 2) << "README.md names the drawing area at two dpi";
+  // The smallest scale: the one laid out with where nothing fits.
+  const float least = FittingMetric(ravo::testing::AppTheme(), {1, 1}, 0, 0).PxPerDp;
+  std::smatch smallest;
+  ASSERT_TRUE(std::regex_search(
+      readme, smallest,
+      std::regex(R"(smallest\s+supported\s+work\s+area\s+therefore\s+leaves\s+a\s+drawing\s+)"
+                 R"(area\s+of\s+(\d+\s+×\s+\d+)\s+px)")));
+  EXPECT_EQ(std::regex_replace(smallest[1].str(), std::regex(R"(\s+)"), " "), size({least, least}));
 }
 
 // The check itself finds a missing row and a wrong count.
