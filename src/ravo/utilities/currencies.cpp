@@ -8,9 +8,9 @@ namespace ravo::utilities {
 namespace {
 
 constexpr CurrencyFacts kRows[] = {
-    {"EUR", "EUR €", ClickTracker<&AppState::EurButton>},
-    {"USD", "USD $", ClickTracker<&AppState::UsdButton>},
-    {"GBP", "GBP £", ClickTracker<&AppState::GbpButton>},
+    {"EUR", "EUR €", "a euro", ClickTracker<&AppState::EurButton>},
+    {"USD", "USD $", "a US dollar", ClickTracker<&AppState::UsdButton>},
+    {"GBP", "GBP £", "a pound", ClickTracker<&AppState::GbpButton>},
 };
 
 }  // namespace

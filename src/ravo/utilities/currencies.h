@@ -18,6 +18,7 @@ struct AppState;
 struct CurrencyFacts {
   std::string_view Code;                        // what Currency holds while it is chosen
   std::string_view Label;                       // its button's text
+  std::string_view InWords;                     // one of it as the documents say it: "a euro"
   toolkit::ClickState& (*Button)(AppState& s);  // its button's click tracker in the state
 };
 

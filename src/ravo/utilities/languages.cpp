@@ -11,6 +11,7 @@ namespace {
 constexpr LanguageFacts kRows[] = {
     {
         .Code = "EN",
+        .NameInEnglish = "English",
         .Button = ClickTracker<&AppState::EnButton>,
         .PaintFlag = PaintEnglishFlag,
         .Texts =
@@ -28,6 +29,7 @@ constexpr LanguageFacts kRows[] = {
     },
     {
         .Code = "PL",
+        .NameInEnglish = "Polish",
         .Button = ClickTracker<&AppState::PlButton>,
         .PaintFlag = PaintPolishFlag,
         .Texts =
@@ -45,6 +47,7 @@ constexpr LanguageFacts kRows[] = {
     },
     {
         .Code = "DE",
+        .NameInEnglish = "German",
         .Button = ClickTracker<&AppState::DeButton>,
         .PaintFlag = PaintGermanFlag,
         .Texts =

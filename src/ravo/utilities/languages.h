@@ -33,6 +33,7 @@ struct LanguageTexts {
 
 struct LanguageFacts {
   std::string_view Code;                        // what Language holds; also its button's text
+  std::string_view NameInEnglish;               // as the documents, in English, name it
   toolkit::ClickState& (*Button)(AppState& s);  // its button's click tracker in the state
   // Paints its flag over its button, of w × h px at the origin, while it is the language.
   void (*PaintFlag)(toolkit::Ops& ops, int w, int h);
