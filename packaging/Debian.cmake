@@ -9,18 +9,14 @@ set(CPACK_PACKAGE_VENDOR "The Ravo authors")
 # Ravo has no mail domain of its own: the address lies under the reserved .invalid domain.
 set(CPACK_PACKAGE_CONTACT "The Ravo authors <authors@ravo.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "currency exchange rates of local exchange offices")
-# The long description; CPack puts the summary above it as the synopsis and indents each line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Ravo shows what three local currency exchange offices in Rzeszów and Stalowa
-Wola (Kantor Tadek, Kantor Kwadrat and Kantor SuperSam) pay and ask for a
-euro, a US dollar or a pound (EUR, USD, GBP), in Polish złoty, in a window in
-English, Polish or German (EN, PL, DE). It fetches an office's rate page when
-you click it and shows the buy and sell rate, or what went wrong.
-
-The command ravo-rates reads the same pages for scripts and terminals, as
-aligned text or as JSON, and marks the office that pays best. It watches the
-rates until they are good enough, keeps their history in an SQLite database
-and shows it as a table or draws it as a chart.")
+# The long description is written at build time from its template and the program's tables
+# (resources/package-description.in, into RAVO_DOCS_DIR), after this file is read: CPack reads
+# it as it makes the package, in the project file that it runs then. It puts the summary above
+# it as the synopsis and indents each line.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/ravo-package-time.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+     "file(READ \"${RAVO_DOCS_DIR}/package-description\" CPACK_DEBIAN_PACKAGE_DESCRIPTION)\n"
+     "string(STRIP \"\${CPACK_DEBIAN_PACKAGE_DESCRIPTION}\" CPACK_DEBIAN_PACKAGE_DESCRIPTION)\n")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -1,7 +1,9 @@
-// The documents that name the offices, currencies and languages by hand (the help, the man page,
-// the AppStream metainfo, the package description, the README and the example settings file)
-// checked against the tables: a row added to a table and missing from a document fails here,
-// and so does a count in the text ("three local currency exchange offices") that no longer holds.
+// The documents that name the offices, currencies and languages (the help, the manual pages, the
+// AppStream metainfo, the package description, the README and the example settings file),
+// checked against the tables: the build writes their lists from the tables (make_documents),
+// and what is still written by hand, their templates and the README's prose, is checked here. A
+// row missing from a document fails, and so does a count in the text ("three local currency
+// exchange offices") that no longer holds, and a README whose lists the build would write anew.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/documents.h"
 #include "ravo/main/command_line.h"
 #include "ravo/utilities/currencies.h"
 #include "ravo/utilities/languages.h"
@@ -23,40 +26,31 @@ namespace {
 
 using namespace ravo::utilities;
 
-std::string Slurp(const std::string& relative) {
-  std::ifstream in(std::string(RAVO_SOURCE_DIR) + "/" + relative, std::ios::binary);
+using ravo::documents::CountWord;
+using ravo::documents::OfficeName;
+using ravo::documents::ShortName;
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
 }
 
-// The office's name as the documents write it: its button's text before the places in brackets.
-std::string OfficeName(const OfficeFacts& office) {
-  const OfficeButton* button = OfficeButtonOf(office.Key);
-  if (button == nullptr) return std::string(office.Key);
-  const std::string label(button->Label);
-  return label.substr(0, label.find(" ("));
+// A file of the source tree, and one of the documents the build wrote.
+std::string Slurp(const std::string& relative) {
+  return ReadWhole(std::string(RAVO_SOURCE_DIR) + "/" + relative);
 }
-
-const char* const kCountWords[] = {"no",    "one",   "two",  "three", "four",   "five",  "six",
-                                   "seven", "eight", "nine", "ten",   "eleven", "twelve"};
-
-std::string CountWord(size_t n) {
-  return n < std::size(kCountWords) ? kCountWords[n] : std::to_string(n);
+std::string Written(const std::string& name) {
+  return ReadWhole(std::string(RAVO_DOCS_DIR) + "/" + name);
 }
 
 // Whether `word` states a count: a number word or digits.
 bool IsCount(const std::string& word) {
   if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos) return true;
-  for (const char* w : kCountWords)
-    if (word == w) return true;
+  for (size_t n = 0; n <= 12; ++n)
+    if (word == CountWord(n)) return true;
   return false;
-}
-
-// The office's short name, as lists of addresses write it: its name without "Kantor ".
-std::string ShortName(const OfficeFacts& office) {
-  const std::string name = OfficeName(office);
-  return name.starts_with("Kantor ") ? name.substr(7) : name;
 }
 
 // Escapes `text` for a regular expression.
@@ -66,8 +60,8 @@ std::string Literal(const std::string& text) {
 }
 
 // What a document must name, as bits. kAddresses: each office's page address by its short name,
-// "Kwadrat https://HOST/tabela.htm" or "Kwadrat's [page is fetched] from
-// `https://HOST/tabela.htm`".
+// "Kwadrat https://HOST/tabela.htm", "| Kwadrat | `https://HOST/tabela.htm` |" or "Kwadrat's
+// [page is fetched] from `https://HOST/tabela.htm`".
 constexpr unsigned kOfficeNames = 1, kCurrencyCodes = 2, kLanguageCodes = 4, kHostSettings = 8,
                    kAddresses = 16;
 
@@ -95,7 +89,7 @@ std::vector<std::string> Behind(const std::string& text, unsigned what) {
     if (what & kAddresses) {
       const std::string address = std::string(o.Scheme) + "://HOST" + std::string(o.Path);
       const std::regex listed(Literal(ShortName(o)) +
-                              R"((?:'s(?: page is fetched)? from)?[\s#]+`?)" + Literal(address) +
+                              R"((?:'s(?: page is fetched)? from)?[\s#|]+`?)" + Literal(address) +
                               R"([`,).\s])");
       if (!std::regex_search(text, listed)) behind.push_back(ShortName(o) + " " + address);
     }
@@ -148,10 +142,6 @@ TEST(Documents, NameEveryOfficeCurrencyAndLanguageOfTheTables) {
   const char* help[] = {"--help"};
   const std::optional<ravo::main::CommandLineAnswer> answer = ravo::main::AnswerCommandLine(help);
   ASSERT_TRUE(answer);
-  const std::string debian = Slurp("packaging/Debian.cmake");
-  const size_t from = debian.find("CPACK_DEBIAN_PACKAGE_DESCRIPTION");
-  ASSERT_NE(from, std::string::npos);
-  const std::string description = debian.substr(from, debian.find("\")", from) - from);
 
   const unsigned all = kOfficeNames | kCurrencyCodes | kLanguageCodes;
   const struct {
@@ -160,14 +150,12 @@ TEST(Documents, NameEveryOfficeCurrencyAndLanguageOfTheTables) {
     unsigned What;
   } documents[] = {
       {"ravo --help", answer->Out, kHostSettings},
-      {"resources/ravo.1", Slurp("resources/ravo.1"), all | kHostSettings},
-      {"resources/invalid.ravo.Ravo.metainfo.xml",
-       Slurp("resources/invalid.ravo.Ravo.metainfo.xml"), all},
-      {"the package description in packaging/Debian.cmake", description, all},
-      {"resources/ravo-rates.1", Slurp("resources/ravo-rates.1"), kCurrencyCodes | kHostSettings},
+      {"ravo.1", Written("ravo.1"), all | kHostSettings},
+      {"invalid.ravo.Ravo.metainfo.xml", Written("invalid.ravo.Ravo.metainfo.xml"), all},
+      {"the package description", Written("package-description"), all},
+      {"ravo-rates.1", Written("ravo-rates.1"), kOfficeNames | kCurrencyCodes | kHostSettings},
       {"README.md", Slurp("README.md"), all | kHostSettings | kAddresses},
-      {"resources/offices.conf.example", Slurp("resources/offices.conf.example"),
-       kHostSettings | kAddresses},
+      {"offices.conf.example", Written("offices.conf.example"), kHostSettings | kAddresses},
   };
   for (const auto& d : documents) {
     ASSERT_GT(d.Text.size(), 100u) << d.Name << " could not be read";
@@ -175,6 +163,16 @@ TEST(Documents, NameEveryOfficeCurrencyAndLanguageOfTheTables) {
     for (const std::string& fact : Behind(d.Text, d.What)) missing += "\n  " + fact;
     EXPECT_TRUE(missing.empty()) << d.Name << " is behind the tables:" << missing;
   }
+}
+
+// The README's lists are the ones the build writes from the tables.
+TEST(Documents, TheReadmesListsAreTheTables) {
+  const std::string readme = Slurp("README.md");
+  const base::Result<std::string> refreshed = ravo::documents::RefreshedReadme(readme);
+  ASSERT_TRUE(refreshed.Ok()) << refreshed.Error->Text;
+  EXPECT_TRUE(refreshed.Value == readme)
+      << "README.md's lists are behind the tables; write them with: cmake --build --preset "
+         "release --target ravo_readme";
 }
 
 // The drawing areas that the README gives for the screen are those that the layout needs: at a
@@ -204,6 +202,33 @@ TEST(Documents, TheReadmesDrawingAreasAreTheLayouts) {
       std::regex(R"(smallest\s+supported\s+work\s+area\s+therefore\s+leaves\s+a\s+drawing\s+)"
                  R"(area\s+of\s+(\d+\s+×\s+\d+)\s+px)")));
   EXPECT_EQ(std::regex_replace(smallest[1].str(), std::regex(R"(\s+)"), " "), size({least, least}));
+}
+
+// The writer of the documents' lists: placeholders filled and unknown ones refused, any other
+// '@' kept, paragraphs filled by characters, blocks replaced between their markers.
+TEST(Documents, TheWriterFillsPlaceholdersParagraphsAndBlocks) {
+  const base::Result<std::string> filled =
+      ravo::documents::FillTemplate("@OFFICE_COUNT@ at user@host, @ @x@ @@");
+  ASSERT_TRUE(filled.Ok()) << filled.Error->Text;
+  EXPECT_EQ(filled.Value, CountWord(kOffices.size()) + " at user@host, @ @x@ @@");
+  const base::Result<std::string> unknown = ravo::documents::FillTemplate("a @NO_SUCH@ b");
+  ASSERT_FALSE(unknown.Ok());
+  EXPECT_EQ(unknown.Error->Text, "unknown placeholder @NO_SUCH@");
+
+  EXPECT_EQ(ravo::documents::Reflowed("żółw żółw\nżółw  żółw\n\n\nb\n", 9),
+            "żółw żółw\nżółw żółw\n\nb\n");
+  EXPECT_EQ(ravo::documents::Reflowed("a longword b", 3), "a\nlongword\nb\n");
+
+  const std::string table = "<!-- begin office-pages x -->\nold\n<!-- end office-pages -->\n";
+  const base::Result<std::string> refreshed = ravo::documents::RefreshedReadme("# A\n" + table);
+  ASSERT_TRUE(refreshed.Ok()) << refreshed.Error->Text;
+  EXPECT_TRUE(refreshed.Value.starts_with("# A\n<!-- begin office-pages x -->\n\n| Office |"));
+  EXPECT_TRUE(refreshed.Value.ends_with("` |\n\n<!-- end office-pages -->\n"));
+  EXPECT_EQ(refreshed.Value.find("old"), std::string::npos);
+  EXPECT_EQ(ravo::documents::RefreshedReadme(refreshed.Value).Value, refreshed.Value);
+  EXPECT_FALSE(ravo::documents::RefreshedReadme("<!-- begin office-pages -->\nold\n").Ok());
+  EXPECT_FALSE(
+      ravo::documents::RefreshedReadme("<!-- begin nothing -->\n<!-- end nothing -->\n").Ok());
 }
 
 // The check itself finds a missing row and a wrong count.

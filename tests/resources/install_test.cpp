@@ -45,11 +45,12 @@ TEST_F(Installed, IconsForEverySizeOfTheIconTheme) {
 }
 
 TEST_F(Installed, CompletionAndSettingsExample) {
-  // The build writes the completion from its template and the program's tables.
+  // The build writes the completion and the example from their templates and the program's
+  // tables.
   EXPECT_EQ(devkit::ReadFile(Prefix + "/share/bash-completion/completions/ravo-rates"),
             devkit::ReadFile(RAVO_BUILD_DIR "/tools/ravo_rates/ravo-rates.bash"));
   EXPECT_EQ(devkit::ReadFile(Prefix + "/share/doc/ravo/offices.conf.example"),
-            devkit::ReadFile(RAVO_SOURCE_DIR "/resources/offices.conf.example"));
+            devkit::ReadFile(RAVO_BUILD_DIR "/resources/docs/offices.conf.example"));
 }
 
 TEST_F(Installed, TheLicenceIsMitEverywhere) {
