@@ -1,3 +1,15 @@
+// One HTTP exchange on libcurl: what transfer.h describes, in these sections (search for
+// "[SECTION]"):
+//
+//   Limits and the callbacks' checks  the bounds in time and bytes that every callback asks
+//   Headers and body                  status lines, framing (Content-Length, chunks, the close)
+//                                     and the body up to its cap
+//   Redirects                         what a redirect may not carry to its target
+//   Trusted roots                     the extra certificate authorities, read once as bytes
+//   Sockets                           the pool's sockets, and each hop judged by its address
+//   Progress and the TLS trace        the deadline between reads, close_notify, floods of
+//                                     frames without page bytes
+//   Public functions                  transfer.h's: a handle's options, its outcome, the next hop
 #include "ravo/fetching_data/transfer.h"
 
 #include <algorithm>
@@ -17,6 +29,8 @@
 
 namespace ravo::fetching_data {
 namespace {
+
+// [SECTION] Limits and the callbacks' checks
 
 // libcurl refuses to reuse a connection idle for more than this many whole seconds, that is for
 // kIdleLimit or longer, the moment the pool closes it.
@@ -47,6 +61,8 @@ bool PastItsTime(Transfer* t) {
     t->Stop = "deadline exceeded";
   return !t->Stop.empty();
 }
+
+// [SECTION] Headers and body
 
 bool IsFollowedRedirect(long code) {
   return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
@@ -152,6 +168,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// [SECTION] Redirects
+
 // Why the redirect to `next` may not be followed, or empty. A page read over TLS may not send the
 // client on to plain HTTP, where anyone on the path could change it; a user name or password in
 // the target goes only to the origin that sent it, never as an Authorization header to another.
@@ -164,6 +182,8 @@ std::string RedirectRefusal(const Transfer& t, CURLU* next) {
     return "redirect with a user name or password to another origin refused";
   return {};
 }
+
+// [SECTION] Trusted roots
 
 // What the caller set of the extra trusted roots: a file (SetExtraRootsFile, the RAVO_CA_FILE
 // setting) or bytes already read (SetExtraRoots).
@@ -204,6 +224,8 @@ const ExtraRootsBundle& ExtraRoots() {
   }();
   return bundle;
 }
+
+// [SECTION] Sockets
 
 // libcurl opens and closes the client's sockets through these, so the pool knows each one. A
 // connection's socket may be closed long after the transfer that opened it has ended, so the
@@ -252,6 +274,8 @@ int RequestGoesOut(void* user, char* peerIp, char* localIp, int, int localPort) 
   return CURL_PREREQFUNC_OK;
 }
 
+// [SECTION] Progress and the TLS trace
+
 // libcurl calls this between reads of a transfer; past the deadline it aborts the transfer.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return PastItsTime(static_cast<Transfer*>(user)) ? 1 : 0;
@@ -298,6 +322,8 @@ int OnTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
 }
 
 }  // namespace
+
+// [SECTION] Public functions
 
 void SetExtraRootsFile(std::string path) {
   ExtraRootsSetting().File = std::move(path);
