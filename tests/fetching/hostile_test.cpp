@@ -102,7 +102,7 @@ TEST(BrokenAnswers, FailToFetchWhenTheHeadersAreCutOrTheBodysLengthIsUnknowable)
       EXPECT_TRUE(got.Value.BuyRate.empty() && got.Value.SellRate.empty());
     }
     // The cut redirect is not followed.
-    EXPECT_EQ(server->Accepted.load(), 3);
+    EXPECT_EQ(server->Accepted.load(), static_cast<int>(kReaders.size()));
     StopRawServer(*server);
   }
 }

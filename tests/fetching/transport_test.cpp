@@ -179,7 +179,7 @@ TEST_F(ReaderCalls, ReadTheirPagesOverPlainHttpAndTlsSendingNoHeaderOfTheirOwn) 
     }
   }
   const auto seen = servers->Seen.Seen();
-  ASSERT_EQ(seen.size(), 6u);
+  ASSERT_EQ(seen.size(), 2 * kReaders.size()) << "a request from each reader to each server";
   for (const SeenRequest& req : seen) {
     EXPECT_EQ(req.Version, "HTTP/1.1");
     std::set<std::string> names;
