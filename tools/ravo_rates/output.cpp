@@ -1,12 +1,11 @@
 #include "output.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <optional>
 
-#include "base/redact.h"
 #include "base/terminal_text.h"
 #include "ravo/fetching_data/http_client.h"
+#include "reading_fields.h"
 #include "text_columns.h"
 #include "times.h"
 
@@ -67,45 +66,6 @@ std::string FailureText(const std::string& failure, bool colour) {
   return std::string(kFailureColour) + failure + std::string(kPlain);
 }
 
-nlohmann::ordered_json TextOrNull(bool present, const std::string& text) {
-  return present ? nlohmann::ordered_json(text) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json NumberOrNull(bool present, double value) {
-  return present ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json JsonObjectOf(const Assessed& a) {
-  const Reading& r = *a.Of;
-  const bool ok = r.Rates.Ok();
-  const bool numbers = a.Rates.has_value();
-  nlohmann::ordered_json o;
-  o["office"] = std::string(r.Office->Key);
-  o["currency"] = r.Currency;
-  o["url"] = base::RedactedUrl(r.Url);  // a password on the command line stays hidden
-  o["httpStatus"] =
-      r.HttpStatus != 0 ? nlohmann::ordered_json(r.HttpStatus) : nlohmann::ordered_json(nullptr);
-  o["buy"] = TextOrNull(ok, r.Rates.Value.BuyRate);
-  o["sell"] = TextOrNull(ok, r.Rates.Value.SellRate);
-  o["quotedPer"] = QuotedPer(*r.Office);
-  o["buyPerUnit"] = TextOrNull(numbers, numbers ? a.Rates->Texts.Buy : "");
-  o["sellPerUnit"] = TextOrNull(numbers, numbers ? a.Rates->Texts.Sell : "");
-  o["buyPerUnitValue"] = NumberOrNull(numbers, numbers ? a.Rates->Buy : 0);
-  o["sellPerUnitValue"] = NumberOrNull(numbers, numbers ? a.Rates->Sell : 0);
-  o["bestBuy"] = a.BestBuy;
-  o["bestSell"] = a.BestSell;
-  o["error"] = ok ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.Rates.Error->Text);
-  o["errorKind"] = a.Error ? nlohmann::ordered_json(std::string(NameOf(*a.Error)))
-                           : nlohmann::ordered_json(nullptr);
-  o["fetchedAt"] = Rfc3339(r.FetchedAt);
-  return o;
-}
-
-std::string Dumped(const nlohmann::ordered_json& doc, int indent) {
-  return base::JsonWithoutControls(
-      doc.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
-
 }  // namespace
 
 std::string ErrorStatusNote(int httpStatus) {
@@ -155,14 +115,23 @@ std::string TextOf(std::span<const Assessed> readings, bool colour) {
 }
 
 std::string JsonOf(std::span<const Assessed> readings, bool asArray) {
-  nlohmann::ordered_json doc = nlohmann::ordered_json::array();
-  for (const Assessed& a : readings) doc.push_back(JsonObjectOf(a));
-  if (!asArray) doc = doc.at(0);
-  return Dumped(doc, 2) + "\n";
+  std::string out;
+  if (!asArray) {
+    AppendJsonObject(out, ReadingRecordOf(readings[0]), kOfReading, 0);
+    return out + "\n";
+  }
+  out += '[';
+  for (size_t i = 0; i < readings.size(); ++i) {
+    out += i == 0 ? "\n  " : ",\n  ";
+    AppendJsonObject(out, ReadingRecordOf(readings[i]), kOfReading, 2);
+  }
+  return out + (readings.empty() ? "]\n" : "\n]\n");
 }
 
 std::string JsonLineOf(const Assessed& reading) {
-  return Dumped(JsonObjectOf(reading), -1) + "\n";
+  std::string out;
+  AppendJsonObject(out, ReadingRecordOf(reading), kOfReading);
+  return out + "\n";
 }
 
 std::string WatchLineOf(const Assessed& reading, bool marks, bool colour) {
