@@ -322,8 +322,8 @@ TEST(RavoRates, APageWithAnErrorStatusCountsForNothing) {
     EXPECT_EQ(o["buy"], "4.2600") << "the page is read as any other";
     EXPECT_TRUE(o["error"].is_null());
     EXPECT_TRUE(o["errorKind"].is_null());
-    EXPECT_EQ(o["bestBuy"], ok);
-    EXPECT_EQ(o["bestSell"], ok);
+    EXPECT_EQ(o["bestBuy"], false) << "one office is compared with none";
+    EXPECT_EQ(o["bestSell"], false);
 
     run = RavoRates({plain, "EUR", "--url", url, "--record"}, env);
     EXPECT_EQ(run.Status, ok ? 0 : 1) << run.Err;

@@ -1,7 +1,6 @@
 #include "history_output.h"
 
 #include "ravo/utilities/office_table.h"
-#include "ravo/utilities/rate_format.h"
 #include "reading_fields.h"
 #include "text_columns.h"
 #include "times.h"
@@ -58,7 +57,7 @@ const std::optional<PerUnit>& RatesOfRow(LastRates& last, const StoredRow& row) 
   office->Buy = row.Buy;
   office->Sell = row.Sell;
   office->QuotedPer = row.QuotedPer;
-  office->Rates = PerUnitOf({office->Buy, office->Sell}, row.QuotedPer == 100, last.Texts);
+  office->Rates = PerUnitOf({office->Buy, office->Sell}, row.QuotedPer);
   return office->Rates;
 }
 
@@ -72,6 +71,7 @@ std::string HistoryHead(HistoryFormat format) {
       return PaddedTo("time", kTimeWidth + 2) + PaddedTo("office", OfficeWidth() + 2) +
              PaddedTo("buy", kRateWidth + 2) + PaddedTo("sell", kRateWidth + 2) + "as quoted\n";
     case HistoryFormat::Plot:
+    case HistoryFormat::Summary:
       break;
   }
   return "";
@@ -80,7 +80,7 @@ std::string HistoryHead(HistoryFormat format) {
 void AppendHistoryRow(HistoryWriter& writer, std::string& out, const StoredRow& row) {
   const bool first = writer.Rows++ == 0;
   const std::optional<PerUnit>& rates = RatesOfRow(writer.Last, row);
-  const utilities::PerUnitRates* perUnit = rates ? &rates->Texts : nullptr;
+
   switch (writer.Format) {
     case HistoryFormat::Text: {
       AppendLocalDateTimeMicros(out, row.ReadAt);
@@ -89,8 +89,8 @@ void AppendHistoryRow(HistoryWriter& writer, std::string& out, const StoredRow& 
       AppendForTerminal(out, row.Office);
       const size_t officeWidth = WidthOf(std::string_view(out).substr(officeStart));
       out.append(officeWidth + 2 <= OfficeWidth() + 2 ? OfficeWidth() + 2 - officeWidth : 2, ' ');
-      AppendPadded(out, perUnit ? perUnit->Buy : "-", kRateWidth + 2);
-      AppendPadded(out, perUnit ? perUnit->Sell : "-", kRateWidth + 2);
+      AppendPadded(out, rates ? rates->BuyText : "-", kRateWidth + 2);
+      AppendPadded(out, rates ? rates->SellText : "-", kRateWidth + 2);
       AppendForTerminal(out, row.Buy);
       out += " / ";
       AppendForTerminal(out, row.Sell);
@@ -106,6 +106,7 @@ void AppendHistoryRow(HistoryWriter& writer, std::string& out, const StoredRow& 
       AppendCsvRow(out, KeptRecordOf(row, rates));
       return;
     case HistoryFormat::Plot:
+    case HistoryFormat::Summary:
       return;
   }
 }

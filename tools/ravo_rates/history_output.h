@@ -34,7 +34,6 @@ struct LastRates {
     std::optional<PerUnit> Rates;
   };
   std::vector<Office> Offices;
-  bool Texts = true;  // with the window's per-unit texts; without: the numbers alone
 };
 
 // The per-unit rates of a kept row (PerUnitOf), or none where its quotation is no rate;

@@ -1,11 +1,5 @@
 #include "rate_rule.h"
 
-#include <charconv>
-#include <limits>
-#include <string>
-
-#include "ravo/utilities/rate_format.h"
-
 namespace ravo::rates {
 namespace {
 
@@ -18,21 +12,6 @@ size_t LeadingDigits(std::string_view text) {
   size_t n = 0;
   while (n < text.size() && IsDigit(text[n])) ++n;
   return n;
-}
-
-// `text` with its decimal point moved two places to the left, for ParseDecimal: "426.37" becomes
-// "426.37e-2", "4.2637e2" becomes "4.2637e0". None when the exponent is beyond a long long.
-std::optional<std::string> HundredthOf(std::string_view text) {
-  const size_t e = text.find_first_of("eE");
-  if (e == std::string_view::npos) return std::string(text) + "e-2";
-  std::string_view digits = text.substr(e + 1);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  long long exponent = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
-  if (ec != std::errc() || end != digits.data() + digits.size() ||
-      exponent < std::numeric_limits<long long>::min() + 2)
-    return std::nullopt;
-  return std::string(text.substr(0, e)) + "e" + std::to_string(exponent - 2);
 }
 
 }  // namespace
@@ -52,21 +31,19 @@ bool IsRateText(std::string_view quoted) {
   return nonZero;
 }
 
-std::optional<double> RatePerUnit(std::string_view quoted, bool quotedPer100) {
-  if (!IsRateText(quoted)) return std::nullopt;
-  return PerUnitValue(quoted, quotedPer100);
+bool IsQuotedPer(long long units) {
+  for (long long p = 1; p <= kMaxQuotedPer; p *= 10)
+    if (units == p) return true;
+  return false;
 }
 
-std::optional<double> PerUnitValue(std::string_view quoted, bool quotedPer100) {
-  std::string text(quoted);
-  const size_t comma = text.find(',');
-  if (comma != std::string::npos) text[comma] = '.';
-  if (!quotedPer100) return utilities::ParseDecimal(text);
-  const std::optional<double> whole = utilities::ParseDecimal(text);
-  if (!whole) return std::nullopt;
-  if (const std::optional<std::string> shifted = HundredthOf(text))
-    if (const std::optional<double> exact = utilities::ParseDecimal(*shifted)) return exact;
-  return *whole / 100;
+std::optional<Decimal> RatePerUnit(std::string_view quoted, int quotedPer) {
+  if (!IsRateText(quoted) || !IsQuotedPer(quotedPer)) return std::nullopt;
+  const std::optional<Decimal> value = DecimalOf(quoted);
+  if (!value) return std::nullopt;
+  int places = 0;
+  for (int p = quotedPer; p > 1; p /= 10) ++places;
+  return Shifted(*value, places);
 }
 
 }  // namespace ravo::rates

@@ -1,8 +1,6 @@
 #include "reading_fields.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -25,14 +23,17 @@ FieldValue Text(std::string_view text) {
 FieldValue TextIf(bool present, std::string_view text) {
   return present ? Text(text) : Null();
 }
-FieldValue Number(double value) {
-  return std::isfinite(value) ? FieldValue{Type::Number, {}, value} : Null();
+FieldValue Number(const Decimal& value) {
+  return {Type::Number, {}, value};
+}
+FieldValue NumberIf(const std::optional<Decimal>& value) {
+  return value ? Number(*value) : Null();
 }
 FieldValue Whole(int64_t value) {
-  return {Type::Whole, {}, 0, value};
+  return {Type::Whole, {}, {}, value};
 }
 FieldValue Flag(bool value) {
-  return {Type::Flag, {}, 0, 0, value};
+  return {Type::Flag, {}, {}, 0, value};
 }
 
 constexpr unsigned kBoth = kOfReading | kOfKept;
@@ -47,9 +48,9 @@ constexpr ReadingField kFields[] = {
     {"sell", kBoth, "sell", [](const ReadingRecord& r) { return TextIf(r.Answered, r.Sell); }},
     {"quotedPer", kBoth, "quotedPer", [](const ReadingRecord& r) { return Whole(r.QuotedPer); }},
     {"buyPerUnit", kBoth, "",
-     [](const ReadingRecord& r) { return r.Rates ? Text(r.Rates->Texts.Buy) : Null(); }},
+     [](const ReadingRecord& r) { return r.Rates ? Text(r.Rates->BuyText) : Null(); }},
     {"sellPerUnit", kBoth, "",
-     [](const ReadingRecord& r) { return r.Rates ? Text(r.Rates->Texts.Sell) : Null(); }},
+     [](const ReadingRecord& r) { return r.Rates ? Text(r.Rates->SellText) : Null(); }},
     // The CSV's per-unit columns are the exact numbers.
     {"buyPerUnitValue", kBoth, "buyPerUnit",
      [](const ReadingRecord& r) { return r.Rates ? Number(r.Rates->Buy) : Null(); }},
@@ -57,13 +58,19 @@ constexpr ReadingField kFields[] = {
      [](const ReadingRecord& r) { return r.Rates ? Number(r.Rates->Sell) : Null(); }},
     {"bestBuy", kOfReading, "", [](const ReadingRecord& r) { return Flag(r.BestBuy); }},
     {"bestSell", kOfReading, "", [](const ReadingRecord& r) { return Flag(r.BestSell); }},
+    {"amount", kOfReading, "",
+     [](const ReadingRecord& r) { return TextIf(!r.Amount.empty(), r.Amount); }},
+    {"amountAtBuy", kOfReading, "",
+     [](const ReadingRecord& r) { return r.Exchanged ? NumberIf(r.Exchanged->AtBuy) : Null(); }},
+    {"amountAtSell", kOfReading, "",
+     [](const ReadingRecord& r) { return r.Exchanged ? NumberIf(r.Exchanged->AtSell) : Null(); }},
     {"error", kOfReading, "",
      [](const ReadingRecord& r) { return r.Error ? Text(*r.Error) : Null(); }},
     {"errorKind", kOfReading, "",
      [](const ReadingRecord& r) { return r.Kind ? Text(NameOf(*r.Kind)) : Null(); }},
     {"fetchedAt", kBoth, "fetchedAt",
      [](const ReadingRecord& r) {
-       return FieldValue{Type::Time, {}, 0, r.FetchedAt};
+       return FieldValue{Type::Time, {}, {}, r.FetchedAt};
      }},
 };
 
@@ -81,11 +88,9 @@ const std::vector<const ReadingField*>& CsvColumns() {
   return columns;
 }
 
-// A finite number in its shortest text: "4.25", not "4.250000".
-void AppendNumber(std::string& out, double value) {
-  char text[64];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  out.append(text, ec == std::errc() ? end : text);
+// An exact number with the digits it has: "4.25", "3.9765".
+void AppendNumber(std::string& out, const Decimal& value) {
+  out += TextOf(value, 0);
 }
 
 void AppendJsonValue(std::string& out, const FieldValue& v) {
@@ -117,7 +122,7 @@ void AppendJsonValue(std::string& out, const FieldValue& v) {
 
 const std::span<const ReadingField> kReadingFields(kFields);
 
-ReadingRecord ReadingRecordOf(const Assessed& a) {
+ReadingRecord ReadingRecordOf(const Assessed& a, const std::optional<Amount>& amount) {
   const Reading& r = *a.Of;
   ReadingRecord record;
   record.Office = r.Office->Key;
@@ -131,7 +136,9 @@ ReadingRecord ReadingRecordOf(const Assessed& a) {
   } else {
     record.Error = r.Rates.Error->Text;
   }
-  record.QuotedPer = QuotedPer(*r.Office);
+  record.QuotedPer = r.QuotedPer;
+  if (amount) record.Amount = AmountText(*amount, r.Currency);
+  record.Exchanged = a.Exchanged ? &*a.Exchanged : nullptr;
   record.Rates = a.Rates ? &*a.Rates : nullptr;
   record.BestBuy = a.BestBuy;
   record.BestSell = a.BestSell;

@@ -24,19 +24,21 @@ struct ReadingRecord {
   int QuotedPer = 1;
   const PerUnit* Rates = nullptr;  // none when it failed or its quotation is no rate
   bool BestBuy = false, BestSell = false;
+  std::string Amount;                   // with --amount: "500 EUR"; else empty
+  const Exchange* Exchanged = nullptr;  // what it comes to, where there are rates
   std::optional<std::string_view> Error;
   std::optional<ErrorKind> Kind;
   int64_t FetchedAt = 0;  // microseconds since 1970-01-01 UTC
 };
 
-ReadingRecord ReadingRecordOf(const Assessed& a);
+ReadingRecord ReadingRecordOf(const Assessed& a, const std::optional<Amount>& amount);
 
 // A field's value, as each format writes it.
 struct FieldValue {
   enum class Type { Null, Text, Number, Whole, Flag, Time };
   Type Is = Type::Null;
   std::string_view Text;  // Text
-  double Number = 0;      // Number
+  Decimal Number{};       // Number: exact, written with the digits it has
   int64_t Whole = 0;      // Whole; Time: microseconds since 1970-01-01 UTC
   bool Flag = false;      // Flag
 };
