@@ -78,6 +78,7 @@ WatchState NewWatchState(std::span<const utilities::OfficeFacts* const> offices,
   s.MetSell.assign(slots, false);
   s.BestBuy.resize(currencies.size());
   s.BestSell.resize(currencies.size());
+  s.Complete.assign(currencies.size(), false);
   return s;
 }
 
@@ -112,15 +113,20 @@ WatchStep Arrive(WatchState& state, size_t office, std::vector<Reading> readings
     if (slotOf[i] / currencies == office && changed[slotOf[i]]) step.Changed.push_back(i);
 
   for (size_t c = 0; c < currencies; ++c) {
+    // Until every office has been read once, the marks tell the best; from then on, a change.
+    bool everyOffice = true;
+    for (size_t o = 0; o < state.Offices.size(); ++o)
+      everyOffice = everyOffice && state.Latest[o * currencies + c].has_value();
+    const bool announce = everyOffice && state.Complete[c];
     for (const Side side : {Side::Buy, Side::Sell}) {
       std::optional<Decimal> rate;
       std::vector<std::string> now = BestOf(step.Latest, state.Currencies[c], side, rate);
       std::vector<std::string>& before = (side == Side::Buy ? state.BestBuy : state.BestSell)[c];
       if (now.empty() || now == before) continue;
-      // The first best of a watch is in its first lines' marks; only a change is told.
-      if (!before.empty()) step.Best.push_back({state.Currencies[c], side, now, before, *rate});
+      if (announce) step.Best.push_back({state.Currencies[c], side, now, before, *rate});
       before = std::move(now);
     }
+    if (everyOffice) state.Complete[c] = true;
   }
 
   std::vector<Assessed> arrived;

@@ -69,6 +69,8 @@ struct WatchState {
   std::vector<bool> MetBuy, MetSell;
   // Per currency: the offices that were best when the watch last said so.
   std::vector<std::vector<std::string>> BestBuy, BestSell;
+  // Per currency: every office had been read when the best was last looked at.
+  std::vector<bool> Complete;
 };
 
 WatchState NewWatchState(std::span<const utilities::OfficeFacts* const> offices,
