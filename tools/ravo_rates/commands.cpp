@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "base/ascii.h"
 #include "chart_module.h"
@@ -94,15 +95,47 @@ int Plot(const Command& command, HistoryDb* history) {
 int Summarize(const Command& command, HistoryDb* history, const std::string& path) {
   SummaryBuilder builder;
   if (history) {
-    const base::Result<void> read =
-        ForEachStored(*history, QueryOf(command), [&](const StoredRow& row) {
-          AddRow(builder, row);
-          return true;
-        });
-    if (!read.Ok()) {
-      Complain(read.Error->Text);
+    const HistoryQuery query = QueryOf(command);
+    const base::Result<std::optional<std::pair<int64_t, int64_t>>> span =
+        StoredSpan(*history, query);
+    if (!span.Ok()) {
+      Complain(span.Error->Text);
       return 1;
     }
+    // The span's later half is read at the same time on a connection of its own (the history
+    // is in WAL mode: readers do not wait for each other), then taken after the earlier one.
+    HistoryQuery earlier = query, later = query;
+    std::optional<HistoryDb> second;
+    if (span.Value && span.Value->second > span.Value->first) {
+      base::Result<std::optional<HistoryDb>> opened = OpenHistoryToRead(path);
+      if (opened.Ok() && opened.Value) {
+        second = std::move(opened.Value);
+        earlier.Before = later.Since =
+            span.Value->first + (span.Value->second - span.Value->first) / 2;
+      }
+    }
+    SummaryBuilder laterPart;
+    base::Result<void> laterRead;
+    std::thread reader;
+    if (second)
+      reader = std::thread([&] {
+        laterRead = ForEachStored(*second, later, [&](const StoredRow& row) {
+          AddRow(laterPart, row);
+          return true;
+        });
+      });
+    const base::Result<void> read = ForEachStored(*history, earlier, [&](const StoredRow& row) {
+      AddRow(builder, row);
+      return true;
+    });
+    if (reader.joinable()) reader.join();
+    for (const base::Result<void>* r :
+         {&read, static_cast<const base::Result<void>*>(&laterRead)}) {
+      if (r->Ok()) continue;
+      Complain(r->Error->Text);
+      return 1;
+    }
+    Merge(builder, laterPart);
   }
   const int64_t now = MicrosOf(Clock::now());
   const std::vector<OfficeSummary> offices = Finish(builder, now);

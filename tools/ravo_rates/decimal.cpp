@@ -1,6 +1,7 @@
 #include "decimal.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace ravo::rates {
@@ -8,10 +9,21 @@ namespace {
 
 constexpr int kMaxDigits = 30;
 
-constexpr __int128 PowerOfTen(int n) {
+constexpr __int128 PowerOfTenLoop(int n) {
   __int128 p = 1;
   for (int i = 0; i < n; ++i) p *= 10;
   return p;
+}
+
+// 10^0 to 10^38, looked up: comparing at one scale is done for every reading of a history.
+constexpr auto kPowers = [] {
+  std::array<__int128, 39> p{};
+  for (int i = 0; i < 39; ++i) p[static_cast<size_t>(i)] = PowerOfTenLoop(i);
+  return p;
+}();
+
+constexpr __int128 PowerOfTen(int n) {
+  return kPowers[static_cast<size_t>(n)];
 }
 
 // 10^30: every value's digits stay below it.

@@ -41,11 +41,18 @@ void AddRow(SummaryBuilder& b, const StoredRow& row) {
     b.Quoted.emplace_back();
   }
   SummaryBuilder::Last& last = b.Quoted[at];
-  if (last.Buy != row.Buy || last.Sell != row.Sell || last.QuotedPer != row.QuotedPer) {
-    last.Buy = row.Buy;
-    last.Sell = row.Sell;
+  // Each side worked out again only when its quotation changed.
+  if (last.QuotedPer != row.QuotedPer) {
     last.QuotedPer = row.QuotedPer;
+    last.Buy.clear();
+    last.Sell.clear();
+  }
+  if (last.Buy.empty() || last.Buy != row.Buy) {
+    last.Buy = row.Buy;
     last.BuyRate = RatePerUnit(row.Buy, row.QuotedPer);
+  }
+  if (last.Sell.empty() || last.Sell != row.Sell) {
+    last.Sell = row.Sell;
     last.SellRate = RatePerUnit(row.Sell, row.QuotedPer);
   }
   if (!last.BuyRate || !last.SellRate) return;
@@ -55,6 +62,30 @@ void AddRow(SummaryBuilder& b, const StoredRow& row) {
   o.LatestAt = row.ReadAt;
   Take(o.Buy, *last.BuyRate, first);
   Take(o.Sell, *last.SellRate, first);
+}
+
+void Merge(SummaryBuilder& b, const SummaryBuilder& later) {
+  for (const OfficeSummary& l : later.Offices) {
+    if (l.Readings == 0) continue;
+    auto o = std::find_if(b.Offices.begin(), b.Offices.end(),
+                          [&](const OfficeSummary& x) { return x.Office == l.Office; });
+    if (o == b.Offices.end() || o->Readings == 0) {
+      if (o == b.Offices.end()) {
+        b.Offices.push_back(l);
+        b.Quoted.emplace_back();
+      } else {
+        *o = l;
+      }
+      continue;
+    }
+    o->Readings += l.Readings;
+    o->LatestAt = l.LatestAt;
+    for (auto [side, next] : {std::pair{&o->Buy, &l.Buy}, std::pair{&o->Sell, &l.Sell}}) {
+      side->Latest = next->Latest;
+      if (next->Low < side->Low) side->Low = next->Low;
+      if (next->High > side->High) side->High = next->High;
+    }
+  }
 }
 
 std::vector<OfficeSummary> Finish(SummaryBuilder& b, int64_t nowMicros) {

@@ -49,6 +49,9 @@ struct SummaryBuilder {
 };
 void AddRow(SummaryBuilder& b, const StoredRow& row);
 
+// Takes the offices of `later`, built from the readings after every one of `b`'s.
+void Merge(SummaryBuilder& b, const SummaryBuilder& later);
+
 // The offices in the table's order (then any other), marked stale against `now` and best among
 // those that are not.
 std::vector<OfficeSummary> Finish(SummaryBuilder& b, int64_t nowMicros);
