@@ -18,7 +18,7 @@ namespace ravo::rates {
 
 // How often the recording timer keeps a reading (the package's ravo-rates-record.timer); a
 // reading older than twice this is stale.
-inline constexpr std::chrono::minutes kRecordEvery{5};
+inline constexpr std::chrono::minutes kRecordEvery{RAVO_RECORD_MINUTES};
 inline constexpr int64_t kStaleAfterMicros =
     std::chrono::duration_cast<std::chrono::microseconds>(2 * kRecordEvery).count();
 
