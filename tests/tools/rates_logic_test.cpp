@@ -429,7 +429,6 @@ TEST(CommandLine, CommandsTheirOptionsAndTheirErrors) {
        "--amount 500USD is not an amount such as 500, or 2000PLN in zloty"},
       {{"all", "EUR", "--amount", "-5"},
        "--amount -5 is not an amount such as 500, or 2000PLN in zloty"},
-      {{"all", "EUR", "--record", "--kept"}, "choose one of --record and --kept"},
       {{"record", "EUR"}, "record takes no currency and no option: it reads RAVO_RECORD"},
       {{"watch", "EUR", "--every", "5x"}, "--every 5x is not a duration such as 90s, 5m or 1h"},
       {{"watch", "EUR", "--every", "5m", "--every", "6m"}, "--every is given twice"},

@@ -41,7 +41,8 @@ TEST(RavoRates, OneOfficeItsFailureUsageHelpAndVersion) {
   const std::string url = BaseUrl(*supersam) + "/";
   const std::string tadekUrl = BaseUrl(*tadek) + "/";
   const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
-  const std::string usage = "\nusage: ravo-rates [--json] [--record] OFFICE CURRENCY [--url URL]\n";
+  const std::string usage =
+      "\nusage: ravo-rates [--json] [--record] [--amount AMOUNT] OFFICE CURRENCIES [--url URL]\n";
 
   const struct {
     std::vector<std::string> Args;
@@ -84,8 +85,14 @@ TEST(RavoRates, OneOfficeItsFailureUsageHelpAndVersion) {
        2,
        "",
        "ravo-rates: --url: parse \"http://[::1/\": "},
-      {{"--help"}, 0, "usage: ravo-rates [--json] [--record] OFFICE CURRENCY [--url URL]\n", ""},
-      {{"-h"}, 0, "usage: ravo-rates [--json] [--record] OFFICE CURRENCY [--url URL]\n", ""},
+      {{"--help"},
+       0,
+       "usage: ravo-rates [--json] [--record] [--amount AMOUNT] OFFICE CURRENCIES [--url URL]\n",
+       ""},
+      {{"-h"},
+       0,
+       "usage: ravo-rates [--json] [--record] [--amount AMOUNT] OFFICE CURRENCIES [--url URL]\n",
+       ""},
       {{"--version"}, 0, "ravo-rates " RAVO_VERSION "\n", ""},
       {{"-V"}, 0, "ravo-rates " RAVO_VERSION "\n", ""},
   };

@@ -32,7 +32,6 @@ constexpr OptionRule kOptions[] = {
     {"--json", "", OneOfficeCommand | AllCommand | WatchCommand | HistoryCommand,
      "goes only with reading an office, all, watch and history"},
     {"--record", "", OneOfficeCommand | AllCommand, "goes only with reading an office or all"},
-    {"--kept", "", OneOfficeCommand | AllCommand, "goes only with reading an office or all"},
     {"--amount", "an amount", OneOfficeCommand | AllCommand | WatchCommand,
      "goes only with reading an office, all and watch"},
     {"--url", "an address", OneOfficeCommand, "reads one office"},
@@ -241,8 +240,6 @@ base::Result<Command> ParseCommandLine(std::span<const std::string> args, Clock:
       ++formats;
     } else if (rule->Name == "--record") {
       c.Record = true;
-    } else if (rule->Name == "--kept") {
-      c.Kept = true;
     } else if (rule->Name == "--amount") {
       c.Exchanged = AmountOf(value, c.Currencies);
       if (!c.Exchanged)
@@ -295,8 +292,6 @@ base::Result<Command> ParseCommandLine(std::span<const std::string> args, Clock:
     }
   }
   if (formats > 1) return {{}, Usage("choose one of --json, --csv, --plot and --summary")};
-  if (c.Record && c.Kept) return {{}, Usage("choose one of --record and --kept")};
-  if (c.Kept && c.Url) return {{}, Usage("--kept reads the history, not an address")};
   if (c.Repeat && !c.BuyAbove && !c.SellBelow)
     return {{}, Usage("--repeat goes with --buy-above or --sell-below")};
   if (c.Notify && !c.BuyAbove && !c.SellBelow)
@@ -316,12 +311,14 @@ base::Result<Command> ParseCommandLine(std::span<const std::string> args, Clock:
 }
 
 std::string UsageText() {
-  return "usage: ravo-rates [--json] [--record] OFFICE CURRENCY [--url URL]\n"
-         "       ravo-rates [--json] [--record] all CURRENCY\n"
-         "       ravo-rates watch CURRENCY [--office OFFICE]... [--every DURATION]\n"
-         "                  [--buy-above RATE] [--sell-below RATE] [--json]\n"
+  return "usage: ravo-rates [--json] [--record] [--amount AMOUNT] OFFICE CURRENCIES [--url URL]\n"
+         "       ravo-rates [--json] [--record] [--amount AMOUNT] all CURRENCIES\n"
+         "       ravo-rates watch CURRENCIES [--office OFFICE]... [--every DURATION]\n"
+         "                  [--buy-above RATE] [--sell-below RATE] [--repeat] [--notify]\n"
+         "                  [--amount AMOUNT] [--json]\n"
          "       ravo-rates history CURRENCY [--office OFFICE]... [--since WHEN]\n"
-         "                  [--json | --csv | --plot FILE.png | --plot FILE.svg]\n"
+         "                  [--summary | --json | --csv | --plot FILE.png | --plot FILE.svg]\n"
+         "       ravo-rates record\n"
          "       ravo-rates -h | --help | -V | --version\n";
 }
 
@@ -331,8 +328,8 @@ std::string HelpText() {
   for (const OfficeFacts& o : utilities::kOffices) settings.emplace_back(o.HostSetting);
   const std::vector<std::string> per100 = OfficeKeys(true);
   std::string quotation =
-      "The rates are written in zloty per unit, as Ravo shows them, with the "
-      "office's own\nquotation after them";
+      "The rates are written in zloty per unit with every decimal the quotation has and at\n"
+      "least three, with the office's own quotation after them";
   if (!per100.empty())
     quotation += " (" + Listed(per100, "and") + (per100.size() == 1 ? " quotes" : " quote") +
                  " per 100 units)";
@@ -343,14 +340,17 @@ std::string HelpText() {
          "  OFFICE             " +
          Listed(OfficeKeys(), "or") +
          "; all reads every office at the same time\n"
-         "  CURRENCY           the currency code, e.g. " +
+         "  CURRENCIES         a currency code, e.g. " +
          Listed(currencies, "or") +
-         ", in any letter case\n"
+         ", in any letter case, or several\n"
+         "                     with commas between them (EUR,USD): each page is read once\n"
          "  --url URL          read this http or https address instead of the office's own\n"
          "                     (one office only)\n"
          "  --json             write JSON: one object per office, an array for all, one line\n"
          "                     per office for watch\n"
          "  --record           keep the readings in the history, as watch does\n"
+         "  --amount AMOUNT    what AMOUNT units (500) come to in zloty at each office, or\n"
+         "                     how many units AMOUNT zloty (2000PLN) buy, exactly\n"
          "  -h, --help         show this help\n"
          "  -V, --version      show the version\n"
          "\n"
@@ -361,6 +361,8 @@ std::string HelpText() {
          "                     unless every office read is on this machine\n"
          "  --buy-above RATE   end with status 0 once an office buys above RATE per unit\n"
          "  --sell-below RATE  end with status 0 once an office sells below RATE per unit\n"
+         "  --repeat           go on instead, and tell each new crossing of the threshold\n"
+         "  --notify           tell it on the desktop too (a notification)\n"
          "\n"
          "history writes the readings kept in $XDG_DATA_HOME/ravo/history.sqlite3\n"
          "(~/.local/share/ravo/history.sqlite3), oldest first:\n"
@@ -370,6 +372,12 @@ std::string HelpText() {
          "                     everything kept\n"
          "  --csv              write CSV\n"
          "  --plot FILE        draw buy and sell per unit over time into FILE.png or FILE.svg\n"
+         "  --summary          per office the latest rates and their age, the change since\n"
+         "                     WHEN, the lowest and highest, the spread and the best now\n"
+         "\n"
+         "record keeps one reading of every office for the currencies of\n"
+         "RAVO_RECORD_CURRENCIES (the settings file; every currency without it), as the\n"
+         "package's timer does: systemctl --user enable --now ravo-rates-record.timer\n"
          "\n" +
          quotation +
          ".\n"

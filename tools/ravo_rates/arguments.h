@@ -1,8 +1,8 @@
 // The command line of ravo-rates, read into one record, and its usage and help texts. The
 // offices it names come from the office table.
 //
-//   ravo-rates [--json] [--record | --kept] [--amount AMOUNT] OFFICE CURRENCIES [--url URL]
-//   ravo-rates [--json] [--record | --kept] [--amount AMOUNT] all CURRENCIES
+//   ravo-rates [--json] [--record] [--amount AMOUNT] OFFICE CURRENCIES [--url URL]
+//   ravo-rates [--json] [--record] [--amount AMOUNT] all CURRENCIES
 //   ravo-rates watch CURRENCIES [--office OFFICE]... [--every DURATION] [--amount AMOUNT]
 //              [--buy-above RATE] [--sell-below RATE] [--notify] [--repeat] [--json]
 //   ravo-rates history CURRENCY [--office OFFICE]... [--since WHEN]
@@ -47,7 +47,6 @@ struct Command {
   std::optional<std::string> Url;
   bool Json = false;
   bool Record = false;
-  bool Kept = false;  // the latest kept readings instead of the offices' pages
   std::optional<Amount> Exchanged;
   // watch
   std::chrono::milliseconds Every = kDefaultEvery;

@@ -14,6 +14,7 @@
 #endif
 
 #include "base/clip.h"
+#include "rate_rule.h"
 
 namespace ravo::rates {
 namespace {
@@ -441,8 +442,7 @@ base::Result<void> ForEachStored(HistoryDb& history, const HistoryQuery& query,
     row.Buy = TextAt(s.get(), 2);
     row.Sell = TextAt(s.get(), 3);
     const int64_t per = sqlite3_column_int64(s.get(), 4);
-    if (per != 1 && per != 100)
-      return notKept("its quotation is per " + std::to_string(per) + " units");
+    if (!IsQuotedPer(per)) return notKept("its quotation is per " + std::to_string(per) + " units");
     row.QuotedPer = static_cast<int>(per);
     if (row.ReadAt < kEarliestMicros || row.ReadAt > kLatestMicros)
       return notKept("its time (" + std::to_string(row.ReadAt) +
