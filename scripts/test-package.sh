@@ -44,6 +44,14 @@ done
 for page in ravo ravo-rates; do
   [ -f "/usr/share/man/man1/$page.1.gz" ] || fail "no manual page for $page"
 done
+# The recording timer and its service, as systemd reads the installed units.
+for unit in ravo-rates-record.timer ravo-rates-record.service; do
+  [ -f "/usr/lib/systemd/user/$unit" ] || fail "no user unit $unit"
+done
+verified=$(XDG_RUNTIME_DIR="$(mktemp -d)" systemd-analyze verify --user --man=no \
+  /usr/lib/systemd/user/ravo-rates-record.timer /usr/lib/systemd/user/ravo-rates-record.service 2>&1) ||
+  fail "systemd-analyze verify failed: $verified"
+[ -z "$verified" ] || fail "systemd-analyze verify: $verified"
 example=/usr/share/doc/ravo/offices.conf.example
 [ -f "$example" ] || fail "no settings example at $example"
 offered=$(bash --norc --noprofile -c 'source /usr/share/bash-completion/completions/ravo-rates &&
