@@ -1,11 +1,12 @@
 // The history of ravo-rates:
 //   - keeping one reading of every office (one transaction, committed to the disk, as a watch
 //     does), in a history that already holds a year of readings: the time per reading;
-//   - the real program showing (`history EUR` as text, JSON and CSV) and drawing (`--plot` PNG
-//     and SVG) one currency of a history of 1,000,008 readings: the offices of the table times
-//     the currencies of the table, every five minutes for about a year, from process start to
-//     its end, its output thrown away. Each office's rates move on a random walk at every
-//     reading (the worst case: a real office changes its rates a few times a day), or, with
+//   - the real program showing (`history EUR` as text, JSON and CSV, and its `--summary`) and
+//     drawing (`--plot` PNG and SVG) one currency of a history of 1,000,008 readings: the offices
+//     of the table times the currencies of the table, every five minutes for about a year, from
+//     process start to its end, its output thrown away. Each office's rates move on a random walk
+//     at every reading (the worst case: a real office changes its rates a few times a day), or,
+//     with
 //     --hourly, about once an hour.
 // The year of readings is made once, in this benchmark's build folder, and used again.
 //
@@ -169,6 +170,10 @@ void BmHistoryPlotPng(benchmark::State& state) {
 void BmHistoryPlotSvg(benchmark::State& state) {
   RunRavoRates(state, {"--plot", "OUT/chart.svg"});
 }
+// Is now a good time: every office's latest, change, lows and highs over the whole year.
+void BmHistorySummary(benchmark::State& state) {
+  RunRavoRates(state, {"--summary"});
+}
 void BmHistoryOneOfficeSinceAWeek(benchmark::State& state) {
   RunRavoRates(
       state, {"--office", std::string(ravo::utilities::kOffices[0].Key), "--since", "2026-01-15"});
@@ -178,6 +183,7 @@ BENCHMARK(BmHistoryJson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BmHistoryCsv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BmHistoryPlotPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BmHistoryPlotSvg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BmHistorySummary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BmHistoryOneOfficeSinceAWeek)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -23,8 +23,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ravo loads libcurl only at its first fetch (dlopen), where dpkg-shlibdeps does not see it;
 # ravo-rates links it, but the window program needs it as much. 7.85 brought the option that
-# names the allowed protocols.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
+# names the allowed protocols. ravo-rates loads libdbus at its first desktop notification.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0), libdbus-1-3")
 # The programs fetch https pages and check the servers' certificates against the system's roots.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ca-certificates)
 set(CPACK_STRIP_FILES ON)

@@ -45,3 +45,11 @@ if ((${#missing[@]})); then
 fi
 
 scripts/fonts.sh
+
+# ravo-rates' recording timer: its systemd user units are checked with systemd-analyze.
+command -v systemd-analyze >/dev/null 2>&1 || {
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends systemd
+}

@@ -1,17 +1,17 @@
 // ravo-package-check: the Debian package of Ravo installed on this machine and used as a user
 // uses it, then purged. It checks the desktop entry and the AppStream metadata, the package's
 // fields (gumbo as Debian's shared library, the runtimes built into the programs named), installs
-// the package (apt brings its dependencies), finds every installed file where it belongs, starts
-// ravo from the PATH under a private Xvfb and sees its window, runs ravo-rates from the PATH
-// against the demo offices, with their hosts in the environment and then in a settings file made
-// from the shipped example, tries the bash completion, and last purges the package and checks
-// that nothing of it is left. The offices and currencies come from the program's tables.
+// the package (apt brings its dependencies), finds every installed file where it belongs (the
+// recording timer's units as systemd reads them), starts ravo from the PATH under a private Xvfb
+// and sees its window, runs ravo-rates from the PATH against the demo offices, with their hosts in
+// the environment and then in a settings file made from the shipped example, tries the bash
+// completion, and last purges the package and checks that nothing of it is left. The offices and
+// currencies come from the program's tables.
 //
 // Usage: ravo-package-check PACKAGE.deb
 // Needs root, or sudo. scripts/test-package.sh builds the package and runs this on it. Each step
 // says what it found on standard output; the first that fails ends the run with status 1, after
 // the purge.
-#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,10 +28,14 @@
 
 #include "devkit/displays.h"
 #include "devkit/process.h"
-#include "devkit/x_windows.h"
 #include "ravo/utilities/currencies.h"
 #include "ravo/utilities/office_table.h"
 #include "support/demo_offices.h"
+
+// Last: Xlib's macros (None, Status, Window) would rename what the headers above declare.
+#include <X11/Xlib.h>
+
+#include "devkit/x_windows.h"
 
 namespace {
 
@@ -163,6 +167,20 @@ Finding InstalledFiles(Run& run) {
                        std::to_string(size) + "/apps/ravo.png");
   for (const std::string& file : expected)
     if (!std::filesystem::is_regular_file(file)) return "no " + file;
+
+  // The recording timer and its service, as systemd reads the installed units.
+  const std::vector<std::string> units = {"/usr/lib/systemd/user/ravo-rates-record.timer",
+                                          "/usr/lib/systemd/user/ravo-rates-record.service"};
+  for (const std::string& unit : units)
+    if (!std::filesystem::is_regular_file(unit)) return "no user unit " + unit;
+  std::vector<std::string> verify = {"systemd-analyze", "verify", "--user", "--man=no"};
+  verify.insert(verify.end(), units.begin(), units.end());
+  const std::string runtime = run.Work + "/runtime";
+  std::filesystem::create_directories(runtime);
+  const Ran verified = run.Command(verify, {"XDG_RUNTIME_DIR=" + runtime});
+  if (verified.Exit != 0) return Failed(verify, verified);
+  if (!(verified.Out + verified.Err).empty())
+    return "systemd-analyze verify: " + verified.Out + verified.Err;
 
   // The completion offers the currencies that begin as the first one does, after an office.
   const std::string code(kCurrencies.front().Code);

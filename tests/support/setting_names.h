@@ -13,8 +13,7 @@ inline std::string SettingsList() {
   std::string names;
   for (const utilities::OfficeFacts& o : utilities::kOffices)
     names.append(o.HostSetting).append(", ");
-  names.resize(names.size() - 2);
-  return names + " and RAVO_CA_FILE";
+  return names + "RAVO_CA_FILE and RAVO_RECORD_CURRENCIES";
 }
 
 }  // namespace ravo::testing

@@ -62,7 +62,7 @@ TEST(Completion, OffersCommandsOfficesCurrenciesAndEachCommandsOptions) {
   const std::string office = Offices().front();
   const std::string currency = Currencies().front();
   std::vector<std::string> first = Offices();
-  first.insert(first.end(), {"all", "watch", "history"});
+  first.insert(first.end(), {"all", "watch", "history", "record"});
   const struct {
     std::vector<std::string> Words;
     std::string Offers;
@@ -86,14 +86,16 @@ TEST(Completion, OffersCommandsOfficesCurrenciesAndEachCommandsOptions) {
       {{"ravo-rates", "history", currency, "--since", ""}, "1d\n7d\n30d\n365d\n"},
       {{"ravo-rates", "watch", currency, "--sell-below", ""}, "\n"},
       {{"ravo-rates", office, currency, "--url", ""}, "\n"},
-      {{"ravo-rates", "--"}, "--json\n--record\n--url\n--help\n--version\n--\n"},
-      {{"ravo-rates", "all", "--"}, "--json\n--record\n--help\n--version\n--\n"},
+      {{"ravo-rates", "--"}, "--json\n--record\n--amount\n--url\n--help\n--version\n--\n"},
+      {{"ravo-rates", "all", "--"}, "--json\n--record\n--amount\n--help\n--version\n--\n"},
       {{"ravo-rates", "watch", currency, "--"},
-       "--office\n--every\n--buy-above\n--sell-below\n--json\n--help\n--version\n--\n"},
+       "--office\n--every\n--buy-above\n--sell-below\n--repeat\n--notify\n--amount\n--json\n"
+       "--help\n--version\n--\n"},
       {{"ravo-rates", "history", currency, "--"},
-       "--office\n--since\n--json\n--csv\n--plot\n--help\n--version\n--\n"},
+       "--office\n--since\n--summary\n--json\n--csv\n--plot\n--help\n--version\n--\n"},
       {{"ravo-rates", "--j"}, "--json\n"},
-      {{"ravo-rates", office, "-"}, "--json\n--record\n--url\n--help\n--version\n-h\n-V\n--\n"},
+      {{"ravo-rates", office, "-"},
+       "--json\n--record\n--amount\n--url\n--help\n--version\n-h\n-V\n--\n"},
       {{"ravo-rates", "--", "-"}, "\n"},
   };
   for (const auto& c : cases) {

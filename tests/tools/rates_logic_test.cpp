@@ -15,6 +15,7 @@
 #include "support/sample_pages.h"
 #include "times.h"
 #include "watch.h"
+#include "watch_state.h"
 
 namespace ravo::rates {
 namespace {
@@ -53,6 +54,7 @@ std::vector<Reading> ReadingsOf(const std::vector<Answer>& answers) {
     Reading r;
     r.Office = &kOffices[i % kOffices.size()];
     r.Currency = "EUR";
+    r.QuotedPer = r.Office->QuotedPer100 ? 100 : 1;
     if (answers[i].PerUnit)
       r.Rates.Value = {Quoted(*r.Office, answers[i].PerUnit->first),
                        Quoted(*r.Office, answers[i].PerUnit->second)};
@@ -98,7 +100,8 @@ TEST(BestMarks, HighestBuyAndLowestSellAmongTheOfficesWithNumbers) {
        {Texts("-4.25", "4.25e2"), Texts("4.25e-3", "-0"), Rates(4.25, 4.32)},
        {false, false, true},
        {false, false, true}},
-      {"one office is its own best", {Rates(4.26, 4.31)}, {true}, {true}},
+      // Marks compare offices: one alone is never best, in the text and the JSON alike.
+      {"one office is not compared", {Rates(4.26, 4.31)}, {false}, {false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -224,36 +227,64 @@ TEST(RateRule, OnlyPositivePlainDecimalsInAPlausibleRangeAreRates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Quoted.substr(0, 40));
-    EXPECT_EQ(RatePerUnit(c.Quoted, c.Per100), c.PerUnit);
+    const std::optional<Decimal> rate = RatePerUnit(c.Quoted, c.Per100 ? 100 : 1);
+    EXPECT_EQ(rate ? std::optional(ValueOf(*rate)) : std::nullopt, c.PerUnit);
     EXPECT_EQ(IsRateText(c.Quoted), c.PerUnit.has_value());
   }
   // A pair with either side no rate has no rates: no per-unit texts, no numbers.
-  EXPECT_FALSE(PerUnitOf({"4.2600", "0.00"}, false));
-  EXPECT_FALSE(PerUnitOf({"-4.25", "4.25e2"}, false));
-  ASSERT_TRUE(PerUnitOf({"4.2600", "4.3100"}, false));
+  EXPECT_FALSE(PerUnitOf({"4.2600", "0.00"}, 1));
+  EXPECT_FALSE(PerUnitOf({"-4.25", "4.25e2"}, 1));
+  ASSERT_TRUE(PerUnitOf({"4.2600", "4.3100"}, 1));
+  // Units are powers of ten up to a million: anything else divides by nothing.
+  for (const int units : {1, 10, 100, 1000, 1'000'000}) EXPECT_TRUE(IsQuotedPer(units)) << units;
+  for (const long long units : {0LL, 5LL, 50LL, 120LL, 10'000'000LL, -100LL})
+    EXPECT_FALSE(IsQuotedPer(units)) << units;
+  EXPECT_FALSE(RatePerUnit("4.26", 5));
 }
 
-TEST(PerUnit, ExactNumbersBesideTheWindowsTexts) {
+// Per-unit texts come from the quoted decimals exactly, with every decimal they need and at
+// least three: equal quotes print equal, however they are quoted, and compare equal.
+TEST(PerUnit, ExactTextsFromTheQuotedDecimals) {
   const struct {
     const char* Quoted;
-    bool Per100;
-    std::optional<double> Value;
+    int Per;
+    const char* Text;
+    double Value;
   } cases[] = {
-      {"426.37", true, 4.2637},  // not 426.37 / 100, which is 4.263699999999999
-      {"4.2637e2", true, 4.2637}, {"4,2600", false, 4.26},          {"4.2600", false, 4.26},
-      {"-", false, std::nullopt}, {"4.26 zł", false, std::nullopt},
+      {"397.65", 100, "3.9765", 3.9765},  // binary floating point printed 3.976
+      {"3.9765", 1, "3.9765", 3.9765},    // and this one 3.977
+      {"4.3095", 1, "4.3095", 4.3095},
+      {"426.37", 100, "4.2637", 4.2637},  // not 426.37 / 100, which is 4.263699999999999
+      {"426.00", 100, "4.260", 4.26},
+      {"426,35", 100, "4.2635", 4.2635},  // a decimal comma per 100 too
+      {"4,2610", 1, "4.261", 4.261},
+      {"00004.25", 1, "4.250", 4.25},
+      {"105.00", 100, "1.050", 1.05},
+      {"3.50", 1000, "0.0035", 0.0035},
+      {"1234567.123456", 1'000'000, "1.234567123456", 1.234567123456},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Quoted);
-    EXPECT_EQ(PerUnitValue(c.Quoted, c.Per100), c.Value);
+    const std::optional<PerUnit> p = PerUnitOf({c.Quoted, c.Quoted}, c.Per);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->BuyText, c.Text);
+    EXPECT_EQ(ValueOf(p->Buy), c.Value);
   }
-  const std::optional<PerUnit> tadekLike = PerUnitOf({"426.35", "431.00"}, true);
-  ASSERT_TRUE(tadekLike);
-  EXPECT_EQ(tadekLike->Texts.Buy, "4.264") << "the window's text, as it rounds";
-  EXPECT_EQ(tadekLike->Buy, 4.2635);
-  // The window reads a quotation per 100 only with a point: then there are no numbers either.
-  EXPECT_FALSE(PerUnitOf({"426,35", "431.00"}, true));
-  EXPECT_FALSE(PerUnitOf({"4.26", "n/a"}, false)) << "both sides or neither";
+  EXPECT_EQ(*RatePerUnit("397.65", 100), *RatePerUnit("3.9765", 1));
+  EXPECT_LT(*RatePerUnit("3.9765", 1), *RatePerUnit("3.97651", 1));
+  EXPECT_FALSE(PerUnitOf({"4.26", "n/a"}, 1)) << "both sides or neither";
+
+  // What an amount comes to: exact products, quotients to the grosz in the office's favour.
+  const Decimal buy = *DecimalOf("4.26291"), sell = *DecimalOf("4.3106");
+  const Exchange units = ExchangeOf({*DecimalOf("500"), false}, buy, sell);
+  EXPECT_EQ(TextOf(*units.AtBuy, 2), "2131.455");  // never 2131.4550000000002
+  EXPECT_EQ(TextOf(*units.AtSell, 2), "2155.30");
+  const Exchange zloty = ExchangeOf({*DecimalOf("2000"), true}, *DecimalOf("4.2606"), sell);
+  EXPECT_EQ(TextOf(*zloty.AtBuy, 2), "469.42") << "units to sell for 2000 PLN: rounded up";
+  EXPECT_EQ(TextOf(*zloty.AtSell, 2), "463.97") << "units 2000 PLN buys: rounded down";
+  EXPECT_EQ(TextOf(Difference(*DecimalOf("4.25"), *DecimalOf("4.3")), 3), "-0.050");
+  for (const char* bad : {"", "-1", "1e3", "4.", ".5", "4.2.5", "1 000", "0x10"})
+    EXPECT_FALSE(DecimalOf(bad)) << bad;
 }
 
 TEST(Times, DurationsAndTheStartOfAHistory) {
@@ -330,7 +361,7 @@ TEST(CommandLine, CommandsTheirOptionsAndTheirErrors) {
   base::Result<Command> c = parse({"watch", "eur"});
   ASSERT_TRUE(c.Ok()) << c.Error->Text;
   EXPECT_EQ(c.Value.Kind, CommandKind::Watch);
-  EXPECT_EQ(c.Value.Currency, "EUR");
+  EXPECT_EQ(c.Value.Currencies, std::vector<std::string>{"EUR"});
   EXPECT_EQ(c.Value.Offices.size(), kOffices.size());
   EXPECT_EQ(c.Value.Every, kDefaultEvery);
 
@@ -340,7 +371,7 @@ TEST(CommandLine, CommandsTheirOptionsAndTheirErrors) {
   ASSERT_TRUE(c.Ok()) << c.Error->Text;
   EXPECT_EQ(c.Value.Offices, (std::vector<const OfficeFacts*>{&kOffices[0], &kOffices[1]}));
   EXPECT_EQ(c.Value.Every, std::chrono::seconds(90));
-  EXPECT_EQ(c.Value.SellBelow, 4.25);
+  EXPECT_EQ(c.Value.SellBelow, DecimalOf("4.25"));
   EXPECT_FALSE(c.Value.BuyAbove);
   EXPECT_TRUE(c.Value.Json);
 
@@ -355,6 +386,20 @@ TEST(CommandLine, CommandsTheirOptionsAndTheirErrors) {
   ASSERT_TRUE(c.Ok()) << c.Error->Text;
   EXPECT_TRUE(c.Value.Record && c.Value.AllOffices);
 
+  // Values after "=", offices and currencies in any case, several currencies each once.
+  std::string upper = first;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  c = parse({upper, "eur,Usd,EUR", "--amount=2000pln"});
+  ASSERT_TRUE(c.Ok()) << c.Error->Text;
+  EXPECT_EQ(c.Value.Offices, std::vector<const OfficeFacts*>{&kOffices[0]});
+  EXPECT_EQ(c.Value.Currencies, (std::vector<std::string>{"EUR", "USD"}));
+  ASSERT_TRUE(c.Value.Exchanged);
+  EXPECT_TRUE(c.Value.Exchanged->Zloty);
+  c = parse({"watch", "gbp", "--every=90s", "--sell-below=5,1", "--notify", "--repeat"});
+  ASSERT_TRUE(c.Ok()) << c.Error->Text;
+  EXPECT_EQ(c.Value.Every, std::chrono::seconds(90));
+  EXPECT_TRUE(c.Value.Notify && c.Value.Repeat);
+
   const struct {
     std::vector<std::string> Args;
     std::string Error;
@@ -366,12 +411,31 @@ TEST(CommandLine, CommandsTheirOptionsAndTheirErrors) {
       {{"history", "EUR", "--every", "5m"}, "--every goes only with watch"},
       {{first, "EUR", "--since", "7d"}, "--since goes only with history"},
       {{"watch", "EUR", "--record"}, "--record goes only with reading an office or all"},
-      {{"history", "EUR", "--json", "--csv"}, "choose one of --json, --csv and --plot"},
+      {{"history", "EUR", "--json", "--csv"}, "choose one of --json, --csv, --plot and --summary"},
+      {{"history", "EUR", "--summary", "--plot", "a.png"},
+       "choose one of --json, --csv, --plot and --summary"},
+      {{"history", "EUR,USD"}, "history shows one currency at a time"},
+      {{first, ""}, "\"\" is no currency code such as EUR"},
+      {{"all", "EUR,,USD"}, "\"EUR,,USD\" is no currency code such as EUR"},
+      {{"watch", "EUR", "--sell-below", "-1"},
+       "--sell-below -1 is not a rate such as 4.25: a number above zero"},
+      {{"watch", "EUR", "--buy-above", "0"},
+       "--buy-above 0 is not a rate such as 4.25: a number above zero"},
+      {{"watch", "EUR", "--every", "10000d"}, "--every 10000d is too long: at most ten years"},
+      {{"watch", "EUR", "--every="}, "--every  is not a duration such as 90s, 5m or 1h"},
+      {{"watch", "EUR", "--json=yes"}, "--json takes no value"},
+      {{"watch", "EUR", "--repeat"}, "--repeat goes with --buy-above or --sell-below"},
+      {{"all", "EUR", "--amount", "500USD"},
+       "--amount 500USD is not an amount such as 500, or 2000PLN in zloty"},
+      {{"all", "EUR", "--amount", "-5"},
+       "--amount -5 is not an amount such as 500, or 2000PLN in zloty"},
+      {{"record", "EUR"}, "record takes no currency and no option: it reads RAVO_RECORD"},
       {{"watch", "EUR", "--every", "5x"}, "--every 5x is not a duration such as 90s, 5m or 1h"},
       {{"watch", "EUR", "--every", "5m", "--every", "6m"}, "--every is given twice"},
       {{"watch", "EUR", "--every"}, "--every needs a duration"},
       {{"watch", "EUR", "--office", "bank"}, "unknown office bank"},
-      {{"watch", "EUR", "--buy-above", "cheap"}, "--buy-above cheap is not a rate such as 4.25"},
+      {{"watch", "EUR", "--buy-above", "cheap"},
+       "--buy-above cheap is not a rate such as 4.25: a number above zero"},
       {{"history", "EUR", "--plot", "eur.jpg"},
        "--plot eur.jpg: the file name must end in .png or .svg"},
       {{"history", "EUR", "--since", "soon"},
@@ -402,25 +466,49 @@ Reading ReadingOf(const OfficeFacts& office, std::optional<std::pair<std::string
   return reading;
 }
 
-TEST(Watch, WritesWhatChangedAndEndsAtAThreshold) {
-  const OfficeFacts& a = kOffices[0];
-  const OfficeFacts& b = kOffices[1];
-  std::vector<std::optional<LastShown>> last;
-  auto changed = [&](std::vector<Reading> readings) { return ChangedReadings(readings, last); };
-  using Texts = std::pair<std::string, std::string>;
-  EXPECT_EQ(changed({ReadingOf(a, Texts{"1", "2"}), ReadingOf(b, std::nullopt)}),
-            (std::vector<size_t>{0, 1}))
-      << "the first reading shows every office";
-  EXPECT_EQ(changed({ReadingOf(a, Texts{"1", "2"}), ReadingOf(b, std::nullopt)}),
-            std::vector<size_t>{});
-  EXPECT_EQ(changed({ReadingOf(a, Texts{"1", "3"}), ReadingOf(b, std::nullopt)}),
-            std::vector<size_t>{0});
-  EXPECT_EQ(changed({ReadingOf(a, Texts{"1", "3"}), ReadingOf(b, std::nullopt, "gone")}),
-            std::vector<size_t>{1})
-      << "another failure";
-  EXPECT_EQ(changed({ReadingOf(a, std::nullopt), ReadingOf(b, std::nullopt, "gone")}),
-            std::vector<size_t>{0});
+// Each office's readings come on their own; every line is marked against the latest reading of
+// every office, a failure of the same kind is no change, and a change of the best office is told.
+TEST(Watch, WritesWhatChangedMarkedAgainstTheLatestOfEveryOffice) {
+  const std::vector<const OfficeFacts*> offices = {&kOffices[0], &kOffices[1]};
+  const std::vector<std::string> currencies = {"EUR"};
+  WatchState state = NewWatchState(offices, currencies);
+  const Thresholds none;
+  using PerUnitPair = std::optional<std::pair<double, double>>;
+  auto arrive = [&](size_t office, PerUnitPair rates, std::string error = "down") {
+    const OfficeFacts& o = *offices[office];
+    std::optional<std::pair<std::string, std::string>> texts;
+    if (rates) texts = std::pair{Quoted(o, rates->first), Quoted(o, rates->second)};
+    Reading r = ReadingOf(o, texts, std::move(error));
+    r.QuotedPer = o.QuotedPer100 ? 100 : 1;
+    return Arrive(state, office, {r}, none, std::nullopt);
+  };
+  const PerUnitPair failed;
+  WatchStep step = arrive(0, std::pair{4.26, 4.31});
+  ASSERT_EQ(step.Changed.size(), 1u) << "the first reading shows its office";
+  EXPECT_FALSE(step.Latest[0].BestBuy) << "nothing to compare with yet";
+  step = arrive(1, std::pair{4.25, 4.30});
+  ASSERT_EQ(step.Latest.size(), 2u);
+  EXPECT_TRUE(step.Latest[0].BestBuy);
+  EXPECT_TRUE(step.Latest[1].BestSell);
+  EXPECT_TRUE(step.Best.empty()) << "the first best is in the marks";
+  EXPECT_TRUE(arrive(0, std::pair{4.26, 4.31}).Changed.empty());
+  // The second office now buys higher: its line is marked, and the change is told once.
+  step = arrive(1, std::pair{4.27, 4.30});
+  ASSERT_EQ(step.Changed, std::vector<size_t>{1});
+  EXPECT_TRUE(step.Latest[1].BestBuy);
+  EXPECT_FALSE(step.Latest[0].BestBuy) << "no stale mark stays with the first";
+  ASSERT_EQ(step.Best.size(), 1u);
+  EXPECT_EQ(SentenceOf(step.Best[0]), "best buy of EUR now at " + std::string(kOffices[1].Key) +
+                                          " (4.270), was " + std::string(kOffices[0].Key));
+  // Failures: a new text of the same kind is no change, another kind is.
+  EXPECT_EQ(arrive(0, failed, "deadline exceeded").Changed.size(), 1u);
+  EXPECT_TRUE(arrive(0, failed, "Operation timed out after 9999 milliseconds").Changed.empty());
+  std::vector<Reading> notFound = ReadingsOf({Failed()});
+  notFound[0].Rates.Error = base::NewFailure(base::FailureKind::NotFound, "currency EUR not found");
+  EXPECT_EQ(Arrive(state, 0, notFound, none, std::nullopt).Changed.size(), 1u);
+}
 
+TEST(Watch, ThresholdsMetAndNewCrossings) {
   const auto quoted = [](std::string buy, std::string sell) {
     return Answer{std::nullopt, std::pair{std::move(buy), std::move(sell)}};
   };
@@ -433,22 +521,42 @@ TEST(Watch, WritesWhatChangedAndEndsAtAThreshold) {
   EXPECT_FALSE(assessed.back().Counts());
   EXPECT_TRUE(assessed.back().Rates) << "an error page is read as any other";
   const std::string office(kOffices[0].Key), third(kOffices[2 % kOffices.size()].Key);
+  auto d = [](const char* text) { return DecimalOf(text); };
   const struct {
     Thresholds T;
     std::vector<std::string> Met;
   } cases[] = {
       {{std::nullopt, std::nullopt}, {}},
-      {{4.25, std::nullopt}, {office + " buys at 4.260, above 4.25"}},
-      {{4.26, std::nullopt}, {}},                                        // above, not at
-      {{std::nullopt, 4.31}, {third + " sells at 4.3068, below 4.31"}},  // not "at 4.307"
-      {{std::nullopt, 4.3068}, {}},
+      {{d("4.25"), std::nullopt}, {office + " buys at 4.260, above 4.25"}},
+      {{d("4.26"), std::nullopt}, {}},                                        // above, not at
+      {{std::nullopt, d("4.31")}, {third + " sells at 4.3068, below 4.31"}},  // not "at 4.307"
+      {{std::nullopt, d("4.3068")}, {}},
       // Quotations of 0, -1 and 4,31e-1 and an error page's 1.0 are no rates: none meets it.
-      {{std::nullopt, 4.0}, {}},
-      {{4.0, 4.31},
+      {{std::nullopt, d("4")}, {}},
+      {{d("4"), d("4.31")},
        {office + " buys at 4.260, above 4", third + " buys at 4.2468, above 4",
         third + " sells at 4.3068, below 4.31"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(MetThresholds(assessed, c.T), c.Met);
+  for (const auto& c : cases) {
+    std::vector<std::string> met;
+    for (const Crossing& m : MetThresholds(assessed, c.T)) met.push_back(SentenceOf(m, false));
+    EXPECT_EQ(met, c.Met);
+  }
+
+  // A crossing is told once, until the rate goes back and crosses again.
+  const std::vector<const OfficeFacts*> one = {&kOffices[1]};
+  WatchState state = NewWatchState(one, std::vector<std::string>{"EUR"});
+  const Thresholds t{std::nullopt, d("4.30")};
+  auto sells = [&](double sell) {
+    std::vector<Reading> r = ReadingsOf({Failed(), Rates(4.2, sell)});
+    return Arrive(state, 0, {r[1]}, t, std::nullopt);
+  };
+  EXPECT_EQ(sells(4.29).Crossed.size(), 1u);
+  const WatchStep again = sells(4.28);
+  EXPECT_TRUE(again.Crossed.empty());
+  EXPECT_EQ(again.Met.size(), 1u);
+  EXPECT_TRUE(sells(4.31).Met.empty());
+  EXPECT_EQ(sells(4.295).Crossed.size(), 1u);
 }
 
 // A watch at a short interval goes on only while every office is reached at a loopback address:

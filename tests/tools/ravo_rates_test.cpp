@@ -41,7 +41,8 @@ TEST(RavoRates, OneOfficeItsFailureUsageHelpAndVersion) {
   const std::string url = BaseUrl(*supersam) + "/";
   const std::string tadekUrl = BaseUrl(*tadek) + "/";
   const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
-  const std::string usage = "\nusage: ravo-rates [--json] [--record] OFFICE CURRENCY [--url URL]\n";
+  const std::string usage =
+      "\nusage: ravo-rates [--json] [--record] [--amount AMOUNT] OFFICE CURRENCIES [--url URL]\n";
 
   const struct {
     std::vector<std::string> Args;
@@ -84,8 +85,14 @@ TEST(RavoRates, OneOfficeItsFailureUsageHelpAndVersion) {
        2,
        "",
        "ravo-rates: --url: parse \"http://[::1/\": "},
-      {{"--help"}, 0, "usage: ravo-rates [--json] [--record] OFFICE CURRENCY [--url URL]\n", ""},
-      {{"-h"}, 0, "usage: ravo-rates [--json] [--record] OFFICE CURRENCY [--url URL]\n", ""},
+      {{"--help"},
+       0,
+       "usage: ravo-rates [--json] [--record] [--amount AMOUNT] OFFICE CURRENCIES [--url URL]\n",
+       ""},
+      {{"-h"},
+       0,
+       "usage: ravo-rates [--json] [--record] [--amount AMOUNT] OFFICE CURRENCIES [--url URL]\n",
+       ""},
       {{"--version"}, 0, "ravo-rates " RAVO_VERSION "\n", ""},
       {{"-V"}, 0, "ravo-rates " RAVO_VERSION "\n", ""},
   };
@@ -322,8 +329,8 @@ TEST(RavoRates, APageWithAnErrorStatusCountsForNothing) {
     EXPECT_EQ(o["buy"], "4.2600") << "the page is read as any other";
     EXPECT_TRUE(o["error"].is_null());
     EXPECT_TRUE(o["errorKind"].is_null());
-    EXPECT_EQ(o["bestBuy"], ok);
-    EXPECT_EQ(o["bestSell"], ok);
+    EXPECT_EQ(o["bestBuy"], false) << "one office is compared with none";
+    EXPECT_EQ(o["bestSell"], false);
 
     run = RavoRates({plain, "EUR", "--url", url, "--record"}, env);
     EXPECT_EQ(run.Status, ok ? 0 : 1) << run.Err;
@@ -336,6 +343,42 @@ TEST(RavoRates, APageWithAnErrorStatusCountsForNothing) {
     StopRawServer(*server);
     devkit::RemoveTree(dir);
   }
+}
+
+// A page's unit: a row quoted per 100 units is read per 100, one per a unit that no decimal shift
+// divides is refused with a clear message, and every currency comes from one fetch of the page.
+TEST(RavoRates, SeveralCurrenciesFromOneFetchEachByTheUnitItsPageStates) {
+  const std::string page =
+      "<html><body><table class='mceItemTable cellPadding=4 width=90%'>"
+      "<tr><td>Waluta</td><td>Jednostka</td><td>Kupno</td><td>Sprzeda\xc5\xbc</td></tr>"
+      "<tr><td><span style='FONT-SIZE: medium'>EUR</span></td><td>1</td><td>3.9765</td>"
+      "<td>4.3095</td></tr>"
+      "<tr><td><span style='FONT-SIZE: medium'>HUF</span></td><td>100 szt.</td><td>1.0500</td>"
+      "<td>1.1000</td></tr>"
+      "<tr><td><span style='FONT-SIZE: medium'>JPY</span></td><td>5</td><td>12.50</td>"
+      "<td>13.50</td></tr></table></body></html>";
+  auto office = StartOfficeServer([&](int) { return page; });
+  const std::string key(PlainOffice().Key);
+  ToolRun run = RavoRates({"--json", key, "eur,HUF,jpy"}, {HostSettingFor(*office)});
+  EXPECT_EQ(run.Status, 1) << "one currency was refused";
+  EXPECT_EQ(office->Requests, 1) << "one fetch for every currency";
+  const nlohmann::json all = nlohmann::json::parse(run.Out);
+  ASSERT_EQ(all.size(), 3u) << run.Out;
+  EXPECT_EQ(all[0]["buyPerUnit"], "3.9765") << "every decimal the quotation has";
+  EXPECT_EQ(all[0]["sellPerUnit"], "4.3095");
+  EXPECT_EQ(all[1]["quotedPer"], 100);
+  EXPECT_EQ(all[1]["buyPerUnit"], "0.0105");
+  EXPECT_EQ(all[1]["sellPerUnitValue"], 0.011);
+  EXPECT_EQ(all[2]["errorKind"], "parse");
+  EXPECT_EQ(all[2]["error"],
+            "the page quotes JPY per \"5\" units; ravo-rates reads only rates quoted per 1, 10, "
+            "100 and so on up to 1000000 units");
+  run = RavoRates({key, "HUF", "--amount", "20000"}, {HostSettingFor(*office)});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "buy   0.0105  as quoted 1.0500 per 100\nsell  0.011   as quoted 1.1000 per 100\n"
+            "20000 HUF gets   210.00 PLN\n20000 HUF costs  220.00 PLN\n");
+  StopOfficeServer(*office);
 }
 
 // Output that is lost is a failure: a full disk under standard output fails every command that

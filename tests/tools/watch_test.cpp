@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ravo/utilities/currencies.h"
+#include "tools/notification_server.h"
 #include "tools/rates_support.h"
 
 namespace ravo::testing {
@@ -112,6 +113,49 @@ TEST(Watch, EndsWithStatusZeroOnceAThresholdIsMet) {
     StopOfficeServer(*server);
     Finish(p);
   }
+}
+
+// With --repeat a watch goes on and tells each new crossing once, with --notify also on the
+// desktop, through a notification server on a private session bus; without a server it says so
+// once and goes on.
+TEST(Watch, RepeatsAndNotifiesEachNewCrossing) {
+  NotificationServer notifications;
+  StartNotificationServer(notifications);
+  const std::string office(PlainOffice().Key);
+  auto server = Selling({4.31, 4.20, 4.20, 4.31, 4.19});
+  const std::string bus = "DBUS_SESSION_BUS_ADDRESS=" + notifications.Bus.Address;
+  RatesProcess p =
+      StartRavoRates(Watch({"--every", "100ms", "--sell-below", "4.25", "--repeat", "--notify"}),
+                     {HostSettingFor(*server), bus});
+  std::vector<std::string> told;
+  for (int i = 0; i < 12 && told.size() < 2; ++i) {
+    const std::optional<std::string> line = devkit::ReadLine(p.Proc, 10s);
+    if (!line) break;
+    if (line->find(" below ") != std::string::npos) told.push_back(LineAfterTime(*line));
+  }
+  kill(p.Proc.Pid, SIGTERM);
+  EXPECT_EQ(devkit::Wait(p.Proc, 10s), 128 + SIGTERM);
+  EXPECT_EQ(told, (std::vector<std::string>{office + " sells at 4.200, below 4.25",
+                                            office + " sells at 4.190, below 4.25"}))
+      << "the second 4.20 is no new crossing";
+  EXPECT_EQ(p.Err(), "");
+  const std::vector<ShownNotification> shown = ShownSoFar(notifications);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].App, "ravo-rates");
+  EXPECT_EQ(shown[0].Summary, "ravo-rates: " + kCurrency);
+  EXPECT_EQ(shown[1].Body, office + " sells at 4.190, below 4.25");
+  Finish(p);
+  StopNotificationServer(notifications);
+
+  // No server on the bus: said once, and the watch still ends at its threshold.
+  RatesProcess alone =
+      StartRavoRates(Watch({"--every", "100ms", "--sell-below", "4.25", "--notify"}),
+                     {HostSettingFor(*server), "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"});
+  EXPECT_EQ(devkit::Wait(alone.Proc, 10s), 0);
+  EXPECT_NE(alone.Err().find("ravo-rates: cannot show a desktop notification: "), std::string::npos)
+      << alone.Err();
+  StopOfficeServer(*server);
+  Finish(alone);
 }
 
 // Quotations that are no rates never meet a threshold, however low they read: the watch goes on

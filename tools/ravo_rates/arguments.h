@@ -1,14 +1,16 @@
 // The command line of ravo-rates, read into one record, and its usage and help texts. The
 // offices it names come from the office table.
 //
-//   ravo-rates [--json] [--record] OFFICE CURRENCY [--url URL]   one office
-//   ravo-rates [--json] [--record] all CURRENCY                  every office at the same time
-//   ravo-rates watch CURRENCY [--office OFFICE]... [--every DURATION]
-//              [--buy-above RATE] [--sell-below RATE] [--json]
+//   ravo-rates [--json] [--record] [--amount AMOUNT] OFFICE CURRENCIES [--url URL]
+//   ravo-rates [--json] [--record] [--amount AMOUNT] all CURRENCIES
+//   ravo-rates watch CURRENCIES [--office OFFICE]... [--every DURATION] [--amount AMOUNT]
+//              [--buy-above RATE] [--sell-below RATE] [--notify] [--repeat] [--json]
 //   ravo-rates history CURRENCY [--office OFFICE]... [--since WHEN]
-//              [--json | --csv | --plot FILE.png | --plot FILE.svg]
+//              [--summary | --json | --csv | --plot FILE.png | --plot FILE.svg]
+//   ravo-rates record
 //
-// Options may stand anywhere; "--" ends them.
+// CURRENCIES is one code or several with commas between them (EUR,USD). Options may stand
+// anywhere, their values after a blank or an "=" (--every=90s); "--" ends them.
 #pragma once
 
 #include <chrono>
@@ -17,20 +19,22 @@
 #include <string>
 #include <vector>
 
+#include "amounts.h"
 #include "base/failure.h"
+#include "decimal.h"
 #include "ravo/utilities/office_table.h"
 #include "times.h"
 
 namespace ravo::rates {
 
-enum class CommandKind { Read, Watch, History, Help, Version };
+enum class CommandKind { Read, Watch, History, Record, Help, Version };
 
 // How often a watch reads by default, and at least, unless every office it reads is on this
 // machine: the offices are small businesses.
 inline constexpr std::chrono::milliseconds kDefaultEvery = std::chrono::minutes(5);
 inline constexpr std::chrono::milliseconds kShortestEvery = std::chrono::seconds(60);
 
-enum class HistoryFormat { Text, Json, Csv, Plot };
+enum class HistoryFormat { Text, Json, Csv, Plot, Summary };
 
 struct Command {
   CommandKind Kind = CommandKind::Read;
@@ -38,13 +42,17 @@ struct Command {
   // and for watch and history without --office.
   std::vector<const utilities::OfficeFacts*> Offices;
   bool AllOffices = false;  // `all`: the offices are compared
-  std::string Currency;     // in capitals
+  // In capitals, each once, in the order given; history takes one.
+  std::vector<std::string> Currencies;
   std::optional<std::string> Url;
   bool Json = false;
   bool Record = false;
+  std::optional<Amount> Exchanged;
   // watch
   std::chrono::milliseconds Every = kDefaultEvery;
-  std::optional<double> BuyAbove, SellBelow;
+  std::optional<Decimal> BuyAbove, SellBelow;
+  bool Notify = false;  // a desktop notification at a met threshold
+  bool Repeat = false;  // go on after a met threshold, and tell again at each new crossing
   // history
   HistoryFormat Format = HistoryFormat::Text;
   std::string PlotFile;

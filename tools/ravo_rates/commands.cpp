@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "base/ascii.h"
 #include "chart_module.h"
 #include "history_output.h"
 #include "out_stream.h"
 #include "output.h"
+#include "ravo/utilities/currencies.h"
 #include "reading.h"
 #include "recording.h"
+#include "summary.h"
 
 namespace ravo::rates {
 namespace {
@@ -30,7 +33,7 @@ std::optional<base::Failure> Record(std::span<const Assessed> readings) {
 
 HistoryQuery QueryOf(const Command& command) {
   HistoryQuery q;
-  q.Currency = command.Currency;
+  q.Currency = command.Currencies[0];
   if (!command.AllOffices)
     for (const utilities::OfficeFacts* o : command.Offices) q.Offices.emplace_back(o->Key);
   if (command.Since) q.Since = *command.Since;
@@ -48,7 +51,6 @@ int Plot(const Command& command, HistoryDb* history) {
   std::vector<Plotted> offices;
   if (history) {
     LastRates last;
-    last.Texts = false;
     const base::Result<void> read =
         ForEachStored(*history, QueryOf(command), [&](const StoredRow& row) {
           const std::optional<PerUnit>& rates = RatesOfRow(last, row);
@@ -65,7 +67,7 @@ int Plot(const Command& command, HistoryDb* history) {
             offices.push_back(std::move(p));
             office = offices.end() - 1;
           }
-          office->Points.push_back({row.ReadAt / 1000, rates->Buy, rates->Sell});
+          office->Points.push_back({row.ReadAt / 1000, ValueOf(rates->Buy), ValueOf(rates->Sell)});
           return true;
         });
     if (!read.Ok()) {
@@ -74,7 +76,7 @@ int Plot(const Command& command, HistoryDb* history) {
     }
   }
   ChartData data;
-  data.Currency = command.Currency;
+  data.Currency = command.Currencies[0];
   for (const Plotted& p : offices) data.Series.push_back({p.Office, p.Colour, p.Points});
   std::sort(data.Series.begin(), data.Series.end(),
             [](const ChartSeries& a, const ChartSeries& b) { return a.Colour < b.Colour; });
@@ -90,6 +92,63 @@ int Plot(const Command& command, HistoryDb* history) {
   return 0;
 }
 
+int Summarize(const Command& command, HistoryDb* history, const std::string& path) {
+  SummaryBuilder builder;
+  if (history) {
+    const HistoryQuery query = QueryOf(command);
+    const base::Result<std::optional<std::pair<int64_t, int64_t>>> span =
+        StoredSpan(*history, query);
+    if (!span.Ok()) {
+      Complain(span.Error->Text);
+      return 1;
+    }
+    // The span's later half is read at the same time on a connection of its own (the history
+    // is in WAL mode: readers do not wait for each other), then taken after the earlier one.
+    HistoryQuery earlier = query, later = query;
+    std::optional<HistoryDb> second;
+    if (span.Value && span.Value->second > span.Value->first) {
+      base::Result<std::optional<HistoryDb>> opened = OpenHistoryToRead(path);
+      if (opened.Ok() && opened.Value) {
+        second = std::move(opened.Value);
+        earlier.Before = later.Since =
+            span.Value->first + (span.Value->second - span.Value->first) / 2;
+      }
+    }
+    SummaryBuilder laterPart;
+    base::Result<void> laterRead;
+    std::thread reader;
+    if (second)
+      reader = std::thread([&] {
+        laterRead = ForEachStored(*second, later, [&](const StoredRow& row) {
+          AddRow(laterPart, row);
+          return true;
+        });
+      });
+    const base::Result<void> read = ForEachStored(*history, earlier, [&](const StoredRow& row) {
+      AddRow(builder, row);
+      return true;
+    });
+    if (reader.joinable()) reader.join();
+    for (const base::Result<void>* r :
+         {&read, static_cast<const base::Result<void>*>(&laterRead)}) {
+      if (r->Ok()) continue;
+      Complain(r->Error->Text);
+      return 1;
+    }
+    Merge(builder, laterPart);
+  }
+  const int64_t now = MicrosOf(Clock::now());
+  const std::vector<OfficeSummary> offices = Finish(builder, now);
+  if (offices.empty()) {
+    Complain("no readings of " + command.Currencies[0] + " kept in " + path);
+    return Finished(0);
+  }
+  if (const std::optional<OutputFailure> failed =
+          WriteOut(SummaryText(offices, command.Currencies[0], now)))
+    return ReportOutputFailure(*failed);
+  return Finished(0);
+}
+
 }  // namespace
 
 int Finished(int status) {
@@ -103,10 +162,10 @@ int Finished(int status) {
 int RunRead(const Command& command, const utilities::OfficeUrls& urls) {
   std::vector<Reading> readings;
   if (command.Url)
-    readings.push_back(ReadOffice(*command.Offices[0], *command.Url, command.Currency));
+    readings = ReadOffice(*command.Offices[0], *command.Url, command.Currencies);
   else
-    readings = ReadOffices(command.Offices, urls, command.Currency);
-  const std::vector<Assessed> assessed = Assess(readings);
+    readings = ReadOffices(command.Offices, urls, command.Currencies);
+  const std::vector<Assessed> assessed = Assess(readings, command.Exchanged);
 
   // 0 only when every office answered with rates that count.
   bool allAnswered = true, allCount = true;
@@ -125,12 +184,47 @@ int RunRead(const Command& command, const utilities::OfficeUrls& urls) {
   }
   std::optional<OutputFailure> failed;
   if (command.Json)
-    failed = WriteOut(JsonOf(assessed, command.AllOffices));
-  else if (!command.AllOffices && !allAnswered)
+    failed =
+        WriteOut(JsonOf(assessed, readings.size() > 1 || command.AllOffices, command.Exchanged));
+  else if (readings.size() == 1 && !allAnswered)
     Complain(readings[0].Rates.Error->Text);
   else
-    failed = WriteOut(TextOf(assessed, ColourWanted(OutIsTerminal(), std::getenv("NO_COLOR"))));
+    failed = WriteOut(TextOf(assessed, ColourWanted(OutIsTerminal(), std::getenv("NO_COLOR")),
+                             command.Exchanged));
   if (failed) return ReportOutputFailure(*failed);
+  return Finished(status);
+}
+
+int RunRecord(const Command& command, const utilities::ProgramSettings& settings) {
+  std::vector<std::string> currencies;
+  std::string_view wanted = settings.RecordCurrencies;
+  if (wanted.empty())
+    for (const utilities::CurrencyFacts& c : utilities::kCurrencies)
+      currencies.emplace_back(c.Code);
+  while (!wanted.empty()) {
+    const size_t comma = wanted.find(',');
+    const std::string code = base::AsciiUppered(std::string(wanted.substr(0, comma)));
+    if (std::find(currencies.begin(), currencies.end(), code) == currencies.end())
+      currencies.push_back(code);
+    wanted.remove_prefix(comma == std::string_view::npos ? wanted.size() : comma + 1);
+  }
+  const std::vector<Reading> readings = ReadOffices(command.Offices, settings.Urls, currencies);
+  const std::vector<Assessed> assessed = Assess(readings);
+  int status = 0;
+  if (const std::optional<base::Failure> notKept = Record(assessed)) {
+    Complain(notKept->Text);
+    status = 1;
+  }
+  // What was not kept, for the journal; nothing on standard output.
+  for (const Assessed& a : assessed) {
+    if (a.Counts()) continue;
+    status = 1;
+    const Reading& r = *a.Of;
+    std::string why = r.Rates.Ok() ? (a.ErrorStatus ? ErrorStatusNote(r.HttpStatus)
+                                                    : std::string("its quotation is no rate"))
+                                   : r.Rates.Error->Text;
+    Complain(std::string(r.Office->Key) + " " + r.Currency + ": " + why);
+  }
   return Finished(status);
 }
 
@@ -147,12 +241,11 @@ int RunHistory(const Command& command) {
   }
   HistoryDb* db = history.Value ? &*history.Value : nullptr;
   if (command.Format == HistoryFormat::Plot) return Plot(command, db);
+  if (command.Format == HistoryFormat::Summary) return Summarize(command, db, path.Value);
 
   std::string out = HistoryHead(command.Format);
   HistoryWriter writer;
   writer.Format = command.Format;
-  // CSV writes the per-unit rates as numbers alone.
-  writer.Last.Texts = command.Format != HistoryFormat::Csv;
   std::optional<OutputFailure> failed;
   if (db) {
     const base::Result<void> read = ForEachStored(*db, QueryOf(command), [&](const StoredRow& r) {
@@ -170,7 +263,7 @@ int RunHistory(const Command& command) {
     }
   }
   if (writer.Rows == 0 && command.Format == HistoryFormat::Text) {
-    Complain("no readings of " + command.Currency + " kept in " + path.Value);
+    Complain("no readings of " + command.Currencies[0] + " kept in " + path.Value);
     return Finished(0);
   }
   out += HistoryTail(writer);

@@ -15,6 +15,7 @@
 
 #include "base/clip.h"
 #include "base/user_folders.h"
+#include "rate_rule.h"
 
 namespace ravo::rates {
 namespace {
@@ -71,6 +72,10 @@ int CheckedOpen(const char* path, int flags, int mode) {
 
 // Puts CheckedOpen in place of SQLite's open, once, before the first connection.
 void CheckEveryOpen() {
+  // No count of the memory that SQLite holds: it takes a lock of the whole library at every
+  // allocation, which two connections reading at once (history --summary) would wait on.
+  static const bool quiet = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)quiet;
 #if !defined(_WIN32)
   static const bool done = [] {
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
@@ -368,12 +373,33 @@ base::Result<void> StoreReadings(HistoryDb& history, std::span<const StoredReadi
   return {std::move(failure)};
 }
 
+base::Result<std::optional<std::pair<int64_t, int64_t>>> StoredSpan(HistoryDb& history,
+                                                                    const HistoryQuery& query) {
+  sqlite3* db = history.Db.get();
+  // Each end from the primary key's order: one step each, no reading in between visited.
+  int64_t ends[2] = {0, 0};
+  for (const bool last : {false, true}) {
+    Statement s = Prepare(db, std::string("SELECT read_at FROM reading WHERE currency = ? AND "
+                                          "read_at >= ? AND read_at < ? ORDER BY read_at ") +
+                                  (last ? "DESC" : "ASC") + " LIMIT 1");
+    if (!s) return {std::nullopt, Failed("read", history.Path, db)};
+    BindText(s.get(), 1, query.Currency);
+    sqlite3_bind_int64(s.get(), 2, query.Since);
+    sqlite3_bind_int64(s.get(), 3, query.Before);
+    const int step = sqlite3_step(s.get());
+    if (step == SQLITE_DONE) return {std::nullopt, std::nullopt};
+    if (step != SQLITE_ROW) return {std::nullopt, Failed("read", history.Path, db)};
+    ends[last ? 1 : 0] = sqlite3_column_int64(s.get(), 0);
+  }
+  return {std::pair{ends[0], ends[1]}, std::nullopt};
+}
+
 base::Result<void> ForEachStored(HistoryDb& history, const HistoryQuery& query,
                                  const std::function<bool(const StoredRow&)>& each) {
   sqlite3* db = history.Db.get();
   std::string sql =
-      "SELECT office, currency, read_at, buy, sell, quoted_per FROM reading "
-      "WHERE currency = ? AND read_at >= ?";
+      "SELECT office, read_at, buy, sell, quoted_per FROM reading "
+      "WHERE currency = ? AND read_at >= ? AND read_at < ?";
   if (!query.Offices.empty()) {
     sql += " AND office IN (?";
     for (size_t i = 1; i < query.Offices.size(); ++i) sql += ", ?";
@@ -384,8 +410,9 @@ base::Result<void> ForEachStored(HistoryDb& history, const HistoryQuery& query,
   if (!s) return {Failed("read", history.Path, db)};
   BindText(s.get(), 1, query.Currency);
   sqlite3_bind_int64(s.get(), 2, query.Since);
+  sqlite3_bind_int64(s.get(), 3, query.Before);
   for (size_t i = 0; i < query.Offices.size(); ++i)
-    BindText(s.get(), static_cast<int>(i) + 3, query.Offices[i]);
+    BindText(s.get(), static_cast<int>(i) + 4, query.Offices[i]);
   auto notKept = [&](const std::string& why) {
     return base::Result<void>{base::NewFailure(
         "the history " + history.Path + " holds a reading that ravo-rates never keeps: " + why)};
@@ -394,13 +421,14 @@ base::Result<void> ForEachStored(HistoryDb& history, const HistoryQuery& query,
   while ((step = sqlite3_step(s.get())) == SQLITE_ROW) {
     StoredRow row;
     row.Office = TextAt(s.get(), 0);
-    row.Currency = TextAt(s.get(), 1);
-    row.ReadAt = sqlite3_column_int64(s.get(), 2);
-    row.Buy = TextAt(s.get(), 3);
-    row.Sell = TextAt(s.get(), 4);
-    const int64_t per = sqlite3_column_int64(s.get(), 5);
-    if (per != 1 && per != 100)
-      return notKept("its quotation is per " + std::to_string(per) + " units");
+    // The query's own: it asks for one currency (compared as SQLite compares texts: byte for
+    // byte).
+    row.Currency = query.Currency;
+    row.ReadAt = sqlite3_column_int64(s.get(), 1);
+    row.Buy = TextAt(s.get(), 2);
+    row.Sell = TextAt(s.get(), 3);
+    const int64_t per = sqlite3_column_int64(s.get(), 4);
+    if (!IsQuotedPer(per)) return notKept("its quotation is per " + std::to_string(per) + " units");
     row.QuotedPer = static_cast<int>(per);
     if (row.ReadAt < kEarliestMicros || row.ReadAt > kLatestMicros)
       return notKept("its time (" + std::to_string(row.ReadAt) +

@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/failure.h"
@@ -110,7 +111,13 @@ struct HistoryQuery {
   std::string Currency;
   std::vector<std::string> Offices;  // empty: every office
   int64_t Since = INT64_MIN;         // microseconds since 1970-01-01 UTC
+  int64_t Before = INT64_MAX;        // read before this, in microseconds
 };
+
+// The times of the first and the last reading that the query asks for (its offices aside); none
+// when there is none.
+base::Result<std::optional<std::pair<int64_t, int64_t>>> StoredSpan(HistoryDb& history,
+                                                                    const HistoryQuery& query);
 
 // Calls `each` for the kept readings that the query asks for, oldest first (and by office at
 // the same time); `each` returns false to stop. Fails, naming the file, at a row that this

@@ -5,13 +5,11 @@
 //   time                 office    buy    sell   as quoted
 //   2026-01-05 14:03:05  tadek     4.260  4.310  426.00 / 431.00 per 100
 // a rate wider than its column pushing the next one on, never closer than two blanks.
-// JSON: an array of objects, one a line, with the fields of a reading that are kept (office,
-// currency, buy, sell, quotedPer, buyPerUnit, sellPerUnit, buyPerUnitValue, sellPerUnitValue,
-// fetchedAt).
-// CSV (RFC 4180, with a header line): fetchedAt, office, currency, buy, sell, quotedPer,
-// buyPerUnit, sellPerUnit; the per-unit rates as exact numbers, empty where there is none. A
-// text that a spreadsheet would take for a formula (one that starts with =, +, -, @, a tab or a
-// carriage return) is written with a ' before it, in quotes, which a spreadsheet shows as text.
+// JSON: an array of objects, one a line, with the fields of a reading that are kept
+// (reading_fields.h, kOfKept).
+// CSV (RFC 4180, with a header line): the columns of reading_fields.h, the per-unit rates as
+// exact numbers, empty where there is none; a text that a spreadsheet would take for a formula
+// written as text (AppendCsvField).
 // In every format the per-unit rates are judged from the quotation as kept, by ravo-rates' rule
 // (rate_rule.h): a quotation that is no rate has none, whatever numbers the file holds beside it.
 #pragma once
@@ -23,6 +21,7 @@
 #include "arguments.h"
 #include "history.h"
 #include "reading.h"
+#include "reading_fields.h"
 
 namespace ravo::rates {
 
@@ -35,7 +34,6 @@ struct LastRates {
     std::optional<PerUnit> Rates;
   };
   std::vector<Office> Offices;
-  bool Texts = true;  // with the window's per-unit texts; without: the numbers alone
 };
 
 // The per-unit rates of a kept row (PerUnitOf), or none where its quotation is no rate;
@@ -48,11 +46,6 @@ struct HistoryWriter {
   size_t Rows = 0;
   LastRates Last;
 };
-
-// A CSV field as AppendHistoryRow writes it: quoted when it holds a comma, a quote or a line
-// end, its quotes doubled; its controls as visible escapes, like every text for a terminal; a
-// ' before a text that a spreadsheet would take for a formula.
-void AppendCsvField(std::string& out, std::string_view raw);
 
 // What goes before the first row (the header line, "[").
 std::string HistoryHead(HistoryFormat format);

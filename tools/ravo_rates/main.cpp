@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
       return RunHistory(command);
     case CommandKind::Read:
     case CommandKind::Watch:
+    case CommandKind::Record:
       break;
   }
 
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
       !s.CaFile.empty())
     ravo::fetching_data::SetExtraRoots(s.CaBundle);
   if (command.Kind == CommandKind::Read) return RunRead(command, settings.Value);
+  if (command.Kind == CommandKind::Record)
+    return RunRecord(command, ravo::utilities::Settings().Value);
   if (const std::optional<std::string> why = TooShortInterval(command, settings.Value))
     return UsageError(*why);
   // A watch that ended on a failure has said so already.

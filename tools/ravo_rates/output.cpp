@@ -1,12 +1,11 @@
 #include "output.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <optional>
 
-#include "base/redact.h"
 #include "base/terminal_text.h"
 #include "ravo/fetching_data/http_client.h"
+#include "reading_fields.h"
 #include "text_columns.h"
 #include "times.h"
 
@@ -19,30 +18,38 @@ constexpr std::string_view kPlain = "\x1b[0m";
 
 // One office's text output, every text made safe for a terminal.
 struct Row {
-  std::string Office;
-  std::string Buy, Sell;  // per unit as the window shows them, or "-"
+  std::string Office, Currency;
+  std::string Buy, Sell;      // per unit, or "-"
+  std::string AtBuy, AtSell;  // what the amount comes to, or empty without one
   bool BestBuy = false, BestSell = false;
   std::string QuotedBuy, QuotedSell;  // as the page writes them
-  std::string Per;                    // " per 100" for an office that quotes per 100 units
+  std::string Per;                    // " per 100" for a quotation per 100 units
   std::string Status;                 // what an error status makes of the rates, or empty
   std::optional<std::string> Failure;
 };
 
-Row RowOf(const Assessed& a) {
+Row RowOf(const Assessed& a, const std::optional<Amount>& amount) {
   const Reading& r = *a.Of;
   Row row;
   row.Office = base::TerminalText(r.Office->Key);
+  row.Currency = base::TerminalText(r.Currency);
   if (!r.Rates.Ok()) {
     row.Failure = base::TerminalText(r.Rates.Error->Text);
     return row;
   }
-  row.Buy = a.Rates ? a.Rates->Texts.Buy : "-";
-  row.Sell = a.Rates ? a.Rates->Texts.Sell : "-";
+  row.Buy = a.Rates ? a.Rates->BuyText : "-";
+  row.Sell = a.Rates ? a.Rates->SellText : "-";
+  if (amount) {
+    const Exchange none;
+    const Exchange& e = a.Exchanged ? *a.Exchanged : none;
+    row.AtBuy = ExchangedText(e.AtBuy, *amount, row.Currency);
+    row.AtSell = ExchangedText(e.AtSell, *amount, row.Currency);
+  }
   row.BestBuy = a.BestBuy;
   row.BestSell = a.BestSell;
   row.QuotedBuy = base::TerminalText(r.Rates.Value.BuyRate);
   row.QuotedSell = base::TerminalText(r.Rates.Value.SellRate);
-  if (r.Office->QuotedPer100) row.Per = " per 100";
+  if (r.QuotedPer != 1) row.Per = " per " + std::to_string(r.QuotedPer);
   if (a.ErrorStatus) row.Status = ErrorStatusNote(r.HttpStatus);
   return row;
 }
@@ -62,48 +69,16 @@ std::string RateCell(const std::string& rate, bool best, bool marks, size_t widt
   return std::string(kBestColour) + text + std::string(kPlain) + padded.substr(text.size());
 }
 
+// A text with its best mark, coloured when `colour`.
+std::string Marked(const std::string& text, bool best, bool colour) {
+  if (!best) return text;
+  if (!colour) return text + std::string(kBestMark);
+  return std::string(kBestColour) + text + std::string(kBestMark) + std::string(kPlain);
+}
+
 std::string FailureText(const std::string& failure, bool colour) {
   if (!colour) return failure;
   return std::string(kFailureColour) + failure + std::string(kPlain);
-}
-
-nlohmann::ordered_json TextOrNull(bool present, const std::string& text) {
-  return present ? nlohmann::ordered_json(text) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json NumberOrNull(bool present, double value) {
-  return present ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json JsonObjectOf(const Assessed& a) {
-  const Reading& r = *a.Of;
-  const bool ok = r.Rates.Ok();
-  const bool numbers = a.Rates.has_value();
-  nlohmann::ordered_json o;
-  o["office"] = std::string(r.Office->Key);
-  o["currency"] = r.Currency;
-  o["url"] = base::RedactedUrl(r.Url);  // a password on the command line stays hidden
-  o["httpStatus"] =
-      r.HttpStatus != 0 ? nlohmann::ordered_json(r.HttpStatus) : nlohmann::ordered_json(nullptr);
-  o["buy"] = TextOrNull(ok, r.Rates.Value.BuyRate);
-  o["sell"] = TextOrNull(ok, r.Rates.Value.SellRate);
-  o["quotedPer"] = QuotedPer(*r.Office);
-  o["buyPerUnit"] = TextOrNull(numbers, numbers ? a.Rates->Texts.Buy : "");
-  o["sellPerUnit"] = TextOrNull(numbers, numbers ? a.Rates->Texts.Sell : "");
-  o["buyPerUnitValue"] = NumberOrNull(numbers, numbers ? a.Rates->Buy : 0);
-  o["sellPerUnitValue"] = NumberOrNull(numbers, numbers ? a.Rates->Sell : 0);
-  o["bestBuy"] = a.BestBuy;
-  o["bestSell"] = a.BestSell;
-  o["error"] = ok ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.Rates.Error->Text);
-  o["errorKind"] = a.Error ? nlohmann::ordered_json(std::string(NameOf(*a.Error)))
-                           : nlohmann::ordered_json(nullptr);
-  o["fetchedAt"] = Rfc3339(r.FetchedAt);
-  return o;
-}
-
-std::string Dumped(const nlohmann::ordered_json& doc, int indent) {
-  return base::JsonWithoutControls(
-      doc.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 }  // namespace
@@ -116,32 +91,69 @@ bool ColourWanted(bool toTerminal, const char* noColor) {
   return toTerminal && (noColor == nullptr || *noColor == '\0');
 }
 
-std::string TextOf(std::span<const Assessed> readings, bool colour) {
+bool Compared(std::span<const Assessed> readings) {
+  for (const Assessed& a : readings)
+    if (std::count_if(readings.begin(), readings.end(),
+                      [&](const Assessed& b) { return b.Of->Currency == a.Of->Currency; }) > 1)
+      return true;
+  return false;
+}
+
+std::string TextOf(std::span<const Assessed> readings, bool colour,
+                   const std::optional<Amount>& amount) {
   if (readings.size() == 1 && readings[0].Of->Rates.Ok()) {
-    const Row row = RowOf(readings[0]);
+    const Row row = RowOf(readings[0], amount);
     const size_t width = std::max(WidthOf(row.Buy), WidthOf(row.Sell)) + 2;
     std::string out = "buy   " + PaddedTo(row.Buy, width) + "as quoted " + row.QuotedBuy + row.Per +
                       "\n" + "sell  " + PaddedTo(row.Sell, width) + "as quoted " + row.QuotedSell +
                       row.Per + "\n";
     if (!row.Status.empty()) out += row.Status + "\n";
+    if (amount) {
+      const std::string what = AmountText(*amount, row.Currency) + " ";
+      const std::string atBuy = what + std::string(AtBuyWord(*amount)),
+                        atSell = what + std::string(AtSellWord(*amount));
+      const size_t w = std::max(WidthOf(atBuy), WidthOf(atSell)) + 2;
+      out += PaddedTo(atBuy, w) + row.AtBuy + "\n" + PaddedTo(atSell, w) + row.AtSell + "\n";
+    }
     return out;
   }
   std::vector<Row> rows;
   rows.reserve(readings.size());
-  for (const Assessed& a : readings) rows.push_back(RowOf(a));
-  // Marks only where there is something to compare.
-  const bool marks = readings.size() > 1;
+  for (const Assessed& a : readings) rows.push_back(RowOf(a, amount));
+  // Marks only where there is something to compare; a currency column for several.
+  const bool marks = Compared(readings);
+  const bool currencies = std::any_of(readings.begin(), readings.end(), [&](const Assessed& a) {
+    return a.Of->Currency != readings[0].Of->Currency;
+  });
   const size_t markWidth = marks ? kBestMark.size() : 0;
-  size_t officeWidth = WidthOf("office"), buyWidth = WidthOf("buy"), sellWidth = WidthOf("sell");
+  // The amount's columns are headed by what it is and does, per currency: "500 gets".
+  const std::string atBuyHead = amount
+                                    ? TextOf(amount->Value, 0) + (amount->Zloty ? " PLN " : " ") +
+                                          std::string(AtBuyWord(*amount))
+                                    : "";
+  const std::string atSellHead = amount
+                                     ? TextOf(amount->Value, 0) + (amount->Zloty ? " PLN " : " ") +
+                                           std::string(AtSellWord(*amount))
+                                     : "";
+  size_t officeWidth = WidthOf("office"), currencyWidth = WidthOf("currency");
+  size_t buyWidth = WidthOf("buy"), sellWidth = WidthOf("sell");
+  size_t atBuyWidth = WidthOf(atBuyHead), atSellWidth = WidthOf(atSellHead);
   for (const Row& row : rows) {
     officeWidth = std::max(officeWidth, WidthOf(row.Office));
+    currencyWidth = std::max(currencyWidth, WidthOf(row.Currency));
     if (row.Failure) continue;
     buyWidth = std::max(buyWidth, WidthOf(row.Buy) + markWidth);
     sellWidth = std::max(sellWidth, WidthOf(row.Sell) + markWidth);
+    atBuyWidth = std::max(atBuyWidth, WidthOf(row.AtBuy) + markWidth);
+    atSellWidth = std::max(atSellWidth, WidthOf(row.AtSell) + markWidth);
   }
-  std::string out = PaddedTo("office", officeWidth + 2) + PaddedTo("buy", buyWidth + 2) +
-                    PaddedTo("sell", sellWidth + 2) + "as quoted\n";
+  std::string out = currencies ? PaddedTo("currency", currencyWidth + 2) : "";
+  out += PaddedTo("office", officeWidth + 2) + PaddedTo("buy", buyWidth + 2) +
+         PaddedTo("sell", sellWidth + 2);
+  if (amount) out += PaddedTo(atBuyHead, atBuyWidth + 2) + PaddedTo(atSellHead, atSellWidth + 2);
+  out += "as quoted\n";
   for (const Row& row : rows) {
+    if (currencies) out += PaddedTo(row.Currency, currencyWidth + 2);
     out += PaddedTo(row.Office, officeWidth + 2);
     if (row.Failure) {
       out += FailureText(*row.Failure, colour) + "\n";
@@ -149,36 +161,58 @@ std::string TextOf(std::span<const Assessed> readings, bool colour) {
     }
     out += RateCell(row.Buy, row.BestBuy, marks, buyWidth + 2, colour);
     out += RateCell(row.Sell, row.BestSell, marks, sellWidth + 2, colour);
+    if (amount) {
+      out += RateCell(row.AtBuy, row.BestBuy, marks, atBuyWidth + 2, colour);
+      out += RateCell(row.AtSell, row.BestSell, marks, atSellWidth + 2, colour);
+    }
     out += row.QuotedBuy + " / " + row.QuotedSell + row.Per + StatusSuffix(row) + "\n";
   }
   return out;
 }
 
-std::string JsonOf(std::span<const Assessed> readings, bool asArray) {
-  nlohmann::ordered_json doc = nlohmann::ordered_json::array();
-  for (const Assessed& a : readings) doc.push_back(JsonObjectOf(a));
-  if (!asArray) doc = doc.at(0);
-  return Dumped(doc, 2) + "\n";
+std::string JsonOf(std::span<const Assessed> readings, bool asArray,
+                   const std::optional<Amount>& amount) {
+  std::string out;
+  if (!asArray) {
+    AppendJsonObject(out, ReadingRecordOf(readings[0], amount), kOfReading, 0);
+    return out + "\n";
+  }
+  out += '[';
+  for (size_t i = 0; i < readings.size(); ++i) {
+    out += i == 0 ? "\n  " : ",\n  ";
+    AppendJsonObject(out, ReadingRecordOf(readings[i], amount), kOfReading, 2);
+  }
+  return out + (readings.empty() ? "]\n" : "\n]\n");
 }
 
-std::string JsonLineOf(const Assessed& reading) {
-  return Dumped(JsonObjectOf(reading), -1) + "\n";
+std::string JsonLineOf(const Assessed& reading, const std::optional<Amount>& amount) {
+  std::string out;
+  AppendJsonObject(out, ReadingRecordOf(reading, amount), kOfReading);
+  return out + "\n";
 }
 
-std::string WatchLineOf(const Assessed& reading, bool marks, bool colour) {
-  const Row row = RowOf(reading);
+std::string WatchLineOf(const Assessed& reading, bool marks, bool colour,
+                        const std::optional<Amount>& amount, bool currency) {
+  const Row row = RowOf(reading, amount);
   size_t officeWidth = 0;
   for (const utilities::OfficeFacts& o : utilities::kOffices)
     officeWidth = std::max(officeWidth, WidthOf(o.Key));
-  std::string line =
-      LocalDateTime(reading.Of->FetchedAt) + "  " + PaddedTo(row.Office, officeWidth + 2);
+  std::string line = LocalDateTime(reading.Of->FetchedAt) + "  ";
+  if (currency) line += row.Currency + "  ";
+  line += PaddedTo(row.Office, officeWidth + 2);
   if (row.Failure) return line + FailureText(*row.Failure, colour) + "\n";
   const size_t markWidth = marks ? kBestMark.size() : 0;
   line += "buy " + RateCell(row.Buy, row.BestBuy, marks, WidthOf(row.Buy) + markWidth + 2, colour);
   line +=
       "sell " + RateCell(row.Sell, row.BestSell, marks, WidthOf(row.Sell) + markWidth + 2, colour);
-  return line + "as quoted " + row.QuotedBuy + " / " + row.QuotedSell + row.Per +
-         StatusSuffix(row) + "\n";
+  line += "as quoted " + row.QuotedBuy + " / " + row.QuotedSell + row.Per + StatusSuffix(row);
+  if (amount && reading.Rates) {
+    line += "  " + AmountText(*amount, row.Currency) + " " + std::string(AtBuyWord(*amount)) + " " +
+            Marked(row.AtBuy, row.BestBuy && marks, colour) + ", " +
+            std::string(AtSellWord(*amount)) + " " +
+            Marked(row.AtSell, row.BestSell && marks, colour);
+  }
+  return line + "\n";
 }
 
 }  // namespace ravo::rates

@@ -3,6 +3,7 @@
 // TerminalText on the way to a terminal; the JSON is always valid UTF-8 without raw controls.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -35,7 +36,13 @@ std::string ErrorStatusNote(int httpStatus);
 //   kwadrat   4.255   4.305*  4.2550 / 4.3050
 //   supersam  currency GBP not found
 // With `colour` the best rates are also green and bold, and failures red.
-std::string TextOf(std::span<const Assessed> readings, bool colour);
+// Several currencies get a currency column; with an amount, two columns say what it comes to at
+// each office (amounts.h), marked as the rates are.
+std::string TextOf(std::span<const Assessed> readings, bool colour,
+                   const std::optional<Amount>& amount = std::nullopt);
+
+// Whether two or more of the readings are of one currency, and so are compared.
+bool Compared(std::span<const Assessed> readings);
 
 // One JSON object per reading (an array when `asArray`), pretty-printed. Its fields, in order:
 //   office            the office's key
@@ -54,15 +61,22 @@ std::string TextOf(std::span<const Assessed> readings, bool colour);
 //   fetchedAt         when the reading ended, RFC 3339 in UTC
 // Bytes that are not UTF-8 (which the readers keep) come out as U+FFFD; control characters (C0,
 // DEL, C1) and bidirectional controls as \u escapes.
-std::string JsonOf(std::span<const Assessed> readings, bool asArray);
+//   amount            with --amount: the amount as asked ("500 EUR", "2000 PLN"); else null
+//   amountAtBuy, amountAtSell  what it comes to at the buy and the sell rate (amounts.h), as
+//                     exact numbers, or null
+std::string JsonOf(std::span<const Assessed> readings, bool asArray,
+                   const std::optional<Amount>& amount = std::nullopt);
 
 // One reading as one line of JSON (for JSON Lines), ending in a line feed.
-std::string JsonLineOf(const Assessed& reading);
+std::string JsonLineOf(const Assessed& reading, const std::optional<Amount>& amount = std::nullopt);
 
 // One line of a watch, ending in a line feed: the local time of the reading, the office, then
 // its rates per unit, marked when `marks` and best, and its quotation, or its failure:
 //   2026-01-05 14:03:05  tadek     buy 4.260*  sell 4.310   as quoted 426.00 / 431.00 per 100
 //   2026-01-05 14:03:05  supersam  error fetching rates: Get "http://...": ...
-std::string WatchLineOf(const Assessed& reading, bool marks, bool colour);
+// With several currencies the currency follows the time; with an amount, what it comes to
+// follows the quotation.
+std::string WatchLineOf(const Assessed& reading, bool marks, bool colour,
+                        const std::optional<Amount>& amount = std::nullopt, bool currency = false);
 
 }  // namespace ravo::rates

@@ -1,11 +1,5 @@
 #include "rate_rule.h"
 
-#include <charconv>
-#include <limits>
-#include <string>
-
-#include "ravo/utilities/rate_format.h"
-
 namespace ravo::rates {
 namespace {
 
@@ -18,21 +12,6 @@ size_t LeadingDigits(std::string_view text) {
   size_t n = 0;
   while (n < text.size() && IsDigit(text[n])) ++n;
   return n;
-}
-
-// `text` with its decimal point moved two places to the left, for ParseDecimal: "426.37" becomes
-// "426.37e-2", "4.2637e2" becomes "4.2637e0". None when the exponent is beyond a long long.
-std::optional<std::string> HundredthOf(std::string_view text) {
-  const size_t e = text.find_first_of("eE");
-  if (e == std::string_view::npos) return std::string(text) + "e-2";
-  std::string_view digits = text.substr(e + 1);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  long long exponent = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
-  if (ec != std::errc() || end != digits.data() + digits.size() ||
-      exponent < std::numeric_limits<long long>::min() + 2)
-    return std::nullopt;
-  return std::string(text.substr(0, e)) + "e" + std::to_string(exponent - 2);
 }
 
 }  // namespace
@@ -52,21 +31,34 @@ bool IsRateText(std::string_view quoted) {
   return nonZero;
 }
 
-std::optional<double> RatePerUnit(std::string_view quoted, bool quotedPer100) {
-  if (!IsRateText(quoted)) return std::nullopt;
-  return PerUnitValue(quoted, quotedPer100);
+bool IsQuotedPer(long long units) {
+  for (long long p = 1; p <= kMaxQuotedPer; p *= 10)
+    if (units == p) return true;
+  return false;
 }
 
-std::optional<double> PerUnitValue(std::string_view quoted, bool quotedPer100) {
-  std::string text(quoted);
-  const size_t comma = text.find(',');
-  if (comma != std::string::npos) text[comma] = '.';
-  if (!quotedPer100) return utilities::ParseDecimal(text);
-  const std::optional<double> whole = utilities::ParseDecimal(text);
-  if (!whole) return std::nullopt;
-  if (const std::optional<std::string> shifted = HundredthOf(text))
-    if (const std::optional<double> exact = utilities::ParseDecimal(*shifted)) return exact;
-  return *whole / 100;
+std::optional<Decimal> RatePerUnit(std::string_view quoted, int quotedPer) {
+  if (!IsQuotedPer(quotedPer)) return std::nullopt;
+  // The rule and the digits in one pass: a rate has at most 13 digits, well within a Decimal.
+  Decimal d;
+  size_t whole = 0, fraction = 0;
+  bool mark = false;
+  for (const char c : quoted) {
+    if (IsDigit(c)) {
+      // Past the rule's digits it is no rate: stop before the digits outgrow a Decimal.
+      if (++(mark ? fraction : whole) > (mark ? kMaxFractionDigits : kMaxWholeDigits))
+        return std::nullopt;
+      d.Digits = d.Digits * 10 + (c - '0');
+    } else if ((c == '.' || c == ',') && !mark && whole > 0) {
+      mark = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (whole == 0 || (mark && fraction == 0) || d.Digits == 0) return std::nullopt;
+  d.Scale = static_cast<int>(fraction);
+  for (int p = quotedPer; p > 1; p /= 10) ++d.Scale;
+  return d;
 }
 
 }  // namespace ravo::rates

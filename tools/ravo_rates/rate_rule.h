@@ -15,6 +15,8 @@
 #include <optional>
 #include <string_view>
 
+#include "decimal.h"
+
 namespace ravo::rates {
 
 // Digits before the decimal mark: a rate below ten million zloty per unit (or per 100 units).
@@ -25,15 +27,15 @@ inline constexpr size_t kMaxFractionDigits = 6;
 // Whether `quoted` is a rate by the rule above.
 bool IsRateText(std::string_view quoted);
 
-// The rate per unit that `quoted` stands for, by the rule above, as an exact decimal number (a
-// quotation per 100 units divided by moving the decimal point); none when it is no rate.
-std::optional<double> RatePerUnit(std::string_view quoted, bool quotedPer100);
+// How many units a quotation may be for: ravo-rates divides a quotation by its units by moving
+// the decimal point, so they are a power of ten, from 1 to kMaxQuotedPer. A page that quotes a
+// currency per any other number of units is refused for it.
+inline constexpr int kMaxQuotedPer = 1'000'000;
+bool IsQuotedPer(long long units);
 
-// A number as a page writes it, per unit, as an exact decimal number: the text, with a decimal
-// comma read as a point, divided by the quotation's units by moving the decimal point (so
-// "426.37" per 100 is the double nearest 4.2637, not 426.37 / 100 with its own rounding). Any
-// plain decimal (rate_format.h's ParseDecimal) reads, whether or not it is a rate. None for no
-// number.
-std::optional<double> PerUnitValue(std::string_view quoted, bool quotedPer100);
+// The rate per unit that `quoted` stands for, by the rule above, exactly: the quotation divided
+// by `quotedPer` (IsQuotedPer) by moving its decimal point ("426.37" per 100 is 4.2637). None
+// when it is no rate.
+std::optional<Decimal> RatePerUnit(std::string_view quoted, int quotedPer);
 
 }  // namespace ravo::rates

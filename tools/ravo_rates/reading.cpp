@@ -1,6 +1,7 @@
 #include "reading.h"
 
 #include <algorithm>
+#include <charconv>
 #include <thread>
 
 #include "ravo/fetching_data/fetchers.h"
@@ -8,47 +9,87 @@
 
 namespace ravo::rates {
 
-Reading ReadOffice(const utilities::OfficeFacts& office, std::string url, std::string currency) {
-  Reading r;
-  r.Office = &office;
-  r.Url = std::move(url);
-  r.Currency = std::move(currency);
+std::vector<Reading> ReadOffice(const utilities::OfficeFacts& office, const std::string& url,
+                                std::span<const std::string> currencies) {
+  std::vector<Reading> readings(currencies.size());
+  for (size_t i = 0; i < currencies.size(); ++i) {
+    readings[i].Office = &office;
+    readings[i].Url = url;
+    readings[i].Currency = currencies[i];
+    readings[i].QuotedPer = QuotedPer(office);
+  }
   const base::Deadline deadline = base::NewDeadline(office.Deadline);
   // An office left at its placeholder is not fetched: the failure says how to set its host.
-  if (std::optional<base::Failure> noHost = utilities::NoHostFailure(r.Url))
-    r.Rates.Error = std::move(noHost);
-  else {
-    fetching_data::RatesReading read =
-        fetching_data::ReadRates(office.Page, deadline, r.Url, r.Currency);
-    r.Rates = std::move(read.Rates);
-    r.HttpStatus = read.HttpStatus;
-    r.LeftThisMachine = read.LeftThisMachine;
+  if (std::optional<base::Failure> noHost = utilities::NoHostFailure(url)) {
+    for (Reading& r : readings) r.Rates.Error = noHost;
+  } else {
+    fetching_data::CurrenciesReading read =
+        fetching_data::ReadRatesOf(office.Page, deadline, url, currencies);
+    for (size_t i = 0; i < readings.size(); ++i) {
+      Reading& r = readings[i];
+      r.HttpStatus = read.HttpStatus;
+      r.LeftThisMachine = read.LeftThisMachine;
+      base::Result<fetching_data::RowRates>& row = read.Rates[i];
+      if (!row.Ok()) {
+        r.Rates.Error = std::move(row.Error);
+        continue;
+      }
+      base::Result<int> per = QuotedPerOf(office, r.Currency, row.Value.Unit);
+      if (!per.Ok()) {
+        r.Rates.Error = std::move(per.Error);
+        continue;
+      }
+      r.QuotedPer = per.Value;
+      r.Rates.Value = std::move(row.Value.Rates);
+    }
   }
   base::ReleaseDeadline(deadline);
-  r.FetchedAt = std::chrono::system_clock::now();
-  return r;
+  const auto now = std::chrono::system_clock::now();
+  for (Reading& r : readings) r.FetchedAt = now;
+  return readings;
 }
 
 std::vector<Reading> ReadOffices(std::span<const utilities::OfficeFacts* const> offices,
-                                 const utilities::OfficeUrls& urls, const std::string& currency) {
-  std::vector<Reading> readings(offices.size());
+                                 const utilities::OfficeUrls& urls,
+                                 std::span<const std::string> currencies) {
+  std::vector<std::vector<Reading>> byOffice(offices.size());
   if (offices.size() == 1) {
-    readings[0] = ReadOffice(*offices[0], urls.*offices[0]->Url, currency);
-    return readings;
+    byOffice[0] = ReadOffice(*offices[0], urls.*offices[0]->Url, currencies);
+  } else {
+    std::vector<std::thread> threads;
+    threads.reserve(offices.size());
+    for (size_t i = 0; i < offices.size(); ++i) {
+      threads.emplace_back([&byOffice, &offices, &urls, currencies, i] {
+        byOffice[i] = ReadOffice(*offices[i], urls.*offices[i]->Url, currencies);
+      });
+    }
+    for (std::thread& t : threads) t.join();
   }
-  std::vector<std::thread> threads;
-  threads.reserve(offices.size());
-  for (size_t i = 0; i < offices.size(); ++i) {
-    threads.emplace_back([&readings, &offices, &urls, &currency, i] {
-      readings[i] = ReadOffice(*offices[i], urls.*offices[i]->Url, currency);
-    });
-  }
-  for (std::thread& t : threads) t.join();
+  std::vector<Reading> readings;
+  readings.reserve(offices.size() * currencies.size());
+  for (size_t c = 0; c < currencies.size(); ++c)
+    for (std::vector<Reading>& office : byOffice) readings.push_back(std::move(office[c]));
   return readings;
 }
 
 int QuotedPer(const utilities::OfficeFacts& office) {
   return office.QuotedPer100 ? 100 : 1;
+}
+
+base::Result<int> QuotedPerOf(const utilities::OfficeFacts& office, std::string_view currency,
+                              std::string_view unit) {
+  if (unit.empty()) return {QuotedPer(office), std::nullopt};
+  long long units = 0;
+  const auto [end, ec] = std::from_chars(unit.data(), unit.data() + unit.size(), units);
+  if (ec == std::errc() && end == unit.data() + unit.size() && unit.front() != '-' &&
+      IsQuotedPer(units))
+    return {static_cast<int>(units), std::nullopt};
+  return {0, base::NewFailure(base::FailureKind::Parse,
+                              "the page quotes " + std::string(currency) + " per \"" +
+                                  std::string(unit) +
+                                  "\" units; ravo-rates reads only rates quoted per 1, 10, 100 "
+                                  "and so on up to " +
+                                  std::to_string(kMaxQuotedPer) + " units")};
 }
 
 std::string_view NameOf(ErrorKind kind) {
@@ -80,44 +121,41 @@ bool IsErrorStatus(int httpStatus) {
   return httpStatus != 0 && (httpStatus < 200 || httpStatus > 299);
 }
 
-std::optional<PerUnit> PerUnitOf(const utilities::ExchangeRates& rates, bool quotedPer100,
-                                 bool withTexts) {
-  const std::optional<double> buy = RatePerUnit(rates.BuyRate, quotedPer100);
-  const std::optional<double> sell = RatePerUnit(rates.SellRate, quotedPer100);
+std::optional<PerUnit> PerUnitOf(const utilities::ExchangeRates& rates, int quotedPer) {
+  const std::optional<Decimal> buy = RatePerUnit(rates.BuyRate, quotedPer);
+  const std::optional<Decimal> sell = RatePerUnit(rates.SellRate, quotedPer);
   if (!buy || !sell) return std::nullopt;
-  // Of the rates by the rule, the window shows all but a quotation per 100 units with a decimal
-  // comma (rate_format.h): that one has no rates here either.
-  if (quotedPer100 && (rates.BuyRate.find(',') != std::string::npos ||
-                       rates.SellRate.find(',') != std::string::npos))
-    return std::nullopt;
-  PerUnit out{{}, *buy, *sell};
-  if (!withTexts) return out;
-  base::Result<utilities::PerUnitRates> texts = utilities::PerUnitRatesOf(rates, quotedPer100);
-  if (!texts.Ok()) return std::nullopt;
-  out.Texts = std::move(texts.Value);
-  return out;
+  return PerUnit{*buy, *sell, TextOf(*buy, kLeastDecimals), TextOf(*sell, kLeastDecimals)};
 }
 
-std::vector<Assessed> Assess(std::span<const Reading> readings) {
+std::vector<Assessed> Assess(std::span<const Reading> readings,
+                             const std::optional<Amount>& amount) {
   std::vector<Assessed> out;
   out.reserve(readings.size());
-  std::optional<double> bestBuy, bestSell;
   for (const Reading& r : readings) {
     Assessed a;
     a.Of = &r;
     if (r.Rates.Ok())
-      a.Rates = PerUnitOf(r.Rates.Value, r.Office->QuotedPer100);
+      a.Rates = PerUnitOf(r.Rates.Value, r.QuotedPer);
     else
       a.Error = ErrorKindOf(*r.Rates.Error);
     a.ErrorStatus = IsErrorStatus(r.HttpStatus);
-    if (a.Counts()) {
-      bestBuy = std::max(bestBuy.value_or(a.Rates->Buy), a.Rates->Buy);
-      bestSell = std::min(bestSell.value_or(a.Rates->Sell), a.Rates->Sell);
-    }
+    if (amount && a.Rates) a.Exchanged = ExchangeOf(*amount, a.Rates->Buy, a.Rates->Sell);
     out.push_back(std::move(a));
   }
+  // Each currency's offices compared among themselves, when there are two or more.
   for (Assessed& a : out) {
-    if (!a.Counts()) continue;
+    const std::string& currency = a.Of->Currency;
+    size_t offices = 0;
+    std::optional<Decimal> bestBuy, bestSell;
+    for (const Assessed& b : out) {
+      if (b.Of->Currency != currency) continue;
+      ++offices;
+      if (!b.Counts()) continue;
+      if (!bestBuy || b.Rates->Buy > *bestBuy) bestBuy = b.Rates->Buy;
+      if (!bestSell || b.Rates->Sell < *bestSell) bestSell = b.Rates->Sell;
+    }
+    if (offices < 2 || !a.Counts()) continue;
     a.BestBuy = a.Rates->Buy == *bestBuy;
     a.BestSell = a.Rates->Sell == *bestSell;
   }

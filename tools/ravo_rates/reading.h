@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "amounts.h"
 #include "base/failure.h"
 #include "rate_rule.h"
 #include "ravo/utilities/offices.h"
-#include "ravo/utilities/rate_format.h"
 #include "ravo/utilities/records.h"
 
 namespace ravo::rates {
@@ -22,21 +22,35 @@ struct Reading {
   std::string Currency;  // as read: the command line's, in capitals
   std::string Url;       // the address that was fetched
   base::Result<utilities::ExchangeRates> Rates;
+  // How many units the rates are for: the unit the currency's row states where the page states
+  // one, else the office's (QuotedPer). A row that states another unit than IsQuotedPer takes
+  // is a failure of the reading.
+  int QuotedPer = 1;
   std::chrono::system_clock::time_point FetchedAt;  // when the reader returned
   int HttpStatus = 0;            // the final response's status code; 0 when none came
   bool LeftThisMachine = false;  // a request went to an address that is not loopback
 };
 
-// Reads one office's page for `currency` by its page rules, with its deadline.
-Reading ReadOffice(const utilities::OfficeFacts& office, std::string url, std::string currency);
+// Reads one office's page once for `currencies` by its page rules, with its deadline: one
+// reading per currency, in their order.
+std::vector<Reading> ReadOffice(const utilities::OfficeFacts& office, const std::string& url,
+                                std::span<const std::string> currencies);
 
 // Reads the offices at the same time, each on its own thread with its own deadline, through the
-// one client; the readings come back in the order of `offices`.
+// one client, each page once: the readings of the first currency in the order of `offices`,
+// then those of the next.
 std::vector<Reading> ReadOffices(std::span<const utilities::OfficeFacts* const> offices,
-                                 const utilities::OfficeUrls& urls, const std::string& currency);
+                                 const utilities::OfficeUrls& urls,
+                                 std::span<const std::string> currencies);
 
-// How many units an office's quotation is for: 100 or 1.
+// How many units an office quotes for where its page states none: 100 or 1.
 int QuotedPer(const utilities::OfficeFacts& office);
+
+// The units of a row's rates from the unit its page states (`unit`, empty where it states
+// none): the office's own without one; the failure, a page's, for a unit that is no power of
+// ten up to kMaxQuotedPer.
+base::Result<int> QuotedPerOf(const utilities::OfficeFacts& office, std::string_view currency,
+                              std::string_view unit);
 
 // Which step of the reader failed, as the failure itself says where it was made
 // (base::FailureKind): the page could not be fetched (or not whole), it could not be read, or it
@@ -50,20 +64,21 @@ ErrorKind ErrorKindOf(const base::Failure& failure);
 // threshold, never kept). 0 (no response) is none.
 bool IsErrorStatus(int httpStatus);
 
-// The per-unit facts of rates as an office quoted them: the window's texts with three decimals
-// and the exact numbers. Both sides or neither: a pair whose either side is no rate by
-// ravo-rates' rule (rate_rule.h), or that the window cannot show, has no rates.
+// The per-unit facts of rates as an office quoted them, exactly (rate_rule.h), and as texts with
+// every decimal the quotation needs and at least three, as the window writes them: 397.65 per
+// 100 and 3.9765 per unit are both "3.9765", 426.00 per 100 is "4.260". Both sides or neither: a
+// pair whose either side is no rate by ravo-rates' rule has no rates.
 struct PerUnit {
-  utilities::PerUnitRates Texts;
-  double Buy = 0, Sell = 0;
+  Decimal Buy, Sell;
+  std::string BuyText, SellText;
 };
-// Without `withTexts` the window's texts are left empty: for the numbers alone, which cost less.
-std::optional<PerUnit> PerUnitOf(const utilities::ExchangeRates& rates, bool quotedPer100,
-                                 bool withTexts = true);
+inline constexpr int kLeastDecimals = 3;
+std::optional<PerUnit> PerUnitOf(const utilities::ExchangeRates& rates, int quotedPer);
 
 // A reading with what is made of it. `BestBuy` marks the highest buy rate per unit of the
-// readings taken together (where to sell the currency), `BestSell` the lowest sell rate (where
-// to buy it); ties mark each, and a reading whose rates do not count is never best.
+// readings of its currency taken together (where to sell the currency), `BestSell` the lowest
+// sell rate (where to buy it); ties mark each, a reading whose rates do not count is never best,
+// and only two or more offices of a currency are compared: one alone is never best.
 struct Assessed {
   const Reading* Of = nullptr;
   std::optional<PerUnit> Rates;  // none when the reading failed or its quotation is no rate
@@ -71,11 +86,13 @@ struct Assessed {
   bool ErrorStatus = false;  // the page came with an error status (IsErrorStatus)
   bool BestBuy = false;
   bool BestSell = false;
+  std::optional<Exchange> Exchanged;  // with an amount: what it comes to at the rates
   // Its rates count: it has rates, from a page that came with a success status. Only such a
   // reading is best, meets a threshold or is kept, and a command answers with status 0 only when
   // every reading counts.
   bool Counts() const { return Rates.has_value() && !ErrorStatus; }
 };
-std::vector<Assessed> Assess(std::span<const Reading> readings);
+std::vector<Assessed> Assess(std::span<const Reading> readings,
+                             const std::optional<Amount>& amount = std::nullopt);
 
 }  // namespace ravo::rates

@@ -30,10 +30,10 @@ std::vector<StoredReading> StoredReadingsOf(std::span<const Assessed> readings) 
     s.ReadAt = MicrosOf(r.FetchedAt);
     s.Buy = r.Rates.Value.BuyRate;
     s.Sell = r.Rates.Value.SellRate;
-    s.QuotedPer = QuotedPer(*r.Office);
+    s.QuotedPer = r.QuotedPer;
     if (a.Rates) {
-      s.BuyPerUnit = a.Rates->Buy;
-      s.SellPerUnit = a.Rates->Sell;
+      s.BuyPerUnit = ValueOf(a.Rates->Buy);
+      s.SellPerUnit = ValueOf(a.Rates->Sell);
     }
     kept.push_back(std::move(s));
   }

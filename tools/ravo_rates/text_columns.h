@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/terminal_text.h"
 #include "base/utf8.h"
 
 namespace ravo::rates {
@@ -19,6 +20,14 @@ inline std::string PaddedTo(std::string text, size_t width) {
   const size_t w = WidthOf(text);
   if (w < width) text.append(width - w, ' ');
   return text;
+}
+
+// Appends TerminalText(text), without its work for the common text of printable ASCII.
+inline void AppendForTerminal(std::string& out, std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; }))
+    out += text;
+  else
+    out += base::TerminalText(text);
 }
 
 }  // namespace ravo::rates

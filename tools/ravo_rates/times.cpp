@@ -188,13 +188,18 @@ std::string LocalDateTime(Clock::time_point t) {
   return text;
 }
 
-std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text) {
+namespace {
+
+// ParseDuration's reading; `tooLong` tells a well-formed duration of more than ten years.
+std::optional<std::chrono::milliseconds> ReadDuration(std::string_view text, bool& tooLong) {
+  tooLong = false;
   if (text.empty()) return std::nullopt;
   std::chrono::milliseconds total{0};
   while (!text.empty()) {
     int64_t count = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
-    if (ec != std::errc() || end == text.data() || count < 0) return std::nullopt;
+    const bool huge = ec == std::errc::result_out_of_range;
+    if ((ec != std::errc() && !huge) || end == text.data() || count < 0) return std::nullopt;
     text.remove_prefix(static_cast<size_t>(end - text.data()));
     const Unit* unit = nullptr;
     for (const Unit& u : kReadOrder) {
@@ -204,12 +209,28 @@ std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text) {
     }
     if (!unit) return std::nullopt;
     text.remove_prefix(unit->Name.size());
-    if (count > kLongestDuration / unit->Length) return std::nullopt;
+    if (huge || count > kLongestDuration / unit->Length) {
+      tooLong = true;
+      continue;
+    }
     total += unit->Length * count;
-    if (total > kLongestDuration) return std::nullopt;
+    if (total > kLongestDuration) tooLong = true;
   }
-  if (total.count() == 0) return std::nullopt;
+  if (tooLong || total.count() == 0) return std::nullopt;
   return total;
+}
+
+}  // namespace
+
+std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text) {
+  bool tooLong = false;
+  return ReadDuration(text, tooLong);
+}
+
+bool IsTooLongDuration(std::string_view text) {
+  bool tooLong = false;
+  ReadDuration(text, tooLong);
+  return tooLong;
 }
 
 std::string DurationText(std::chrono::milliseconds d) {

@@ -40,6 +40,8 @@ std::tm LocalOf(std::time_t seconds);
 // "500ms", "90s", "5m", "1h30m" or "7d". None for anything else, for zero, and for more than
 // ten years.
 std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text);
+// Whether `text` is written as a duration but is longer than ten years.
+bool IsTooLongDuration(std::string_view text);
 
 // The duration in its largest whole units, as ParseDuration reads it: "5m", "1h30m", "90s".
 std::string DurationText(std::chrono::milliseconds d);

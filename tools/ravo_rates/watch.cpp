@@ -1,38 +1,24 @@
 #include "watch.h"
 
-#include <charconv>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "base/ascii.h"
+#include "commands.h"
+#include "notify.h"
 #include "out_stream.h"
 #include "output.h"
+#include "reading_fields.h"
 #include "recording.h"
 #include "stop_wait.h"
+#include "watch_state.h"
 
 namespace ravo::rates {
 namespace {
-
-// The shortest text that reads back as `value`: "4.25", not "4.250000".
-std::string ShortestText(double value) {
-  char text[64];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  return ec == std::errc() ? std::string(text, end) : std::to_string(value);
-}
-
-// A rate per unit with all its digits but at least three decimals, as the window writes it:
-// "4.310", "4.3068". The window's own text is rounded and could read like the threshold itself.
-std::string ExactRateText(double value) {
-  std::string text = ShortestText(value);
-  if (text.find_first_of("eE") != std::string::npos) return text;
-  size_t point = text.find('.');
-  if (point == std::string::npos) {
-    point = text.size();
-    text += '.';
-  }
-  if (text.size() - point - 1 < 3) text.append(3 - (text.size() - point - 1), '0');
-  return text;
-}
 
 bool AllDigits(std::string_view text) {
   return !text.empty() &&
@@ -145,42 +131,54 @@ std::optional<std::string> LeftThisMachine(const Command& command,
   return std::nullopt;
 }
 
-std::vector<size_t> ChangedReadings(std::span<const Reading> readings,
-                                    std::vector<std::optional<LastShown>>& last) {
-  last.resize(readings.size());
-  std::vector<size_t> changed;
-  for (size_t i = 0; i < readings.size(); ++i) {
-    const Reading& r = readings[i];
-    LastShown now;
-    now.Ok = r.Rates.Ok();
-    now.HttpStatus = r.HttpStatus;
-    if (now.Ok) {
-      now.Buy = r.Rates.Value.BuyRate;
-      now.Sell = r.Rates.Value.SellRate;
-    } else {
-      now.Error = r.Rates.Error->Text;
+namespace {
+
+// The readings of one office, handed from its reading thread to the watch.
+struct Arrival {
+  size_t Office = 0;
+  std::vector<Reading> Readings;
+};
+
+struct Mailbox {
+  std::mutex Mu;
+  std::vector<Arrival> Arrived;
+};
+
+// What a watch writes of an event, as a JSON Lines object: "event" first, then its fields.
+std::string EventJson(std::string_view event, const Crossing* c, const BestChange* b) {
+  std::string out = "{\"event\":";
+  AppendJsonString(out, event);
+  auto texts = [&out](std::string_view name, const std::vector<std::string>& words) {
+    out.append(",\"").append(name).append("\":[");
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (i > 0) out += ',';
+      AppendJsonString(out, words[i]);
     }
-    if (last[i] == now) continue;
-    last[i] = std::move(now);
-    changed.push_back(i);
+    out += ']';
+  };
+  if (c) {
+    out += ",\"office\":";
+    AppendJsonString(out, c->Office);
+    out += ",\"currency\":";
+    AppendJsonString(out, c->Currency);
+    out.append(",\"side\":\"").append(c->Of == Side::Buy ? "buy" : "sell").append("\"");
+    out.append(",\"rate\":").append(TextOf(c->Rate, 0));
+    out.append(",\"threshold\":").append(TextOf(c->Threshold, 0));
   }
-  return changed;
+  if (b) {
+    out += ",\"currency\":";
+    AppendJsonString(out, b->Currency);
+    out.append(",\"side\":\"").append(b->Of == Side::Buy ? "buy" : "sell").append("\"");
+    texts("offices", b->Now);
+    texts("before", b->Before);
+    out.append(",\"rate\":").append(TextOf(b->Rate, 0));
+  }
+  out += ",\"at\":\"";
+  AppendRfc3339(out, Clock::now());
+  return out + "\"}\n";
 }
 
-std::vector<std::string> MetThresholds(std::span<const Assessed> readings, const Thresholds& t) {
-  std::vector<std::string> met;
-  for (const Assessed& a : readings) {
-    if (!a.Counts()) continue;
-    const std::string office(a.Of->Office->Key);
-    if (t.BuyAbove && a.Rates->Buy > *t.BuyAbove)
-      met.push_back(office + " buys at " + ExactRateText(a.Rates->Buy) + ", above " +
-                    ShortestText(*t.BuyAbove));
-    if (t.SellBelow && a.Rates->Sell < *t.SellBelow)
-      met.push_back(office + " sells at " + ExactRateText(a.Rates->Sell) + ", below " +
-                    ShortestText(*t.SellBelow));
-  }
-  return met;
-}
+}  // namespace
 
 int RunWatch(const Command& command, const utilities::OfficeUrls& urls) {
   if (!CatchStopSignals()) {
@@ -189,55 +187,112 @@ int RunWatch(const Command& command, const utilities::OfficeUrls& urls) {
   }
   const bool colour = !command.Json && ColourWanted(OutIsTerminal(), std::getenv("NO_COLOR"));
   const bool marks = command.Offices.size() > 1;
+  const bool currencies = command.Currencies.size() > 1;
   const Thresholds thresholds{command.BuyAbove, command.SellBelow};
   Keeper keeper;
-  std::vector<std::optional<LastShown>> last;
+  WatchState state = NewWatchState(command.Offices, command.Currencies);
+  // Each office's reading runs on a thread of its own, which hands its readings over and wakes
+  // the watch, so that a stop signal ends the program at once even while a page is on its way.
+  const auto mailbox = std::make_shared<Mailbox>();
+  std::vector<std::thread> readers(command.Offices.size());
+  std::vector<bool> reading(command.Offices.size(), false);
+  Notifier notifier;
+  bool toldNoNotifier = false;
+
+  // Ends the watch with `status`; readings still on their way are not waited for.
+  auto end = [&](int status) {
+    for (size_t i = 0; i < readers.size(); ++i)
+      if (!reading[i] && readers[i].joinable()) readers[i].join();
+    if (std::none_of(
+            reading.begin(), reading.end(), [](bool r) { return r; }))
+      return status;
+    for (std::thread& t : readers)
+      if (t.joinable()) t.detach();
+    const int finished = Finished(status);
+    std::fflush(stderr);
+    std::_Exit(finished);
+  };
+
+  auto startRound = [&] {
+    for (size_t i = 0; i < command.Offices.size(); ++i) {
+      if (reading[i]) continue;  // still on its way from the round before
+      if (readers[i].joinable()) readers[i].join();
+      reading[i] = true;
+      const utilities::OfficeFacts* office = command.Offices[i];
+      readers[i] = std::thread([mailbox, office, i, url = std::string(urls.*office->Url),
+                                currencies = command.Currencies] {
+        std::vector<Reading> read = ReadOffice(*office, url, currencies);
+        {
+          std::lock_guard lock(mailbox->Mu);
+          mailbox->Arrived.push_back({i, std::move(read)});
+        }
+        Wake();
+      });
+    }
+  };
+
+  auto nextRound = std::chrono::steady_clock::now();
   for (;;) {
-    const auto started = std::chrono::steady_clock::now();
-    // The offices are read on a thread of their own, so that a stop signal ends the program at
-    // once even while a page is on its way.
-    std::vector<Reading> readings;
-    std::thread reader([&readings, &command, &urls] {
-      readings = ReadOffices(command.Offices, urls, command.Currency);
-      Wake();
-    });
-    for (;;) {
-      const WaitOutcome waited = WaitForStop(std::nullopt);
-      if (waited.End == WaitEnd::Stopped) Stop(keeper, waited.Signal);
-      if (waited.End == WaitEnd::Woken) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextRound) {
+      startRound();
+      // Rounds keep their beat; one that could not start in time starts now.
+      nextRound = std::max(nextRound + command.Every, now);
     }
-    reader.join();
-    // A host that its name put on this machine (localhost.) but that was reached elsewhere:
-    // the interval was too short for it after all.
-    if (const std::optional<std::string> why = LeftThisMachine(command, readings)) {
-      Complain(*why);
-      return 2;
-    }
+    const WaitOutcome waited = WaitForStop(nextRound);
+    if (waited.End == WaitEnd::Stopped) Stop(keeper, waited.Signal);
+    if (waited.End != WaitEnd::Woken) continue;
 
-    // Kept first, then shown: a reading that was shown is in the history. A stop signal during
-    // the keeping ends the watch before it shows what it did not keep.
-    const std::vector<Assessed> assessed = Assess(readings);
-    Keep(keeper, assessed);
-    if (const int signal = PendingStopSignal(); signal != 0) Stop(keeper, signal);
-    std::string out;
-    for (const size_t i : ChangedReadings(readings, last))
-      out += command.Json ? JsonLineOf(assessed[i]) : WatchLineOf(assessed[i], marks, colour);
-    const std::vector<std::string> met = MetThresholds(assessed, thresholds);
-    if (!command.Json)
-      for (const std::string& sentence : met)
-        out += LocalDateTime(Clock::now()) + "  " + sentence + "\n";
-    if (const std::optional<OutputFailure> failed = WriteOut(out)) {
-      if (const int signal = PendingStopSignal(); signal != 0 && failed->Errno == EINTR)
-        Stop(keeper, signal);
-      return ReportOutputFailure(*failed);
+    std::vector<Arrival> arrived;
+    {
+      std::lock_guard lock(mailbox->Mu);
+      arrived.swap(mailbox->Arrived);
     }
-    if (!met.empty()) return 0;
+    for (Arrival& a : arrived) {
+      reading[a.Office] = false;
+      // A host that its name put on this machine (localhost.) but that was reached elsewhere:
+      // the interval was too short for it after all.
+      if (const std::optional<std::string> why = LeftThisMachine(command, a.Readings)) {
+        Complain(*why);
+        return end(2);
+      }
+      // Kept first, then shown: a reading that was shown is in the history. A stop signal
+      // during the keeping ends the watch before it shows what it did not keep.
+      Keep(keeper, Assess(a.Readings));
+      if (const int signal = PendingStopSignal(); signal != 0) Stop(keeper, signal);
 
-    const auto next = started + command.Every;
-    for (;;) {
-      const WaitOutcome waited = WaitForStop(next);
-      if (waited.End == WaitEnd::Stopped) Stop(keeper, waited.Signal);
-      if (waited.End == WaitEnd::Time) break;
+      const WatchStep step =
+          Arrive(state, a.Office, std::move(a.Readings), thresholds, command.Exchanged);
+      std::string out;
+      for (const size_t i : step.Changed)
+        out += command.Json
+                   ? JsonLineOf(step.Latest[i], command.Exchanged)
+                   : WatchLineOf(step.Latest[i], marks, colour, command.Exchanged, currencies);
+      for (const BestChange& b : step.Best)
+        out += command.Json ? EventJson("bestChanged", nullptr, &b)
+                            : LocalDateTime(Clock::now()) + "  " + SentenceOf(b) + "\n";
+      // Without --repeat every threshold met ends the watch; with it, each new crossing is told.
+      const std::vector<Crossing>& told = command.Repeat ? step.Crossed : step.Met;
+      for (const Crossing& c : told)
+        out += command.Json ? EventJson("thresholdMet", &c, nullptr)
+                            : LocalDateTime(Clock::now()) + "  " + SentenceOf(c, currencies) + "\n";
+      if (const std::optional<OutputFailure> failed = WriteOut(out)) {
+        if (const int signal = PendingStopSignal(); signal != 0 && failed->Errno == EINTR)
+          Stop(keeper, signal);
+        return end(ReportOutputFailure(*failed));
+      }
+      if (command.Notify) {
+        for (const Crossing& c : command.Repeat ? step.Crossed : step.Met) {
+          const base::Result<void> sent =
+              Notify(notifier, "ravo-rates: " + c.Currency, SentenceOf(c, false));
+          if (!sent.Ok() && !toldNoNotifier) {
+            toldNoNotifier = true;
+            Complain(sent.Error->Text);
+          }
+          if (!command.Repeat) break;
+        }
+      }
+      if (!command.Repeat && !step.Met.empty()) return end(0);
     }
   }
 }

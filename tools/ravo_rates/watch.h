@@ -1,6 +1,7 @@
 // `ravo-rates watch`: reads the offices now and then at a fixed interval, writes a line for each
-// office whose rates changed, keeps every reading in the history, and ends with status 0 as soon
-// as a threshold is met.
+// office whose rates changed (marked against the latest reading of every office) and one when
+// the best office changes, keeps every reading in the history, and ends with status 0 as soon as
+// a threshold is met, or tells of each new crossing (--repeat), on the desktop too (--notify).
 #pragma once
 
 #include <optional>
@@ -30,33 +31,12 @@ std::optional<std::string> TooShortInterval(const Command& command,
 std::optional<std::string> LeftThisMachine(const Command& command,
                                            std::span<const Reading> readings);
 
-// What a watch last wrote of each office: its rates as quoted and the status they came with, or
-// its failure's text.
-struct LastShown {
-  bool Ok = false;
-  int HttpStatus = 0;
-  std::string Buy, Sell, Error;
-  friend bool operator==(const LastShown&, const LastShown&) = default;
-};
-
-// The readings (their places in `readings`) that differ from what was last written of their
-// office, `last` holding one entry per reading in the same order; `last` is updated.
-std::vector<size_t> ChangedReadings(std::span<const Reading> readings,
-                                    std::vector<std::optional<LastShown>>& last);
-
-// The thresholds a watch ends at: a buy rate per unit above `BuyAbove` or a sell rate below
-// `SellBelow` at any of its offices.
-struct Thresholds {
-  std::optional<double> BuyAbove, SellBelow;
-};
-
-// The thresholds that the readings whose rates count (Assessed::Counts) meet, one sentence each,
-// with the exact rate ("kwadrat sells at 4.2468, below 4.25"); none met: empty.
-std::vector<std::string> MetThresholds(std::span<const Assessed> readings, const Thresholds& t);
-
-// Runs the watch until a threshold is met (status 0), the output cannot be written (1, or
-// quietly for a closed pipe), an office is reached elsewhere at too short an interval (2), or a
-// stop signal (which ends the program by that signal), also while it waits on the history.
+// Runs the watch until a threshold is met (status 0; with --repeat it goes on), the output
+// cannot be written (1, or quietly for a closed pipe), an office is reached elsewhere at too
+// short an interval (2), or a stop signal (which ends the program by that signal), also while it
+// waits on the history. Each round reads its offices at once, each office's page once for every
+// currency, and writes each office's lines as they come, so that a slow office holds up no
+// other: an office still being read when the next round starts is left out of that round.
 int RunWatch(const Command& command, const utilities::OfficeUrls& urls);
 
 }  // namespace ravo::rates

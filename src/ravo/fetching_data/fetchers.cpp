@@ -12,10 +12,6 @@ namespace {
 
 using Rates = base::Result<utilities::ExchangeRates>;
 
-Rates Failed(base::Failure failure) {
-  return Rates{{}, std::move(failure)};
-}
-
 // The rules of the office with this key, from the table.
 const utilities::PageRules& PageOf(std::string_view key) {
   return utilities::OfficeByKey(key)->Page;
@@ -27,15 +23,16 @@ const utilities::PageRules& PageOf(std::string_view key) {
 // find the currency by the office's rules. The exchange and the parse share one time bound: the
 // caller's deadline or the client's own limit from the moment the request is sent, whichever is
 // first.
-RatesReading ReadRates(const utilities::PageRules& page, const base::Deadline& deadline,
-                       std::string_view url, std::string_view currency) {
-  RatesReading reading;
+CurrenciesReading ReadRatesOf(const utilities::PageRules& page, const base::Deadline& deadline,
+                              std::string_view url, std::span<const std::string> currencies) {
+  CurrenciesReading reading;
+  auto everyone = [&](const base::Failure& failure) {
+    reading.Rates.assign(currencies.size(), base::Result<RowRates>{{}, failure});
+    return reading;
+  };
   // Parsed once, here, for the whole request.
   base::Result<ParsedUrl> request = ParseUrl(url);
-  if (!request.Ok()) {
-    reading.Rates = Failed(std::move(*request.Error));
-    return reading;
-  }
+  if (!request.Ok()) return everyone(*request.Error);
 
   const base::Clock::time_point until = std::min(deadline.At, base::Clock::now() + kExchangeLimit);
   base::Result<HttpResponse> response = HttpGet(std::move(request.Value), deadline, until);
@@ -46,10 +43,24 @@ RatesReading ReadRates(const utilities::PageRules& page, const base::Deadline& d
     // come whole.
     const std::string_view format =
         response.Value.HeadersArrived ? page.Formats.Parse : page.Formats.Fetch;
-    reading.Rates = Failed(base::WrapFailure(format, std::move(*response.Error)));
-    return reading;
+    return everyone(base::WrapFailure(format, std::move(*response.Error)));
   }
-  reading.Rates = ReadRatePage(page, std::move(response.Value.Body), until, currency);
+  reading.Rates = ReadRatePageFor(page, std::move(response.Value.Body), until, currencies);
+  return reading;
+}
+
+RatesReading ReadRates(const utilities::PageRules& page, const base::Deadline& deadline,
+                       std::string_view url, std::string_view currency) {
+  const std::string one(currency);
+  CurrenciesReading read = ReadRatesOf(page, deadline, url, {&one, 1});
+  RatesReading reading;
+  reading.HttpStatus = read.HttpStatus;
+  reading.LeftThisMachine = read.LeftThisMachine;
+  base::Result<RowRates>& rates = read.Rates[0];
+  if (rates.Ok())
+    reading.Rates.Value = std::move(rates.Value.Rates);
+  else
+    reading.Rates.Error = std::move(rates.Error);
   return reading;
 }
 

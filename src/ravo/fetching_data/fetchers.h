@@ -3,10 +3,14 @@
 // of the page's rate table by the office's page rules, or fails with the office's texts.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/deadline.h"
 #include "base/failure.h"
+#include "ravo/fetching_data/pages.h"
 #include "ravo/utilities/office_table.h"
 #include "ravo/utilities/records.h"
 
@@ -32,6 +36,17 @@ struct RatesReading {
 };
 RatesReading ReadRates(const utilities::PageRules& page, const base::Deadline& deadline,
                        std::string_view url, std::string_view currency);
+
+// Several currencies from one fetch of the page: one outcome per currency, in their order, each
+// with the unit its row states (RowRates); a failure to fetch or parse the page is every
+// currency's.
+struct CurrenciesReading {
+  std::vector<base::Result<RowRates>> Rates;
+  int HttpStatus = 0;
+  bool LeftThisMachine = false;
+};
+CurrenciesReading ReadRatesOf(const utilities::PageRules& page, const base::Deadline& deadline,
+                              std::string_view url, std::span<const std::string> currencies);
 
 // The Tadek office's page.
 base::Result<utilities::ExchangeRates> FetchRatesC1(const base::Deadline& deadline,

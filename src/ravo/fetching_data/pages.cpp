@@ -58,13 +58,15 @@ struct Selectors {
   const html::Selector* Code = nullptr;
   const html::Selector* Buy = nullptr;
   const html::Selector* Sell = nullptr;
+  const html::Selector* Unit = nullptr;
 };
 
 base::Result<Selectors> CompileRules(const PageLayout& layout) {
   Selectors out;
   for (auto [text, slot] :
        {std::pair{layout.RowSelector, &out.Rows}, std::pair{layout.Code.Inside, &out.Code},
-        std::pair{layout.Buy.Inside, &out.Buy}, std::pair{layout.Sell.Inside, &out.Sell}}) {
+        std::pair{layout.Buy.Inside, &out.Buy}, std::pair{layout.Sell.Inside, &out.Sell},
+        std::pair{layout.UnitCell.Inside, &out.Unit}}) {
     if (text.empty() && slot != &out.Rows) continue;
     base::Result<const html::Selector*> selector = Compiled(text);
     if (!selector.Ok()) return {{}, std::move(selector.Error)};
@@ -76,10 +78,11 @@ base::Result<Selectors> CompileRules(const PageLayout& layout) {
 // Why a walk stopped before its end.
 enum class Stop { None, TimeUp, OverLimit };
 
-struct Walk {
-  std::string Buy;
-  std::string Sell;
-  Stop Stopped = Stop::None;
+// What a walk found of one currency.
+struct Found {
+  std::string Target;  // the code a row must have
+  std::string Buy, Sell, Unit;
+  bool Decided = false;  // a row decided it (FirstMatchDecides)
 };
 
 // What the walk may take for each query and each text: what the document leaves of its memory
@@ -131,37 +134,65 @@ std::string TextOf(const std::vector<html::Element>& cells, const CellText& wher
   return cell == nullptr ? std::string() : TextOf({&cell, 1}, budget);
 }
 
-// A row's code: the layout's words of its code text, cut short and upper-cased as they say.
-std::string CodeOf(const std::vector<html::Element>& cells, const PageLayout& layout,
-                   const Selectors& selectors, Budget& budget) {
+// The first word of a text, as a row states its unit.
+std::string FirstWordOf(std::string_view text) {
+  return std::string(html::FirstWord(text));
+}
+
+// A row's code, the layout's words of its code text cut short and upper-cased as they say; and,
+// where the code's text states it, the unit.
+struct RowCode {
+  std::string Code;
+  std::string Unit;
+};
+
+RowCode CodeOf(const std::vector<html::Element>& cells, const PageLayout& layout,
+               const Selectors& selectors, Budget& budget) {
   std::string text = TextOf(cells, layout.Code, selectors.Code, budget);
   std::string_view code = text;
   if (layout.Words == utilities::CodeWords::First) code = html::FirstWord(code);
   if (layout.Words == utilities::CodeWords::Last) code = html::LastWord(code);
   if (layout.CodeEndsBefore != '\0') code = code.substr(0, code.find(layout.CodeEndsBefore));
-  if (layout.CodeUpperCased) return html::ToUpper(code);
-  if (code.size() == text.size()) return text;
-  return std::string(code);
+  RowCode out;
+  if (layout.Unit == utilities::UnitPlace::BeforeCode && html::FirstWord(text) != text)
+    out.Unit = FirstWordOf(text);
+  if (layout.CodeUpperCased)
+    out.Code = html::ToUpper(code);
+  else
+    out.Code = code.size() == text.size() ? std::move(text) : std::string(code);
+  return out;
 }
 
 // Visits the selected rows in document order, the heading skipped, and lets each row whose code
-// equals the target set the buy and sell texts: the first such row, or every one in turn.
-Walk WalkRows(const std::vector<html::Element>& rows, const PageLayout& layout,
-              const Selectors& selectors, std::string_view target, base::Clock::time_point deadline,
-              Budget& budget) {
+// equals a target set that target's buy and sell texts (and unit): the first such row, or every
+// one in turn. Ends early once every target is decided.
+Stop WalkRows(const std::vector<html::Element>& rows, const PageLayout& layout,
+              const Selectors& selectors, std::vector<Found>& targets,
+              base::Clock::time_point deadline, Budget& budget) {
   // Only the first cells are looked at: up to the last one that the layout reads.
-  const size_t cellsRead = std::max({layout.Code.Cell, layout.Buy.Cell, layout.Sell.Cell}) + 1;
-  Walk walk;
-  for (size_t i = layout.FirstRowIsHeading ? 1 : 0; i < rows.size() && budget.Stopped == Stop::None;
-       ++i) {
-    if (base::Clock::now() >= deadline) return {{}, {}, Stop::TimeUp};
+  size_t cellsRead = std::max({layout.Code.Cell, layout.Buy.Cell, layout.Sell.Cell}) + 1;
+  if (layout.Unit == utilities::UnitPlace::Cell)
+    cellsRead = std::max(cellsRead, layout.UnitCell.Cell + 1);
+  size_t undecided = targets.size();
+  for (size_t i = layout.FirstRowIsHeading ? 1 : 0;
+       i < rows.size() && budget.Stopped == Stop::None && undecided > 0; ++i) {
+    if (base::Clock::now() >= deadline) return Stop::TimeUp;
     const std::vector<html::Element> cells = html::Cells(rows[i], cellsRead);
-    if (CodeOf(cells, layout, selectors, budget) != target) continue;
-    walk.Buy = TextOf(cells, layout.Buy, selectors.Buy, budget);
-    walk.Sell = TextOf(cells, layout.Sell, selectors.Sell, budget);
-    if (layout.FirstMatchDecides) break;
+    RowCode code = CodeOf(cells, layout, selectors, budget);
+    for (Found& f : targets) {
+      if (f.Decided || code.Code != f.Target) continue;
+      f.Buy = TextOf(cells, layout.Buy, selectors.Buy, budget);
+      f.Sell = TextOf(cells, layout.Sell, selectors.Sell, budget);
+      f.Unit = layout.Unit == utilities::UnitPlace::Cell
+                   ? FirstWordOf(TextOf(cells, layout.UnitCell, selectors.Unit, budget))
+                   : code.Unit;
+      if (layout.FirstMatchDecides) {
+        f.Decided = true;
+        --undecided;
+      }
+    }
   }
-  return walk;
+  return budget.Stopped;
 }
 
 base::Failure NotFound(const PageRules& page, std::string_view currency) {
@@ -211,54 +242,92 @@ struct ReadingTurn {
 
 }  // namespace
 
+std::vector<base::Result<RowRates>> WalkRateTableFor(const PageRules& page,
+                                                     const html::Document& document,
+                                                     std::span<const std::string> currencies,
+                                                     base::Clock::time_point deadline) {
+  using Outcomes = std::vector<base::Result<RowRates>>;
+  auto everyone = [&](const base::Failure& failure) {
+    return Outcomes(currencies.size(), base::Result<RowRates>{{}, failure});
+  };
+  if (page.Layout == nullptr)
+    return everyone(base::WrapFailure(
+        page.Formats.Parse, base::NewFailure(base::FailureKind::Parse, "no page layout")));
+  const PageLayout& layout = *page.Layout;
+  const base::Result<Selectors> selectors = CompileRules(layout);
+  if (!selectors.Ok())
+    return everyone(
+        base::WrapFailure(base::FailureKind::Parse, page.Formats.Parse, *selectors.Error));
+  Budget budget{html::MemoryLeft(document)};
+  const std::vector<html::Element> rows =
+      Query(html::Root(document), *selectors.Value.Rows, budget);
+  std::vector<Found> targets;
+  targets.reserve(currencies.size());
+  for (const std::string& currency : currencies) {
+    Found& f = targets.emplace_back();
+    f.Target = layout.TargetTrimmedUpperCased ? html::ToUpper(html::Trim(currency)) : currency;
+  }
+  Stop stopped = WalkRows(rows, layout, selectors.Value, targets, deadline, budget);
+  if (stopped == Stop::None) stopped = budget.Stopped;
+  if (stopped != Stop::None) {
+    const std::string why = stopped == Stop::TimeUp ? std::string("time limit")
+                                                    : html::MemoryLimitText(document.MemoryLimit);
+    return everyone(base::WrapFailure(
+        page.Formats.Parse,
+        base::NewFailure(base::FailureKind::Parse, why + " reached while reading the page")));
+  }
+  Outcomes out;
+  out.reserve(targets.size());
+  for (size_t i = 0; i < targets.size(); ++i) {
+    Found& f = targets[i];
+    if (f.Buy.empty() || f.Sell.empty())
+      out.push_back({{}, NotFound(page, currencies[i])});
+    else
+      out.push_back({{{std::move(f.Buy), std::move(f.Sell)}, std::move(f.Unit)}, std::nullopt});
+  }
+  return out;
+}
+
 base::Result<utilities::ExchangeRates> WalkRateTable(const PageRules& page,
                                                      const html::Document& document,
                                                      std::string_view currency,
                                                      base::Clock::time_point deadline) {
-  if (page.Layout == nullptr)
-    return {{},
-            base::WrapFailure(page.Formats.Parse,
-                              base::NewFailure(base::FailureKind::Parse, "no page layout"))};
-  const PageLayout& layout = *page.Layout;
-  const base::Result<Selectors> selectors = CompileRules(layout);
-  if (!selectors.Ok())
-    return {{}, base::WrapFailure(base::FailureKind::Parse, page.Formats.Parse, *selectors.Error)};
-  Budget budget{html::MemoryLeft(document)};
-  const std::vector<html::Element> rows =
-      Query(html::Root(document), *selectors.Value.Rows, budget);
-  const std::string target =
-      layout.TargetTrimmedUpperCased ? html::ToUpper(html::Trim(currency)) : std::string(currency);
-  Walk walk = WalkRows(rows, layout, selectors.Value, target, deadline, budget);
-  if (walk.Stopped == Stop::None) walk.Stopped = budget.Stopped;
-  if (walk.Stopped != Stop::None) {
-    const std::string why = walk.Stopped == Stop::TimeUp
-                                ? std::string("time limit")
-                                : html::MemoryLimitText(document.MemoryLimit);
-    return {{},
-            base::WrapFailure(page.Formats.Parse,
-                              base::NewFailure(base::FailureKind::Parse,
-                                               why + " reached while reading the page"))};
+  const std::string one(currency);
+  base::Result<RowRates> found =
+      std::move(WalkRateTableFor(page, document, {&one, 1}, deadline)[0]);
+  if (!found.Ok()) return {{}, std::move(found.Error)};
+  return {std::move(found.Value.Rates), std::nullopt};
+}
+
+std::vector<base::Result<RowRates>> ReadRatePageFor(const PageRules& page, std::string&& body,
+                                                    base::Clock::time_point deadline,
+                                                    std::span<const std::string> currencies) {
+  auto everyone = [&](const base::Failure& failure) {
+    return std::vector<base::Result<RowRates>>(currencies.size(),
+                                               base::Result<RowRates>{{}, failure});
+  };
+  // Declared first, so that the document goes before the turn does.
+  const ReadingTurn turn(deadline);
+  if (!turn.Held) {
+    return everyone(base::WrapFailure(
+        page.Formats.Parse, base::NewFailure(base::FailureKind::Parse,
+                                             "time limit reached while another page was read")));
   }
-  if (walk.Buy.empty() || walk.Sell.empty()) return {{}, NotFound(page, currency)};
-  return {{std::move(walk.Buy), std::move(walk.Sell)}, std::nullopt};
+  base::Result<std::unique_ptr<html::Document>> parsed = html::Parse(std::move(body), deadline);
+  // The parser's failures are the page's: it came, and could not be read.
+  if (!parsed.Ok())
+    return everyone(base::WrapFailure(base::FailureKind::Parse, page.Formats.Parse, *parsed.Error));
+  return WalkRateTableFor(page, *parsed.Value, currencies, deadline);
 }
 
 base::Result<utilities::ExchangeRates> ReadRatePage(const PageRules& page, std::string&& body,
                                                     base::Clock::time_point deadline,
                                                     std::string_view currency) {
-  // Declared first, so that the document goes before the turn does.
-  const ReadingTurn turn(deadline);
-  if (!turn.Held) {
-    return {{},
-            base::WrapFailure(page.Formats.Parse,
-                              base::NewFailure(base::FailureKind::Parse,
-                                               "time limit reached while another page was read"))};
-  }
-  base::Result<std::unique_ptr<html::Document>> parsed = html::Parse(std::move(body), deadline);
-  // The parser's failures are the page's: it came, and could not be read.
-  if (!parsed.Ok())
-    return {{}, base::WrapFailure(base::FailureKind::Parse, page.Formats.Parse, *parsed.Error)};
-  return WalkRateTable(page, *parsed.Value, currency, deadline);
+  const std::string one(currency);
+  base::Result<RowRates> found =
+      std::move(ReadRatePageFor(page, std::move(body), deadline, {&one, 1})[0]);
+  if (!found.Ok()) return {{}, std::move(found.Error)};
+  return {std::move(found.Value.Rates), std::nullopt};
 }
 
 base::Result<utilities::ExchangeRates> ReadRatePage(const PageRules& page, std::string_view body,

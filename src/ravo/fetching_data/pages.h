@@ -3,8 +3,10 @@
 // lives beside it and hands the body it read to ReadRatePage.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/deadline.h"
 #include "base/failure.h"
@@ -17,6 +19,14 @@ struct Document;
 
 namespace ravo::fetching_data {
 
+// A currency's row as the page states it: its rates and, where the layout reads one
+// (page_layouts.h), the first word of the text that states its unit ("100"); empty where the
+// page states none.
+struct RowRates {
+  utilities::ExchangeRates Rates;
+  std::string Unit;
+};
+
 // Finds `currency` in an office's rate table of a parsed page: forms the target code, walks the
 // rows that the layout's selector picks in document order and applies its row rule. Fails
 // with the office's not-found text when no row gives both a buy and a sell text. A walk still
@@ -27,6 +37,14 @@ namespace ravo::fetching_data {
 // the office's parse text naming it; so do rules without a layout.
 base::Result<utilities::ExchangeRates> WalkRateTable(
     const utilities::PageRules& page, const html::Document& document, std::string_view currency,
+    base::Clock::time_point deadline = base::Clock::time_point::max());
+
+// Finds each of `currencies` as WalkRateTable finds one, in one walk of the page, with the unit
+// of its row: one outcome per currency, in their order. What ends the walk (the deadline, the
+// memory limit, a selector that does not compile) is every currency's failure.
+std::vector<base::Result<RowRates>> WalkRateTableFor(
+    const utilities::PageRules& page, const html::Document& document,
+    std::span<const std::string> currencies,
     base::Clock::time_point deadline = base::Clock::time_point::max());
 
 // Parses `body` and walks it as WalkRateTable does. A parse still running at `deadline` or past
@@ -45,5 +63,12 @@ base::Result<utilities::ExchangeRates> ReadRatePage(const utilities::PageRules& 
                                                     std::string&& body,
                                                     base::Clock::time_point deadline,
                                                     std::string_view currency);
+
+// The same for several currencies: the page parsed once and walked once (WalkRateTableFor); a
+// failure to parse it is every currency's.
+std::vector<base::Result<RowRates>> ReadRatePageFor(const utilities::PageRules& page,
+                                                    std::string&& body,
+                                                    base::Clock::time_point deadline,
+                                                    std::span<const std::string> currencies);
 
 }  // namespace ravo::fetching_data

@@ -115,6 +115,16 @@ std::optional<std::string> BadSettingText(std::string_view name, std::string_vie
     if (!problem) return std::nullopt;
     return std::string(name) + ": \"" + ShownSettingText(value) + "\" " + *problem;
   }
+  if (name == kRecordSetting) {
+    // Codes of letters, with commas between them.
+    bool ok = !value.empty() && value.front() != ',' && value.back() != ',' &&
+              value.find(",,") == std::string_view::npos && value.size() <= 200;
+    for (const char c : value)
+      ok = ok && (c == ',' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+    if (ok) return std::nullopt;
+    return std::string(name) + ": \"" + ShownSettingText(value) +
+           "\" is not a list of currency codes such as EUR,USD";
+  }
   if (ValidHostPort(value)) return std::nullopt;
   return BadHostText(name, value);
 }
@@ -160,7 +170,7 @@ base::Result<ProgramSettings> LoadSettings(
   };
   base::Result<OfficeUrls> urls = BuildOfficeUrls(setting);
   if (!urls.Ok()) return {{}, std::move(urls.Error)};
-  ProgramSettings settings{std::move(urls.Value), {}, {}};
+  ProgramSettings settings{std::move(urls.Value), {}, {}, {}};
   const std::string caName(kCaFileSetting);
   // The file's value was checked with the file; it is read here once more, for its bytes, and
   // judged again by those bytes.
@@ -172,6 +182,12 @@ base::Result<ProgramSettings> LoadSettings(
                                bundle.Error->Text)};
     settings.CaFile = caFile;
     settings.CaBundle = std::move(bundle.Value);
+  }
+  const std::string recordName(kRecordSetting);
+  if (const char* record = setting(recordName.c_str())) {
+    if (std::optional<std::string> bad = BadSettingText(kRecordSetting, record))
+      return {{}, base::NewFailure(std::move(*bad))};
+    settings.RecordCurrencies = record;
   }
   return {std::move(settings), std::nullopt};
 }

@@ -36,11 +36,16 @@ std::string HostSettingNames();
 // Fails, naming the setting, when a host is not a valid host[:port].
 base::Result<OfficeUrls> BuildOfficeUrls(const std::function<const char*(const char*)>& lookup);
 
+// The currencies that ravo-rates' recording timer keeps (`ravo-rates record`): codes with
+// commas between them, such as EUR,USD; unset, every currency of the table.
+inline constexpr std::string_view kRecordSetting = "RAVO_RECORD_CURRENCIES";
+
 // Everything the settings set.
 struct ProgramSettings {
   OfficeUrls Urls;
-  std::string CaFile;    // RAVO_CA_FILE's file; empty when it is not set
-  std::string CaBundle;  // its bytes, read once when the settings were read, and checked
+  std::string CaFile;            // RAVO_CA_FILE's file; empty when it is not set
+  std::string CaBundle;          // its bytes, read once when the settings were read, and checked
+  std::string RecordCurrencies;  // RAVO_RECORD_CURRENCIES; empty when it is not set
 };
 
 // Reads the settings from the environment that `environment` reads and from the settings file

@@ -30,6 +30,7 @@ constinit const PageLayout kAutoNumber{
     .CodeUpperCased = true,
     .Buy = {2, "b"},
     .Sell = {3, "b"},
+    .Unit = UnitPlace::BeforeCode,
 };
 
 constinit const PageLayout kMceTable{
@@ -44,6 +45,8 @@ constinit const PageLayout kMceTable{
     .CodeUpperCased = false,
     .Buy = {2, ""},
     .Sell = {3, ""},
+    .Unit = UnitPlace::Cell,
+    .UnitCell = {1, ""},
 };
 
 }  // namespace layouts

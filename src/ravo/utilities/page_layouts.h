@@ -23,6 +23,11 @@ struct CellText {
 // Which words of a row's code text make its code.
 enum class CodeWords { All, First, Last };
 
+// Where a rate row states how many units its rates are for: nowhere (the office's own rule
+// holds), as the first word of the code's text when that text has more than one ("100 HUF"),
+// or as the first word of a cell of its own.
+enum class UnitPlace { None, BeforeCode, Cell };
+
 // How a page of one shape is read. Every page goes through the same frame: fetch it, parse it,
 // form the target code from the currency asked for, walk the rows that `RowSelector` selects
 // from the whole document in document order, and fail with the office's not-found text unless a
@@ -43,6 +48,10 @@ struct PageLayout {
   // What a matching row sets, whatever the texts are; the verdict comes after the walk.
   CellText Buy;
   CellText Sell;
+  // The unit its rates are quoted for, where the page states one (the window takes every rate
+  // as the office's table says; ravo-rates reads the unit).
+  UnitPlace Unit = UnitPlace::None;
+  CellText UnitCell = {0, ""};  // with UnitPlace::Cell
 };
 
 namespace layouts {
@@ -50,10 +59,12 @@ namespace layouts {
 // rates in cells 3 and 4. Every row counts, and a later row with the same code wins.
 extern const PageLayout kKursyWalut;
 // The table "AutoNumber2": a heading row, then one row per currency, everything that counts in
-// bold: "1 EUR" in cell 1, the rates in cells 2 and 3. The first row with the code decides.
+// bold: "1 EUR" (the unit and the code) in cell 1, the rates in cells 2 and 3. The first row
+// with the code decides.
 extern const PageLayout kAutoNumber;
 // A TinyMCE table ("mceItemTable"): a heading row, then one row per currency, "EUR (euro)" in a
-// marked span of cell 0, the rates in cells 2 and 3. The first row with the code decides.
+// marked span of cell 0, the unit in cell 1, the rates in cells 2 and 3. The first row with the
+// code decides.
 extern const PageLayout kMceTable;
 }  // namespace layouts
 

@@ -22,7 +22,7 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 bool KnownSetting(std::string_view name) {
-  if (name == kCaFileSetting) return true;
+  if (name == kCaFileSetting || name == kRecordSetting) return true;
   for (const OfficeFacts& o : kOffices)
     if (o.HostSetting == name) return true;
   return false;
@@ -32,7 +32,7 @@ std::string KnownSettings() {
   std::string names;
   for (const OfficeFacts& o : kOffices) names.append(o.HostSetting).append(", ");
   names.resize(names.size() - 2);
-  return names.append(" and ").append(kCaFileSetting);
+  return names.append(", ").append(kCaFileSetting).append(" and ").append(kRecordSetting);
 }
 
 std::string CannotRead(const std::string& path, const std::string& reason) {
