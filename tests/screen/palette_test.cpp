@@ -40,9 +40,7 @@ TEST(Palette, EveryRowStandsOutFromWhatItIsDrawnOn) {
     // the button above it.
     EXPECT_GE(Apart(button, AppColors.Background), kRowContrast);
     EXPECT_GE(Apart(button, white), 128u);
-    if (row > 0) {
-      EXPECT_NE(button, OfficeBackground(row - 1));
-    }
+    EXPECT_TRUE(row == 0 || button != OfficeBackground(row - 1)) << "the same as the row above";
     // The chosen yellow outlines an office button on the background and carries a chosen
     // currency's dark text, on the gradient's upper stop.
     const Color chosen = ChosenColor(row);
