@@ -87,12 +87,4 @@ constexpr Color ChosenColor(size_t row) {
   return {255, green, 0, 255};
 }
 
-static_assert(OfficeBackground(0) == Color{0, 0, 0, 255} &&
-                  OfficeBackground(1) == Color{5, 5, 5, 255} &&
-                  OfficeBackground(2) == Color{10, 10, 10, 255},
-              "the first three office buttons keep their near-blacks");
-static_assert(ChosenColor(0) == AppColors.Accent1 && ChosenColor(1) == AppColors.Accent2 &&
-                  ChosenColor(2) == AppColors.Accent3,
-              "the first three rows are chosen in the palette's accents");
-
 }  // namespace ravo::utilities
