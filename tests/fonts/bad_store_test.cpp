@@ -63,6 +63,7 @@ TEST(BadStores, ProgramLogsTheFailureAndExits1) {
         err.substr(0, stamp), std::regex("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ")))
         << err;
     EXPECT_EQ(err.size() > stamp ? err.substr(stamp) : "", c.Logged);
+    EndGuiProcess(p);
   }
   StopXvfb(x);
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -58,6 +59,7 @@ GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
   const int fd = mkstemp(path);
   if (fd >= 0) close(fd);
   p.StderrPath = path;
+  p.OwnStderrFile = fd >= 0;
   devkit::Launch launch;
   launch.Argv = argv;
   launch.Env = {"DISPLAY=" + x.Display};
@@ -72,6 +74,12 @@ GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
 
 std::string ReadStderr(const GuiProcess& p) {
   return devkit::ReadFile(p.StderrPath);
+}
+
+void EndGuiProcess(GuiProcess& p) {
+  devkit::Stop(p.Proc, SIGKILL);
+  if (p.OwnStderrFile) std::remove(p.StderrPath.c_str());
+  p.OwnStderrFile = false;
 }
 
 std::optional<WindowInfo> FindWindow(const Xvfb& x, const std::string& title,

@@ -35,6 +35,7 @@ void SetWorkArea(const Xvfb& x, int left, int top, int width, int height);
 struct GuiProcess {
   devkit::Process Proc;
   std::string StderrPath;
+  bool OwnStderrFile = false;  // StartGuiProcess made the file, and EndGuiProcess removes it
 };
 
 // Starts `argv` with DISPLAY set to the server's display, GDK_SCALE removed and the extra
@@ -42,6 +43,9 @@ struct GuiProcess {
 GuiProcess StartGuiProcess(const std::vector<std::string>& argv, const Xvfb& x,
                            const std::vector<std::string>& env = {});
 std::string ReadStderr(const GuiProcess& p);
+// Kills the program if it still runs and removes the standard error file that StartGuiProcess
+// made for it.
+void EndGuiProcess(GuiProcess& p);
 
 struct WindowInfo {
   unsigned long Id = 0;
@@ -115,7 +119,7 @@ struct Session {
     App = StartGuiProcess(argv, X, env);
   }
   ~Session() {
-    devkit::Stop(App.Proc, SIGKILL);
+    EndGuiProcess(App);
     StopXvfb(X);
   }
   Session(const Session&) = delete;

@@ -51,7 +51,7 @@ struct DesktopSession {
     App = StartGuiProcess(argv, X, env);
   }
   ~DesktopSession() {
-    devkit::Stop(App.Proc, SIGKILL);
+    EndGuiProcess(App);
     StopDesktop(D);
     StopXvfb(X);
   }
