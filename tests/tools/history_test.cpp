@@ -426,10 +426,16 @@ TEST(History, TwoWatchesWritingAtOnceLoseNothing) {
   EXPECT_EQ(devkit::Wait(second.Proc, 10s), 128 + SIGTERM);
   EXPECT_EQ(first.Err() + second.Err(), "");
   Db db(HistoryIn(dir));
-  EXPECT_EQ(db.Column("SELECT count(*) FROM reading WHERE currency = '" + kCurrency + "'"),
-            std::vector<std::string>{std::to_string(firstShown)});
-  EXPECT_EQ(db.Column("SELECT count(*) FROM reading WHERE currency = '" + kOther + "'"),
-            std::vector<std::string>{std::to_string(secondShown)});
+  // Every reading shown was kept: a reading is kept before its line is written, so the stop may
+  // come between the two for the one reading in flight, which is then kept but not shown.
+  const auto kept = [&](const std::string& currency) {
+    return static_cast<size_t>(std::stoul(
+        db.Column("SELECT count(*) FROM reading WHERE currency = '" + currency + "'").at(0)));
+  };
+  EXPECT_GE(kept(kCurrency), firstShown);
+  EXPECT_LE(kept(kCurrency), firstShown + 1);
+  EXPECT_GE(kept(kOther), secondShown);
+  EXPECT_LE(kept(kOther), secondShown + 1);
   Finish(first);
   Finish(second);
   devkit::RemoveTree(dir);
