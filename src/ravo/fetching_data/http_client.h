@@ -55,16 +55,13 @@ base::Result<HttpResponse> HttpGet(std::string_view url, const base::Deadline& d
 base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline,
                                    base::Clock::time_point until);
 
-// Names a PEM file of certificate authorities to trust besides the system's, in place of the
-// one that SSL_CERT_FILE names; an empty path names none. Call it before the first request:
-// the client reads the file then, once, and hands libcurl the bytes it read, never the path
-// (libcurl would open it again at every handshake, when it may have become a pipe that never
-// answers). A file that is then no regular file, cannot be read or is larger than
-// kMaxRootsBytes fails every https request at once, saying so; so does an SSL_CERT_FILE like it.
-void SetExtraRootsFile(std::string path);
-
-// The same for certificate authorities already read (and checked) by the caller: the bytes of
-// a PEM file. Call it before the first request.
+// Certificate authorities to trust besides the system's, in place of the file that
+// SSL_CERT_FILE names: the bytes of a PEM file that the caller read and checked (RAVO_CA_FILE's,
+// with the settings). Call it before the first request. The client hands libcurl bytes, never
+// a path (libcurl would open it again at every handshake, when it may have become a pipe that
+// never answers): without these, it reads SSL_CERT_FILE's file once, at the first request, and
+// one that is then no regular file, cannot be read or is larger than kMaxRootsBytes fails every
+// https request at once, saying so.
 void SetExtraRoots(std::string pem);
 
 // The largest file of extra certificate authorities that the client reads.

@@ -185,41 +185,32 @@ std::string RedirectRefusal(const Transfer& t, CURLU* next) {
 
 // [SECTION] Trusted roots
 
-// What the caller set of the extra trusted roots: a file (SetExtraRootsFile, the RAVO_CA_FILE
-// setting) or bytes already read (SetExtraRoots).
-struct RootsSetting {
-  std::string File;
-  std::optional<std::string> Pem;
-};
-RootsSetting& ExtraRootsSetting() {
-  static RootsSetting setting;
-  return setting;
+// The bytes of extra trusted roots that the caller set (SetExtraRoots: the RAVO_CA_FILE
+// setting's, read and checked with the settings).
+std::optional<std::string>& ExtraRootsSetting() {
+  static std::optional<std::string> pem;
+  return pem;
 }
 
 // The bundle of extra trusted roots, fixed at the first request: the bytes set, else those of
-// the setting's file, else those of the one SSL_CERT_FILE names, each file read once, here.
+// the file that SSL_CERT_FILE names, read once, here.
 // libcurl is handed these bytes, never a path: it would open a path again at each handshake,
 // after the check, and a file swapped for a pipe there blocks the client thread for good.
 const ExtraRootsBundle& ExtraRoots() {
   static const ExtraRootsBundle bundle = [] {
     ExtraRootsBundle b;
-    const RootsSetting& setting = ExtraRootsSetting();
-    if (setting.Pem) {
-      b.Pem = *setting.Pem;
+    if (const std::optional<std::string>& set = ExtraRootsSetting()) {
+      b.Pem = *set;
       return b;
     }
-    std::string file = setting.File, name = "the certificate authorities' file";
-    if (file.empty()) {
-      const char* v = std::getenv("SSL_CERT_FILE");
-      file = v ? v : "";
-      name = "SSL_CERT_FILE";
-    }
+    const char* v = std::getenv("SSL_CERT_FILE");
+    const std::string file = v ? v : "";
     if (file.empty()) return b;
     base::Result<std::string> read = base::ReadRegularFile(file, kMaxRootsBytes);
     if (read.Ok())
       b.Pem = std::move(read.Value);
     else
-      b.Problem = name + ": \"" + file + "\" " + read.Error->Text;
+      b.Problem = "SSL_CERT_FILE: \"" + file + "\" " + read.Error->Text;
     return b;
   }();
   return bundle;
@@ -325,12 +316,8 @@ int OnTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
 
 // [SECTION] Public functions
 
-void SetExtraRootsFile(std::string path) {
-  ExtraRootsSetting().File = std::move(path);
-}
-
 void SetExtraRoots(std::string pem) {
-  ExtraRootsSetting().Pem = std::move(pem);
+  ExtraRootsSetting() = std::move(pem);
 }
 
 const ExtraRootsBundle& ExtraRootsForRequests() {

@@ -76,7 +76,7 @@ struct Transfer {
   base::Result<HttpResponse> Outcome;
 };
 
-// The extra trusted roots that every request is handed (SetExtraRootsFile, SetExtraRoots,
+// The extra trusted roots that every request is handed (SetExtraRoots,
 // SSL_CERT_FILE), read at the first request: their bytes, or why there are none for https.
 struct ExtraRootsBundle {
   std::optional<std::string> Pem;
