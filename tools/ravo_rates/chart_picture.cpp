@@ -27,8 +27,12 @@ constexpr double kMarkEvery = 56;
 // The newest and the first reading keep this far from the plot's sides: a mark there is drawn
 // whole.
 constexpr double kInset = 12;
-constexpr double kEdge = 16;  // the picture's margin at the right
-// Baselines of the labels at the right stay this far apart.
+constexpr double kEdge = 16;    // the picture's margin at the right
+constexpr double kTickGap = 8;  // between the value ticks' labels and the plot
+// The labels at the right: from the plot's edge to a label's mark, from the mark to its text,
+// and so from the plot's edge to the text; their baselines stay kLabelGap apart.
+constexpr double kLabelMarkGap = 8, kLabelTextGap = 5;
+constexpr double kLabelLead = kLabelMarkGap + 2 * kMarkRadius + kLabelTextGap;
 constexpr double kLabelGap = kLabelPx + 3;
 // A label's baseline below the middle of its line of text.
 constexpr double kHalfCap = 5;
@@ -78,21 +82,17 @@ std::vector<LatestLabel> LatestLabelsOf(const ChartData& data) {
 
 // Where the plot goes: room at the left for the value ticks' labels, at the right for the
 // latest rates' labels, above for the title and the legend, below for the dates.
-ChartFrame FrameFor(const ChartRange& range, const ValueTicks& ticks,
+ChartFrame FrameFor(const ChartRange& range, const std::vector<ValueTick>& ticks,
                     const std::vector<LatestLabel>& labels, const MeasureText& measure, int width,
                     int height) {
-  char text[64];
   double tickWidth = 0;
-  for (const double v : ticks.At) {
-    std::snprintf(text, sizeof text, "%.*f", ticks.Decimals, v);
-    tickWidth = std::max(tickWidth, measure(text, kLabelPx));
-  }
+  for (const ValueTick& t : ticks) tickWidth = std::max(tickWidth, measure(t.Label, kLabelPx));
   double labelWidth = 0;
   for (const LatestLabel& l : labels) labelWidth = std::max(labelWidth, measure(l.Text, kLabelPx));
   ChartFrame f;
-  f.Left = std::max(84.0, std::ceil(kEdge + tickWidth + 12));
+  f.Left = std::max(84.0, std::ceil(kEdge + tickWidth + kTickGap));
   f.Top = 96;
-  f.Right = std::floor(width - kEdge - 2 * kMarkRadius - 8 - labelWidth - 10);
+  f.Right = std::floor(width - kEdge - labelWidth - kLabelLead);
   f.Right = std::max(f.Right, f.Left + width / 2.0);
   f.Bottom = height - 76;
   f.Inset = kInset;
@@ -105,8 +105,8 @@ ChartFrame FrameFor(const ChartRange& range, const ValueTicks& ticks,
 
 void AddText(ChartPicture& p, ChartRole role, std::string text, double x, double y, int sizePx,
              ChartAnchor anchor, Color colour, std::string_view office = {}) {
-  p.Items.emplace_back(std::in_place_type<ChartText>, role, office, std::move(text), ChartPt{x, y},
-                       sizePx, anchor, colour);
+  ChartText t{role, office, std::move(text), {x, y}, sizePx, anchor, colour};
+  p.Items.emplace_back(std::in_place_type<ChartText>, std::move(t));
 }
 
 // The dashes of a line: kDashOn pixels drawn, kDashOff not, on along the line across its
@@ -144,8 +144,8 @@ void AddLine(ChartPicture& p, ChartRole role, std::vector<ChartPt> points, Color
 }
 
 void AddMark(ChartPicture& p, ChartRole role, const ChartSeries& s, ChartPt at, MarkShape shape) {
-  p.Items.emplace_back(std::in_place_type<ChartMark>, role, s.Office, shape, at, kMarkRadius,
-                       ChartColour(s.Colour));
+  const ChartMark m{role, s.Office, shape, at, kMarkRadius, ChartColour(s.Colour)};
+  p.Items.emplace_back(std::in_place_type<ChartMark>, m);
 }
 
 void AddTitle(ChartPicture& p, std::string_view currency) {
@@ -184,17 +184,16 @@ void AddLegend(ChartPicture& p, const ChartData& data, const MeasureText& measur
 }
 
 // Value ticks with their grid lines, and the unit above them.
-void AddValueAxis(ChartPicture& p, const ValueTicks& ticks) {
+void AddValueAxis(ChartPicture& p, const std::vector<ValueTick>& ticks) {
   const ChartFrame& f = p.Plot;
-  char label[64];
-  for (const double v : ticks.At) {
-    const double y = std::round(YOf(f, v)) + 0.5;
+  for (const ValueTick& t : ticks) {
+    const double y = std::round(YOf(f, t.At)) + 0.5;
     AddLine(p, ChartRole::Grid, {{f.Left, y}, {f.Right, y}}, kGrid, 1);
-    std::snprintf(label, sizeof label, "%.*f", ticks.Decimals, v);
-    AddText(p, ChartRole::Tick, label, f.Left - 8, y + kHalfCap, kLabelPx, ChartAnchor::End,
-            kMuted);
+    AddText(p, ChartRole::Tick, t.Label, f.Left - kTickGap, y + kHalfCap, kLabelPx,
+            ChartAnchor::End, kMuted);
   }
-  AddText(p, ChartRole::Tick, "PLN", f.Left - 8, f.Top - 12, kLabelPx, ChartAnchor::End, kInk);
+  AddText(p, ChartRole::Tick, "PLN", f.Left - kTickGap, f.Top - 12, kLabelPx, ChartAnchor::End,
+          kInk);
 }
 
 // Time ticks with their grid lines, what they are in under them, and the axes' two lines.
@@ -354,7 +353,7 @@ void AddLatestLabels(ChartPicture& p, const ChartData& data, std::vector<LatestL
         k + 1 == order.size() ? f.Bottom + kLabelGap / 2 : placed[order[k + 1]] - kLabelGap;
     placed[order[k]] = std::min(placed[order[k]], limit);
   }
-  const double markX = f.Right + 8 + kMarkRadius;
+  const double markX = f.Right + kLabelMarkGap + kMarkRadius;
   for (size_t i = 0; i < labels.size(); ++i) {
     const ChartSeries& s = data.Series[labels[i].Series];
     const Color colour = ChartColour(s.Colour);
@@ -364,8 +363,8 @@ void AddLatestLabels(ChartPicture& p, const ChartData& data, std::vector<LatestL
               {{endX + kMarkRadius + 2, y[i]}, {markX - kMarkRadius - 1, placed[i]}}, colour, 1,
               false, s.Office);
     AddMark(p, ChartRole::Label, s, {markX, placed[i]}, MarkShapeOf(s.Colour));
-    AddText(p, ChartRole::Label, labels[i].Text, markX + kMarkRadius + 5, placed[i] + kHalfCap,
-            kLabelPx, ChartAnchor::Start, colour, s.Office);
+    AddText(p, ChartRole::Label, labels[i].Text, markX + kMarkRadius + kLabelTextGap,
+            placed[i] + kHalfCap, kLabelPx, ChartAnchor::Start, colour, s.Office);
   }
 }
 
@@ -404,7 +403,7 @@ ChartPicture PictureOf(const ChartData& data, const MeasureText& measure, int wi
   p.Height = height;
   p.Background = kBackground;
   const ChartRange range = RangeOf(data);
-  const ValueTicks ticks = ValueTicksOf(range.Low, range.High, 8);
+  const std::vector<ValueTick> ticks = ValueTicksOf(range.Low, range.High, 8);
   std::vector<LatestLabel> labels = LatestLabelsOf(data);
   p.Plot = FrameFor(range, ticks, labels, measure, width, height);
   AddTitle(p, data.Currency);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <iterator>
 
@@ -218,7 +219,7 @@ double YOf(const ChartFrame& f, double value) {
   return f.Bottom - (f.Bottom - f.Top) * (value - f.Low) / (f.High - f.Low);
 }
 
-ValueTicks ValueTicksOf(double low, double high, int most) {
+std::vector<ValueTick> ValueTicksOf(double low, double high, int most) {
   const double rough = (high - low) / std::max(1, most);
   const double power = std::pow(10.0, std::floor(std::log10(rough)));
   double step = 10 * power;
@@ -227,16 +228,19 @@ ValueTicks ValueTicksOf(double low, double high, int most) {
       step = m * power;
       break;
     }
-  ValueTicks ticks;
-  while (ticks.Decimals < 6 && std::abs(step * std::pow(10.0, ticks.Decimals) -
-                                        std::round(step * std::pow(10.0, ticks.Decimals))) > 1e-9)
-    ++ticks.Decimals;
+  int decimals = 0;
+  while (decimals < 6 && std::abs(step * std::pow(10.0, decimals) -
+                                  std::round(step * std::pow(10.0, decimals))) > 1e-9)
+    ++decimals;
+  std::vector<ValueTick> ticks;
   // Counted, not summed: a sum of steps drifts.
   const double first = std::ceil(low / step);
   for (int i = 0; i <= most + 1; ++i) {
     const double v = (first + i) * step;
     if (v > high + step * 1e-6) break;
-    ticks.At.push_back(v);
+    char label[64];
+    std::snprintf(label, sizeof label, "%.*f", decimals, v);
+    ticks.push_back({v, label});
   }
   return ticks;
 }

@@ -45,13 +45,13 @@ struct ChartFrame {
 double XOf(const ChartFrame& frame, int64_t at);
 double YOf(const ChartFrame& frame, double value);
 
-// Value ticks: steps of 1, 2, 2.5 or 5 times a power of ten, the first that puts at most `most`
-// ticks in [low, high], with the decimals that the step needs.
-struct ValueTicks {
-  std::vector<double> At;
-  int Decimals = 0;
+// Value ticks in [low, high]: steps of 1, 2, 2.5 or 5 times a power of ten, the first that puts
+// at most `most` ticks there, each labelled with the decimals that the step needs.
+struct ValueTick {
+  double At = 0;
+  std::string Label;
 };
-ValueTicks ValueTicksOf(double low, double high, int most);
+std::vector<ValueTick> ValueTicksOf(double low, double high, int most);
 
 // Time ticks in [from, to] on local midnights, whole hours or the first of a month, at most
 // `most` of them, each with its label, and the caption under them ("2026-01-05, local time").
