@@ -262,6 +262,50 @@ TEST(Chart, FromARealHistoryAPersonCanReadIt) {
   devkit::RemoveTree(dir);
 }
 
+// The best latest rates are those of the offices read lately: one whose readings stopped an hour
+// before the newest is labelled but not compared, however good its last rates were.
+TEST(Chart, OnlyOfficesReadLatelyAreComparedForTheBest) {
+  ASSERT_GE(utilities::kOffices.size(), 3u);
+  const std::string dir = devkit::MakeTempDir("ravo-chart-");
+  {
+    base::Result<HistoryDb> history = OpenHistoryToWrite(dir + "/history.sqlite3");
+    ASSERT_TRUE(history.Ok()) << history.Error->Text;
+    std::vector<StoredReading> readings;
+    // The offices' buy and sell, the last office's the best of all but an hour old.
+    const char* rates[][2] = {{"4.2500", "4.3000"}, {"4.2600", "4.3100"}, {"4.9000", "4.0000"}};
+    for (int i = 0; i < 24; ++i)
+      for (size_t o = 0; o < 3; ++o) {
+        if (o == 2 && i >= 12) continue;
+        const utilities::OfficeFacts& office = utilities::kOffices[o];
+        StoredReading r;
+        r.Office = std::string(office.Key);
+        r.Currency = "EUR";
+        r.ReadAt = kStart + i * kStep;
+        r.QuotedPer = 1;
+        r.Buy = rates[o][0];
+        r.Sell = rates[o][1];
+        readings.push_back(r);
+      }
+    ASSERT_TRUE(StoreReadings(history.Value, readings).Ok());
+    HistoryQuery query;
+    query.Currency = "EUR";
+    query.Offices = {std::string(utilities::kOffices[0].Key),
+                     std::string(utilities::kOffices[1].Key),
+                     std::string(utilities::kOffices[2].Key)};
+    const base::Result<std::vector<ChartOffice>> offices = ChartOfficesOf(history.Value, query);
+    ASSERT_TRUE(offices.Ok()) << offices.Error->Text;
+    ASSERT_EQ(offices.Value.size(), 3u);
+    EXPECT_FALSE(offices.Value[0].BestBuy);
+    EXPECT_TRUE(offices.Value[0].BestSell);
+    EXPECT_TRUE(offices.Value[1].BestBuy);
+    EXPECT_FALSE(offices.Value[1].BestSell);
+    EXPECT_FALSE(offices.Value[2].BestBuy || offices.Value[2].BestSell);
+    EXPECT_EQ(offices.Value[2].LatestBuyText, "4.900");
+    EXPECT_EQ(offices.Value[1].LatestSellText, "4.310");
+  }
+  devkit::RemoveTree(dir);
+}
+
 // Which readings the value axis leaves out (RangeOf): short runs of far values, never a level
 // that lasts or an office's whole history.
 TEST(Chart, TheValueAxisLeavesOutOnlyShortRunsOfFarReadings) {

@@ -12,7 +12,7 @@
 namespace ravo::rates {
 
 // Which side of a reading the złoty axis leaves out, as bits of ChartRange::Outside.
-enum : uint8_t { kBuyOutside = 1, kSellOutside = 2 };
+inline constexpr uint8_t kBuyOutside = 1, kSellOutside = 2;
 
 // What the axes span. The złoty axis is robust: one reading far from the rest (a quotation that
 // is a rate, but a misprint) must not flatten every line. Every buy and sell of every office
