@@ -196,9 +196,10 @@ TEST(Chart, FromARealHistoryAPersonCanReadIt) {
       EXPECT_LT(newest.X + 4, right) << side << ": room for the line's round end";
       EXPECT_GT(newest.Y, top);
       EXPECT_LT(newest.Y, bottom);
-      // The line's colour at the newest reading (where the second office's lies under the
-      // third's, which draws the same rates).
-      EXPECT_TRUE(o == 1 || ColourCount(image, newest.X, newest.Y, 1, 1, ChartColour(o)) > 0)
+      // The line's colour at the newest reading, where no later office's line, of the same
+      // rates, lies on it.
+      const bool onTop = o == 0 || o + 1 == utilities::kOffices.size();
+      EXPECT_TRUE(!onTop || ColourCount(image, newest.X, newest.Y, 1, 1, ChartColour(o)) > 0)
           << side;
     }
   }
