@@ -1,7 +1,12 @@
-// The chart of a history: buy and sell per unit over time, one colour per office (buy a solid
-// line, sell a dashed one), with the dates along the bottom, złoty up the side, a legend and the
-// currency in the title. Drawn with cairo into a PNG or an SVG file; its texts are set in the
-// program's own font through the toolkit's shaper.
+// The chart of a history: buy and sell per unit over time, one colour and one marker shape per
+// office (buy a solid line, sell a dashed one), with the dates along the bottom, złoty up the
+// side, a legend, the currency in the title, and each office's latest rates labelled at the
+// right, the best of them marked. Drawn into a PNG with cairo, its texts set in the program's
+// own font through the toolkit's shaper, or written as an SVG whose texts are <text> elements.
+//
+// How it is made (chart_picture.h): the data's range (chart_scale.h) and the measured texts
+// become a picture, a list of strokes, marks and texts in pixels; the PNG paints that list
+// (chart_paint.h), the SVG writes it (chart_svg.h).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +20,8 @@
 
 namespace ravo::rates {
 
+// The chart's size: pixels of the PNG, and the SVG's own units (its width, height and viewBox,
+// which are CSS pixels).
 inline constexpr int kChartWidth = 1200;
 inline constexpr int kChartHeight = 675;
 
@@ -28,6 +35,10 @@ struct ChartSeries {
   std::string_view Office;  // its key, as the legend shows it
   size_t Colour = 0;        // which of the chart's colours: the office's place in the office table
   std::span<const ChartPoint> Points;  // oldest first
+  // The latest rates as the labels at the right write them (with the decimals their quotation
+  // has); empty: written from the latest point.
+  std::string_view LatestBuy, LatestSell;
+  bool BestBuy = false, BestSell = false;  // the latest rates are the best of the offices now
 };
 
 struct ChartData {
@@ -38,17 +49,6 @@ struct ChartData {
 // The colour of the office at `place` in the office table: colours that stay apart for people
 // who tell red from green poorly, too, and on white.
 toolkit::Color ChartColour(size_t place);
-
-// Where a chart puts its data: the plot's rectangle in pixels, and the times and values at its
-// edges.
-struct ChartFrame {
-  double Left = 0, Top = 0, Right = 0, Bottom = 0;
-  int64_t From = 0, To = 0;
-  double Low = 0, High = 0;
-};
-ChartFrame FrameOf(const ChartData& data, int width, int height);
-double XOf(const ChartFrame& frame, int64_t at);
-double YOf(const ChartFrame& frame, double value);
 
 enum class ChartFormat { Png, Svg };
 

@@ -13,13 +13,19 @@
 
 extern "C" {
 
-// One office's readings: the office's key and the points, oldest first.
+// One office's readings: the office's key and the points, oldest first; the texts of its latest
+// rates and whether they are the best (ChartSeries).
 struct RavoChartSeries {
   const char* Office;
   size_t OfficeSize;
   size_t Colour;
   const ravo::rates::ChartPoint* Points;
   size_t PointCount;
+  const char* LatestBuy;
+  size_t LatestBuySize;
+  const char* LatestSell;
+  size_t LatestSellSize;
+  int BestBuy, BestSell;  // 1 or 0
 };
 
 struct RavoChartRequest {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/ascii.h"
+#include "chart_history.h"
 #include "chart_module.h"
 #include "history_output.h"
 #include "out_stream.h"
@@ -40,46 +41,14 @@ HistoryQuery QueryOf(const Command& command) {
   return q;
 }
 
-// The chart's series: one per office, in the office table's order, then any other office the
-// history holds; readings whose quotation is no rate (rate_rule.h) are left out.
 int Plot(const Command& command, HistoryDb* history) {
-  struct Plotted {
-    std::string Office;
-    size_t Colour = 0;
-    std::vector<ChartPoint> Points;
-  };
-  std::vector<Plotted> offices;
-  if (history) {
-    LastRates last;
-    const base::Result<void> read =
-        ForEachStored(*history, QueryOf(command), [&](const StoredRow& row) {
-          const std::optional<PerUnit>& rates = RatesOfRow(last, row);
-          if (!rates) return true;
-          // A handful of offices: looked through, not looked up.
-          auto office = std::find_if(offices.begin(), offices.end(),
-                                     [&](const Plotted& p) { return p.Office == row.Office; });
-          if (office == offices.end()) {
-            Plotted p;
-            p.Office = std::string(row.Office);
-            p.Colour = utilities::kOffices.size() + offices.size();
-            if (const utilities::OfficeFacts* o = utilities::OfficeByKey(row.Office))
-              p.Colour = static_cast<size_t>(o - utilities::kOffices.data());
-            offices.push_back(std::move(p));
-            office = offices.end() - 1;
-          }
-          office->Points.push_back({row.ReadAt / 1000, ValueOf(rates->Buy), ValueOf(rates->Sell)});
-          return true;
-        });
-    if (!read.Ok()) {
-      Complain(read.Error->Text);
-      return 1;
-    }
+  base::Result<std::vector<ChartOffice>> offices;
+  if (history) offices = ChartOfficesOf(*history, QueryOf(command));
+  if (!offices.Ok()) {
+    Complain(offices.Error->Text);
+    return 1;
   }
-  ChartData data;
-  data.Currency = command.Currencies[0];
-  for (const Plotted& p : offices) data.Series.push_back({p.Office, p.Colour, p.Points});
-  std::sort(data.Series.begin(), data.Series.end(),
-            [](const ChartSeries& a, const ChartSeries& b) { return a.Colour < b.Colour; });
+  const ChartData data = ChartDataOf(offices.Value, command.Currencies[0]);
   const std::string_view file = command.PlotFile;
   const bool svg =
       file.size() >= 4 && base::EqualsIgnoringAsciiCase(file.substr(file.size() - 4), ".svg");

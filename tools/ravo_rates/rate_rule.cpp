@@ -39,13 +39,13 @@ bool IsQuotedPer(long long units) {
 
 std::optional<Decimal> RatePerUnit(std::string_view quoted, int quotedPer) {
   if (!IsQuotedPer(quotedPer)) return std::nullopt;
-  // The rule and the digits in one pass: a rate has at most 13 digits, well within a Decimal.
+  // The rule and the digits in one pass: a rate has at most 13 digits, well within a Decimal,
+  // and a text with more is refused at its first digit too many, before the digits overflow.
   Decimal d;
   size_t whole = 0, fraction = 0;
   bool mark = false;
   for (const char c : quoted) {
     if (IsDigit(c)) {
-      // Past the rule's digits it is no rate: stop before the digits outgrow a Decimal.
       if (++(mark ? fraction : whole) > (mark ? kMaxFractionDigits : kMaxWholeDigits))
         return std::nullopt;
       d.Digits = d.Digits * 10 + (c - '0');
