@@ -44,6 +44,16 @@ done
 for page in ravo ravo-rates; do
   [ -f "/usr/share/man/man1/$page.1.gz" ] || fail "no manual page for $page"
 done
+# ravo-rates in Polish and German: its catalogs and manual pages, and the program from the PATH
+# finding the catalogs.
+for language in pl:pl_PL:użycie de:de_DE:Aufruf; do
+  IFS=: read -r code locale usage <<<"$language"
+  [ -f "/usr/share/locale/$code/LC_MESSAGES/ravo-rates.mo" ] || fail "no $code catalog of ravo-rates"
+  [ -f "/usr/share/man/$code/man1/ravo-rates.1.gz" ] || fail "no $code manual page for ravo-rates"
+  help=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$locale.UTF-8" ravo-rates --help)
+  [[ "$help" == "$usage: ravo-rates "* ]] ||
+    fail "ravo-rates --help under LANG=$locale.UTF-8 begins \"${help%%$'\n'*}\""
+done
 # The recording timer and its service, as systemd reads the installed units.
 for unit in ravo-rates-record.timer ravo-rates-record.service; do
   [ -f "/usr/lib/systemd/user/$unit" ] || fail "no user unit $unit"

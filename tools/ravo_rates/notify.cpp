@@ -6,12 +6,13 @@
 #include <string>
 
 #include "base/terminal_text.h"
+#include "translate.h"
 
 namespace ravo::rates {
 namespace {
 
 base::Failure CannotNotify(const std::string& why) {
-  return base::NewFailure("cannot show a desktop notification: " + why);
+  return base::NewFailure(Tr("cannot show a desktop notification: {why}", {{"why", why}}));
 }
 
 }  // namespace
@@ -23,7 +24,7 @@ base::Result<void> Notify(Notifier& notifier, std::string_view summary, std::str
     // A private connection: the program's own, closed by nobody else.
     notifier.Bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
     if (!notifier.Bus) {
-      const std::string why = error.message ? error.message : "no session bus";
+      const std::string why = error.message ? error.message : Tr("no session bus");
       dbus_error_free(&error);
       return {CannotNotify(why)};
     }
@@ -32,7 +33,7 @@ base::Result<void> Notify(Notifier& notifier, std::string_view summary, std::str
   DBusMessage* call = dbus_message_new_method_call("org.freedesktop.Notifications",
                                                    "/org/freedesktop/Notifications",
                                                    "org.freedesktop.Notifications", "Notify");
-  if (!call) return {CannotNotify("out of memory")};
+  if (!call) return {CannotNotify(Tr("out of memory"))};
   // D-Bus takes only valid UTF-8: the texts as they are written for a terminal.
   const std::string app = "ravo-rates", icon, title = base::TerminalText(summary),
                     text = base::TerminalText(body);
@@ -54,13 +55,13 @@ base::Result<void> Notify(Notifier& notifier, std::string_view summary, std::str
   ok = ok && dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &expires);
   if (!ok) {
     dbus_message_unref(call);
-    return {CannotNotify("out of memory")};
+    return {CannotNotify(Tr("out of memory"))};
   }
   DBusMessage* reply =
       dbus_connection_send_with_reply_and_block(notifier.Bus, call, kNotifyTimeoutMs, &error);
   dbus_message_unref(call);
   if (!reply) {
-    const std::string why = error.message ? error.message : "no answer";
+    const std::string why = error.message ? error.message : Tr("no answer");
     dbus_error_free(&error);
     return {CannotNotify(why)};
   }
