@@ -222,11 +222,12 @@ base::Result<Command> ParseCommandLine(std::span<const std::string> args, Clock:
       } else if (equals != std::string::npos) {
         value = arg.substr(equals + 1);
       } else {
-        if (i + 1 == args.size())
-          // TRANSLATORS: {value} is what the option's value is: "--amount needs an amount".
-          return {
-              {},
-              Usage(Tr("{option} needs {value}", {{"option", name}, {"value", Tr(rule->Value)}}))};
+        if (i + 1 == args.size()) {
+          std::string why =
+              // TRANSLATORS: {value} is what the option's value is: "--amount needs an amount".
+              Tr("{option} needs {value}", {{"option", name}, {"value", Tr(rule->Value)}});
+          return {{}, Usage(std::move(why))};
+        }
         value = args[++i];
       }
       const bool again =
