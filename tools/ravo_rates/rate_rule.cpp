@@ -45,17 +45,17 @@ std::optional<Decimal> RatePerUnit(std::string_view quoted, int quotedPer) {
   bool mark = false;
   for (const char c : quoted) {
     if (IsDigit(c)) {
+      // Past the rule's digits it is no rate, and further digits would overflow the Decimal.
+      if (++(mark ? fraction : whole) > (mark ? kMaxFractionDigits : kMaxWholeDigits))
+        return std::nullopt;
       d.Digits = d.Digits * 10 + (c - '0');
-      ++(mark ? fraction : whole);
     } else if ((c == '.' || c == ',') && !mark && whole > 0) {
       mark = true;
     } else {
       return std::nullopt;
     }
   }
-  if (whole == 0 || whole > kMaxWholeDigits || fraction > kMaxFractionDigits ||
-      (mark && fraction == 0) || d.Digits == 0)
-    return std::nullopt;
+  if (whole == 0 || (mark && fraction == 0) || d.Digits == 0) return std::nullopt;
   d.Scale = static_cast<int>(fraction);
   for (int p = quotedPer; p > 1; p /= 10) ++d.Scale;
   return d;
