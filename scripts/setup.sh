@@ -53,3 +53,33 @@ command -v systemd-analyze >/dev/null 2>&1 || {
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends systemd
 }
+
+# ravo-rates' texts in the languages of po/LINGUAS: gettext's msgfmt builds its catalogs and
+# xgettext checks them against the source; the tests run it in each language's locale (pl_PL,
+# de_DE), which Debian makes from /etc/locale.gen.
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+missing=()
+for p in gettext locales; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+generate=()
+present=$(locale -a)
+for code in $(grep -v '^#' po/LINGUAS); do
+  l="${code}_${code^^}"
+  grep -qx "$l.utf8" <<<"$present" || generate+=("$l")
+done
+if ((${#generate[@]})); then
+  echo "setup: generating the locales ${generate[*]/%/.UTF-8}"
+  for l in "${generate[@]}"; do
+    "${sudo_cmd[@]}" sed -i "s/^# *\($l\.UTF-8 UTF-8\)\$/\1/" /etc/locale.gen
+    grep -qx "$l.UTF-8 UTF-8" /etc/locale.gen ||
+      echo "$l.UTF-8 UTF-8" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+  done
+  "${sudo_cmd[@]}" locale-gen >/dev/null
+fi

@@ -168,6 +168,33 @@ Finding InstalledFiles(Run& run) {
   for (const std::string& file : expected)
     if (!std::filesystem::is_regular_file(file)) return "no " + file;
 
+  // ravo-rates in the languages of its catalogs: each catalog and manual page installed, and the
+  // program from the PATH speaking the language (its help's first line other than English's).
+  const std::vector<std::string> english = {"env",    "-u", "LANGUAGE",    "-u",
+                                            "LC_ALL", "-u", "LC_MESSAGES", "LANG=C.UTF-8"};
+  Finding spoke;
+  std::vector<std::string> helpIn = english;
+  helpIn.insert(helpIn.end(), {"ravo-rates", "--help"});
+  const std::string englishHelp = OutputOf(run, helpIn, spoke);
+  for (const std::string& code : Lines(devkit::ReadFile(RAVO_SOURCE_DIR "/po/LINGUAS"))) {
+    if (code.empty() || code.front() == '#') continue;
+    for (const std::string& file : {"/usr/share/locale/" + code + "/LC_MESSAGES/ravo-rates.mo",
+                                    "/usr/share/man/" + code + "/man1/ravo-rates.1.gz"})
+      if (!std::filesystem::is_regular_file(file)) return "no " + file;
+    std::string upper = code;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string lang = "LANG=" + code + "_" + upper + ".UTF-8";
+    std::vector<std::string> argv = english;
+    argv.back() = lang;
+    argv.insert(argv.end(), {"ravo-rates", "--help"});
+    const std::string help = OutputOf(run, argv, spoke);
+    if (!spoke.empty()) return spoke;
+    if (Lines(help).empty() || Lines(englishHelp).empty() ||
+        Lines(help).front() == Lines(englishHelp).front())
+      return "ravo-rates --help under " + lang +
+             " is not in its language: " + (Lines(help).empty() ? "" : Lines(help).front());
+  }
+
   // The recording timer and its service, as systemd reads the installed units.
   const std::vector<std::string> units = {"/usr/lib/systemd/user/ravo-rates-record.timer",
                                           "/usr/lib/systemd/user/ravo-rates-record.service"};

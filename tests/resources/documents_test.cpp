@@ -154,6 +154,8 @@ TEST(Documents, NameEveryOfficeCurrencyAndLanguageOfTheTables) {
       {"invalid.ravo.Ravo.metainfo.xml", Written("invalid.ravo.Ravo.metainfo.xml"), all},
       {"the package description", Written("package-description"), all},
       {"ravo-rates.1", Written("ravo-rates.1"), kOfficeNames | kCurrencyCodes | kHostSettings},
+      {"ravo-rates.pl.1", Written("ravo-rates.pl.1"), kCurrencyCodes | kHostSettings},
+      {"ravo-rates.de.1", Written("ravo-rates.de.1"), kCurrencyCodes | kHostSettings},
       {"README.md", Slurp("README.md"), all | kHostSettings | kAddresses},
       {"offices.conf.example", Written("offices.conf.example"), kHostSettings | kAddresses},
   };

@@ -53,6 +53,32 @@ TEST_F(Installed, CompletionAndSettingsExample) {
             devkit::ReadFile(RAVO_BUILD_DIR "/resources/docs/offices.conf.example"));
 }
 
+// ravo-rates speaks Polish and German from the catalogs installed beside it, wherever the
+// prefix is, and its manual page is there in both languages too.
+TEST_F(Installed, RavoRatesFindsItsCatalogsUnderThePrefix) {
+  const struct {
+    std::string Language, Locale, Usage;
+  } languages[] = {{"pl", "pl_PL.UTF-8", "użycie: "}, {"de", "de_DE.UTF-8", "Aufruf: "}};
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.Language);
+    EXPECT_EQ(
+        devkit::ReadFile(Prefix + "/share/locale/" + l.Language + "/LC_MESSAGES/ravo-rates.mo"),
+        devkit::ReadFile(RAVO_BUILD_DIR "/tools/share/locale/" + l.Language +
+                         "/LC_MESSAGES/ravo-rates.mo"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Prefix + "/share/man/" + l.Language +
+                                                 "/man1/ravo-rates.1.gz"));
+    devkit::Launch launch;
+    launch.Argv = {Prefix + "/bin/ravo-rates", "--help"};
+    launch.Unset = {"LANGUAGE", "LC_ALL", "LC_MESSAGES"};
+    launch.Env = {"LANG=" + l.Locale};
+    launch.Out = devkit::Sink::File;
+    launch.OutFile = Prefix + "/help";
+    ASSERT_EQ(devkit::RunToEnd(launch).value_or(-1), 0);
+    EXPECT_EQ(devkit::ReadFile(Prefix + "/help").rfind(l.Usage, 0), 0u)
+        << devkit::ReadFile(Prefix + "/help");
+  }
+}
+
 TEST_F(Installed, TheLicenceIsMitEverywhere) {
   const std::string licence = devkit::ReadFile(RAVO_SOURCE_DIR "/LICENSE");
   ASSERT_EQ(licence.rfind("MIT License\n\nCopyright (c) 2026 the Ravo authors\n", 0), 0u);

@@ -11,6 +11,7 @@
 #include "devkit/process.h"
 #include "rate_rule.h"
 #include "ravo/utilities/currencies.h"
+#include "ravo/utilities/languages.h"
 #include "ravo/utilities/office_buttons.h"
 #include "ravo/utilities/offices.h"
 
@@ -178,6 +179,37 @@ TEST(ManPage, ListsTheTablesOfficesSettingsAndCurrencies) {
   std::vector<std::string> codes;
   for (const utilities::CurrencyFacts& c : utilities::kCurrencies) codes.emplace_back(c.Code);
   EXPECT_EQ(named, codes);
+}
+
+// The pages in the window's other languages name the table's offices too, in its order, and in
+// parentheses the one that quotes per 100 units.
+TEST(ManPage, TheTranslatedPagesNameTheTablesOffices) {
+  for (const utilities::LanguageFacts& l : utilities::kLanguages) {
+    if (l.Code == "EN") continue;
+    std::string path = RAVO_MAN_PAGE;
+    path.insert(path.size() - 1, base::AsciiLowered(std::string(l.Code)) + ".");
+    SCOPED_TRACE(path);
+    const std::string page = devkit::ReadFile(path);
+    ASSERT_FALSE(page.empty());
+    // ".I OFFICE", a line of words, then ".BR tadek ,", ".B kwadrat", "lub", ".BR supersam ;",
+    // and ".B all".
+    std::vector<std::string> named;
+    size_t at = page.find("\n.I OFFICE\n");
+    ASSERT_NE(at, std::string::npos);
+    for (at = page.find('\n', at + 1) + 1; at < page.size(); at = page.find('\n', at) + 1) {
+      const std::string line = page.substr(at, page.find('\n', at) - at);
+      if (line == ".B all") break;
+      if (!line.starts_with(".B")) continue;
+      const size_t start = line.find(' ') + 1;
+      named.push_back(line.substr(start, line.find(' ', start) - start));
+    }
+    std::vector<std::string> keys;
+    for (const utilities::OfficeFacts& o : utilities::kOffices) {
+      const std::string& key = keys.emplace_back(o.Key);
+      EXPECT_EQ(page.find("(" + key + ")") != std::string::npos, o.QuotedPer100) << key;
+    }
+    EXPECT_EQ(named, keys);
+  }
 }
 
 }  // namespace

@@ -151,9 +151,23 @@ std::string ShortName(const OfficeFacts& office) {
   return name.starts_with("Kantor ") ? name.substr(7) : name;
 }
 
+// Bold words as roff lines in a sentence: ".BR EUR ,", ".B USD", "or", ".BR GBP" (a comma after
+// each but the last two, the conjunction between those); the template writes what follows the
+// last one.
+std::string BoldListRoff(const std::vector<std::string>& words, const std::string& conjunction) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i + 2 < words.size()) lines.push_back(".BR " + words[i] + " ,");
+    if (i + 2 == words.size()) lines.insert(lines.end(), {".B " + words[i], conjunction});
+    if (i + 1 == words.size()) lines.push_back(".BR " + words[i]);
+  }
+  return Joined(lines, "\n");
+}
+
 std::optional<std::string> PlaceholderText(std::string_view name) {
   const auto host = [](const OfficeFacts& o) { return std::string(o.HostSetting); };
   const auto code = [](const auto& row) { return std::string(row.Code); };
+  const auto key = [](const OfficeFacts& o) { return std::string(o.Key); };
   const std::map<std::string_view, std::function<std::string()>> texts = {
       {"OFFICE_COUNT", [] { return CountWord(kOffices.size()); }},
       {"SETTING_COUNT", [] { return CountWord(kOffices.size() + 1); }},
@@ -178,19 +192,11 @@ std::optional<std::string> PlaceholderText(std::string_view name) {
        }},
       {"FIRST_HOST_SETTING", [&] { return host(kOffices.front()); }},
       {"HOST_SETTINGS_ROFF", [&] { return Joined(Each(kOffices, host), " \", \" "); }},
-      {"CURRENCY_CODES_ROFF",
-       [&] {
-         // ".BR EUR ,", ".B USD", "or", ".BR GBP": bold codes, a comma after each but the last
-         // two, "or" between those; the template writes what follows the last.
-         const std::vector<std::string> codes = Each(kCurrencies, code);
-         std::vector<std::string> lines;
-         for (size_t i = 0; i < codes.size(); ++i) {
-           if (i + 2 < codes.size()) lines.push_back(".BR " + codes[i] + " ,");
-           if (i + 2 == codes.size()) lines.insert(lines.end(), {".B " + codes[i], "or"});
-           if (i + 1 == codes.size()) lines.push_back(".BR " + codes[i]);
-         }
-         return Joined(lines, "\n");
-       }},
+      {"CURRENCY_CODES_ROFF", [&] { return BoldListRoff(Each(kCurrencies, code), "or"); }},
+      {"CURRENCY_CODES_ROFF_LUB", [&] { return BoldListRoff(Each(kCurrencies, code), "lub"); }},
+      {"CURRENCY_CODES_ROFF_ODER", [&] { return BoldListRoff(Each(kCurrencies, code), "oder"); }},
+      {"OFFICE_KEYS_ROFF_LUB", [&] { return BoldListRoff(Each(kOffices, key), "lub"); }},
+      {"OFFICE_KEYS_ROFF_ODER", [&] { return BoldListRoff(Each(kOffices, key), "oder"); }},
       {"OFFICE_ENTRIES_ROFF",
        [] {
          return Joined(

@@ -1,5 +1,7 @@
 #include "amounts.h"
 
+#include "translate.h"
+
 namespace ravo::rates {
 namespace {
 
@@ -25,12 +27,21 @@ std::string ExchangedText(const std::optional<Decimal>& value, const Amount& amo
   return TextOf(*value, kMinorDecimals) + " " + std::string(amount.Zloty ? currency : "PLN");
 }
 
+// Each word follows the amount, in a watch's line and as its column's heading ("500 gets").
 std::string_view AtBuyWord(const Amount& amount) {
-  return amount.Zloty ? "takes" : "gets";
+  // TRANSLATORS: the units an amount in zloty takes at an office's buy rate (sold to the
+  // office): "2000 PLN takes 469.50 EUR".
+  if (amount.Zloty) return Tr("takes");
+  // TRANSLATORS: the zloty that units get at an office's buy rate: "500 EUR gets 2130.30 PLN".
+  return Tr("gets");
 }
 
 std::string_view AtSellWord(const Amount& amount) {
-  return amount.Zloty ? "buys" : "costs";
+  // TRANSLATORS: the units an amount in zloty buys at an office's sell rate: "2000 PLN buys
+  // 464.03 EUR".
+  if (amount.Zloty) return Tr("buys");
+  // TRANSLATORS: the zloty that units cost at an office's sell rate: "500 EUR costs 2155.30 PLN".
+  return Tr("costs");
 }
 
 }  // namespace ravo::rates

@@ -14,6 +14,7 @@
 #include "reading.h"
 #include "recording.h"
 #include "summary.h"
+#include "translate.h"
 
 namespace ravo::rates {
 namespace {
@@ -109,7 +110,8 @@ int Summarize(const Command& command, HistoryDb* history, const std::string& pat
   const int64_t now = MicrosOf(Clock::now());
   const std::vector<OfficeSummary> offices = Finish(builder, now);
   if (offices.empty()) {
-    Complain("no readings of " + command.Currencies[0] + " kept in " + path);
+    Complain(Tr("no readings of {currency} kept in {file}",
+                {{"currency", command.Currencies[0]}, {"file", path}}));
     return Finished(0);
   }
   if (const std::optional<OutputFailure> failed =
@@ -190,7 +192,7 @@ int RunRecord(const Command& command, const utilities::ProgramSettings& settings
     status = 1;
     const Reading& r = *a.Of;
     std::string why = r.Rates.Ok() ? (a.ErrorStatus ? ErrorStatusNote(r.HttpStatus)
-                                                    : std::string("its quotation is no rate"))
+                                                    : std::string(Tr("its quotation is no rate")))
                                    : r.Rates.Error->Text;
     Complain(std::string(r.Office->Key) + " " + r.Currency + ": " + why);
   }
@@ -232,7 +234,8 @@ int RunHistory(const Command& command) {
     }
   }
   if (writer.Rows == 0 && command.Format == HistoryFormat::Text) {
-    Complain("no readings of " + command.Currencies[0] + " kept in " + path.Value);
+    Complain(Tr("no readings of {currency} kept in {file}",
+                {{"currency", command.Currencies[0]}, {"file", path.Value}}));
     return Finished(0);
   }
   out += HistoryTail(writer);

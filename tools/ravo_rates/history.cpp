@@ -16,6 +16,7 @@
 #include "base/clip.h"
 #include "base/user_folders.h"
 #include "rate_rule.h"
+#include "translate.h"
 
 namespace ravo::rates {
 namespace {
@@ -94,10 +95,10 @@ void CheckEveryOpen() {
 // is not a database").
 std::string ReasonOf(sqlite3* db, const std::string& path) {
   if (!tRefused.empty()) {
-    if (tRefused == path) return "it is not a regular file";
-    return base::Clipped(tRefused) + " is not a regular file";
+    if (tRefused == path) return Tr("it is not a regular file");
+    return Tr("{file} is not a regular file", {{"file", base::Clipped(tRefused)}});
   }
-  if (!db) return "out of memory";
+  if (!db) return Tr("out of memory");
   const int code = sqlite3_extended_errcode(db);
   const int system = sqlite3_system_errno(db);
   if (system != 0 && (code & 0xff) == SQLITE_CANTOPEN)
@@ -105,9 +106,12 @@ std::string ReasonOf(sqlite3* db, const std::string& path) {
   return sqlite3_errmsg(db);
 }
 
+// `doing` is "open", "read" or "write".
 base::Failure Failed(std::string_view doing, const std::string& path, sqlite3* db) {
-  return base::NewFailure("cannot " + std::string(doing) + " the history " + path + ": " +
-                          ReasonOf(db, path));
+  const char* format = doing == "write"  ? Tr("cannot write the history {file}: {why}")
+                       : doing == "read" ? Tr("cannot read the history {file}: {why}")
+                                         : Tr("cannot open the history {file}: {why}");
+  return base::NewFailure(Filled(format, {{"file", path}, {"why", ReasonOf(db, path)}}));
 }
 
 // Runs SQL without results.
@@ -136,7 +140,8 @@ std::string Named(std::string_view name) {
 }
 
 base::Failure NotAsMade(const std::string& path, const std::string& why) {
-  return base::NewFailure("the history " + path + " is not as this ravo-rates makes it: " + why);
+  return base::NewFailure(Tr("the history {file} is not as this ravo-rates makes it: {why}",
+                             {{"file", path}, {"why", why}}));
 }
 
 // Whether the database holds a schema this program can use: none yet (`empty` tells the caller
@@ -162,31 +167,37 @@ base::Result<void> CheckSchema(sqlite3* db, const std::string& path, bool& empty
     if (type == "table" && name == "reading") {
       made = true;
       if (table != "reading" || sql != kSchema)
-        odd = odd.value_or(NotAsMade(path, "its table reading is not the one it makes"));
+        odd = odd.value_or(NotAsMade(path, Tr("its table reading is not the one it makes")));
     } else if (!odd) {
-      odd = NotAsMade(path, "it holds the " + std::string(base::Clipped(type)) + " " + Named(name));
+      // TRANSLATORS: {type} is SQLite's word for what the file holds: table, view, index, trigger.
+      odd = NotAsMade(path, Tr("it holds the {type} {name}",
+                               {{"type", base::Clipped(type)}, {"name", Named(name)}}));
     }
   }
   const bool anything = made || odd;
   if (step != SQLITE_DONE) return {Failed("open", path, db)};
   s.reset();
   if (version > kHistoryVersion)
-    return {base::NewFailure("the history " + path + " has version " + std::to_string(version) +
-                             ", newer than this ravo-rates knows (" +
-                             std::to_string(kHistoryVersion) + "): use a newer ravo-rates")};
+    return {
+        base::NewFailure(Tr("the history {file} has version {version}, newer than this "
+                            "ravo-rates knows ({known}): use a newer ravo-rates",
+                            {{"file", path},
+                             {"version", std::to_string(version)},
+                             {"known", std::to_string(kHistoryVersion)}}))};
   if (version < 0)
-    return {base::NewFailure("the file " + path +
-                             " is an SQLite database but no history of ravo-rates: its "
-                             "user_version is " +
-                             std::to_string(version))};
+    return {
+        base::NewFailure(Tr("the file {file} is an SQLite database but no history of "
+                            "ravo-rates: its user_version is {version}",
+                            {{"file", path}, {"version", std::to_string(version)}}))};
   empty = version == 0 && !anything;
   if (version == 0 && anything)
-    return {base::NewFailure("the file " + path +
-                             " is an SQLite database but no history of "
-                             "ravo-rates: it holds other tables")};
+    return {
+        base::NewFailure(Tr("the file {file} is an SQLite database but no history of "
+                            "ravo-rates: it holds other tables",
+                            {{"file", path}}))};
   if (version == 0) return {};
   if (odd) return {std::move(*odd)};
-  if (!made) return {NotAsMade(path, "it has no table reading")};
+  if (!made) return {NotAsMade(path, Tr("it has no table reading"))};
   return {};
 }
 
@@ -275,17 +286,18 @@ base::Result<HistoryDb> OpenHistoryToWrite(const std::string& path, StopAsked st
   if (!folder.empty()) std::filesystem::create_directories(folder, error);
   if (error)
     return {{},
-            base::NewFailure("cannot make the folder " + folder.string() +
-                             " for the history: " + error.message())};
+            base::NewFailure(Tr("cannot make the folder {folder} for the history: {why}",
+                                {{"folder", folder.string()}, {"why", error.message()}}))};
 #if !defined(_WIN32)
   // Opened (and made) here first for the reason when it cannot be: SQLite tries again to read
   // the file after the write access fails, and then tells the second reason ("No such file or
   // directory" for a history that a folder without write permission could not make).
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0)
-    return {{},
-            base::NewFailure("cannot open the history " + path + ": " +
-                             std::generic_category().message(errno))};
+    return {
+        {},
+        base::NewFailure(Tr("cannot open the history {file}: {why}",
+                            {{"file", path}, {"why", std::generic_category().message(errno)}}))};
   close(fd);
 #endif
   base::Result<HistoryDb> h = Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "open", stop);
@@ -336,9 +348,10 @@ base::Result<std::optional<HistoryDb>> OpenHistoryToRead(const std::string& path
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if ((code == SQLITE_READONLY || code == SQLITE_CANTOPEN) && !FolderWritable(folder))
       return {{},
-              base::NewFailure("cannot read the history " + path + ": its folder " +
-                               folder.string() + " may not be written, and SQLite must make " +
-                               path + "-shm there to read a history in WAL mode")};
+              base::NewFailure(Tr("cannot read the history {file}: its folder {folder} may not "
+                                  "be written, and SQLite must make {file}-shm there to read a "
+                                  "history in WAL mode",
+                                  {{"file", path}, {"folder", folder.string()}}))};
     return {{}, std::move(schema.Error)};
   }
   if (empty) return {std::nullopt, std::nullopt};
@@ -414,8 +427,9 @@ base::Result<void> ForEachStored(HistoryDb& history, const HistoryQuery& query,
   for (size_t i = 0; i < query.Offices.size(); ++i)
     BindText(s.get(), static_cast<int>(i) + 4, query.Offices[i]);
   auto notKept = [&](const std::string& why) {
-    return base::Result<void>{base::NewFailure(
-        "the history " + history.Path + " holds a reading that ravo-rates never keeps: " + why)};
+    return base::Result<void>{
+        base::NewFailure(Tr("the history {file} holds a reading that ravo-rates never keeps: {why}",
+                            {{"file", history.Path}, {"why", why}}))};
   };
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(s.get())) == SQLITE_ROW) {
@@ -428,11 +442,14 @@ base::Result<void> ForEachStored(HistoryDb& history, const HistoryQuery& query,
     row.Buy = TextAt(s.get(), 2);
     row.Sell = TextAt(s.get(), 3);
     const int64_t per = sqlite3_column_int64(s.get(), 4);
-    if (!IsQuotedPer(per)) return notKept("its quotation is per " + std::to_string(per) + " units");
+    if (!IsQuotedPer(per))
+      return notKept(Tr("its quotation is per {units} units", {{"units", std::to_string(per)}}));
     row.QuotedPer = static_cast<int>(per);
     if (row.ReadAt < kEarliestMicros || row.ReadAt > kLatestMicros)
-      return notKept("its time (" + std::to_string(row.ReadAt) +
-                     " microseconds since 1970) is outside the years 0000 to 9999");
+      return notKept(
+          Tr("its time ({micros} microseconds since 1970) is outside the years 0000 "
+             "to 9999",
+             {{"micros", std::to_string(row.ReadAt)}}));
     if (!each(row)) return {};
   }
   if (step != SQLITE_DONE) return {Failed("read", history.Path, db)};

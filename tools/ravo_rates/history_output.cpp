@@ -1,9 +1,11 @@
 #include "history_output.h"
 
+#include "output.h"
 #include "ravo/utilities/office_table.h"
 #include "reading_fields.h"
 #include "text_columns.h"
 #include "times.h"
+#include "translate.h"
 
 namespace ravo::rates {
 namespace {
@@ -11,13 +13,23 @@ namespace {
 constexpr size_t kTimeWidth = 19;  // "2026-01-05 14:03:05"
 constexpr size_t kRateWidth = 5;   // "4.260"
 
-size_t OfficeWidth() {
-  static const size_t width = [] {
-    size_t w = WidthOf("office");
-    for (const utilities::OfficeFacts& o : utilities::kOffices) w = std::max(w, WidthOf(o.Key));
-    return w;
+// The text's columns: as wide as the widest office key or rate of the usual width, or as the
+// column's heading in the user's language.
+struct Columns {
+  size_t Office = 0, Buy = 0, Sell = 0;
+};
+
+const Columns& ColumnWidths() {
+  static const Columns widths = [] {
+    Columns c;
+    c.Office = WidthOf(Tr("office"));
+    for (const utilities::OfficeFacts& o : utilities::kOffices)
+      c.Office = std::max(c.Office, WidthOf(o.Key));
+    c.Buy = std::max(kRateWidth, WidthOf(Tr("buy")));
+    c.Sell = std::max(kRateWidth, WidthOf(Tr("sell")));
+    return c;
   }();
-  return width;
+  return widths;
 }
 
 // `text`, then blanks up to `width`, and at least two: a rate wider than its column pushes the
@@ -68,8 +80,10 @@ std::string HistoryHead(HistoryFormat format) {
     case HistoryFormat::Csv:
       return CsvHeader();
     case HistoryFormat::Text:
-      return PaddedTo("time", kTimeWidth + 2) + PaddedTo("office", OfficeWidth() + 2) +
-             PaddedTo("buy", kRateWidth + 2) + PaddedTo("sell", kRateWidth + 2) + "as quoted\n";
+      return PaddedTo(Tr("time"), kTimeWidth + 2) +
+             PaddedTo(Tr("office"), ColumnWidths().Office + 2) +
+             PaddedTo(Tr("buy"), ColumnWidths().Buy + 2) +
+             PaddedTo(Tr("sell"), ColumnWidths().Sell + 2) + Tr("as quoted") + "\n";
     case HistoryFormat::Plot:
     case HistoryFormat::Summary:
       break;
@@ -88,13 +102,20 @@ void AppendHistoryRow(HistoryWriter& writer, std::string& out, const StoredRow& 
       const size_t officeStart = out.size();
       AppendForTerminal(out, row.Office);
       const size_t officeWidth = WidthOf(std::string_view(out).substr(officeStart));
-      out.append(officeWidth + 2 <= OfficeWidth() + 2 ? OfficeWidth() + 2 - officeWidth : 2, ' ');
-      AppendPadded(out, rates ? rates->BuyText : "-", kRateWidth + 2);
-      AppendPadded(out, rates ? rates->SellText : "-", kRateWidth + 2);
+      const Columns& columns = ColumnWidths();
+      out.append(officeWidth <= columns.Office ? columns.Office + 2 - officeWidth : 2, ' ');
+      AppendPadded(out, rates ? rates->BuyText : "-", columns.Buy + 2);
+      AppendPadded(out, rates ? rates->SellText : "-", columns.Sell + 2);
       AppendForTerminal(out, row.Buy);
       out += " / ";
       AppendForTerminal(out, row.Sell);
-      if (row.QuotedPer != 1) out.append(" per ").append(std::to_string(row.QuotedPer));
+      if (row.QuotedPer != 1) {
+        if (row.QuotedPer != writer.PerUnits) {
+          writer.PerUnits = row.QuotedPer;
+          writer.PerText = PerUnitsText(row.QuotedPer);
+        }
+        out += writer.PerText;
+      }
       out += '\n';
       return;
     }

@@ -45,6 +45,9 @@ struct HistoryWriter {
   HistoryFormat Format = HistoryFormat::Text;
   size_t Rows = 0;
   LastRates Last;
+  // The text's " per 100" of the last row quoted for more than one unit, translated once.
+  int PerUnits = 0;
+  std::string PerText;
 };
 
 // What goes before the first row (the header line, "[").

@@ -8,12 +8,13 @@
 #include <type_traits>
 
 #include "base/terminal_text.h"
+#include "translate.h"
 
 namespace ravo::rates {
 namespace {
 
 base::Failure CannotNotify(const std::string& why) {
-  return base::NewFailure("cannot show a desktop notification: " + why);
+  return base::NewFailure(Tr("cannot show a desktop notification: {why}", {{"why", why}}));
 }
 
 // libdbus's functions that a notification needs, from the library loaded at the first
@@ -78,7 +79,7 @@ base::Result<void> Notify(Notifier& notifier, std::string_view summary, std::str
     // A private connection: the program's own, closed by nobody else.
     notifier.Bus = d->BusGetPrivate(DBUS_BUS_SESSION, &error);
     if (!notifier.Bus) {
-      const std::string why = error.message ? error.message : "no session bus";
+      const std::string why = error.message ? error.message : Tr("no session bus");
       d->ErrorFree(&error);
       return {CannotNotify(why)};
     }
@@ -87,7 +88,7 @@ base::Result<void> Notify(Notifier& notifier, std::string_view summary, std::str
   DBusMessage* call =
       d->NewMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                        "org.freedesktop.Notifications", "Notify");
-  if (!call) return {CannotNotify("out of memory")};
+  if (!call) return {CannotNotify(Tr("out of memory"))};
   // D-Bus takes only valid UTF-8: the texts as they are written for a terminal.
   const std::string app = "ravo-rates", icon, title = base::TerminalText(summary),
                     text = base::TerminalText(body);
@@ -109,12 +110,12 @@ base::Result<void> Notify(Notifier& notifier, std::string_view summary, std::str
   ok = ok && d->IterAppendBasic(&args, DBUS_TYPE_INT32, &expires);
   if (!ok) {
     d->MessageUnref(call);
-    return {CannotNotify("out of memory")};
+    return {CannotNotify(Tr("out of memory"))};
   }
   DBusMessage* reply = d->SendWithReplyAndBlock(notifier.Bus, call, kNotifyTimeoutMs, &error);
   d->MessageUnref(call);
   if (!reply) {
-    const std::string why = error.message ? error.message : "no answer";
+    const std::string why = error.message ? error.message : Tr("no answer");
     d->ErrorFree(&error);
     return {CannotNotify(why)};
   }

@@ -6,6 +6,7 @@
 
 #include "base/terminal_text.h"
 #include "stop_wait.h"
+#include "translate.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -40,7 +41,7 @@ bool OutputFailure::ClosedPipe() const {
 }
 
 std::string OutputFailure::Message() const {
-  return "cannot write the output: " + std::generic_category().message(Errno);
+  return Tr("cannot write the output: {why}", {{"why", std::generic_category().message(Errno)}});
 }
 
 std::optional<OutputFailure> WriteOut(std::string_view text) {

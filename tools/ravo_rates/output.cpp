@@ -8,6 +8,7 @@
 #include "reading_fields.h"
 #include "text_columns.h"
 #include "times.h"
+#include "translate.h"
 
 namespace ravo::rates {
 namespace {
@@ -49,7 +50,7 @@ Row RowOf(const Assessed& a, const std::optional<Amount>& amount) {
   row.BestSell = a.BestSell;
   row.QuotedBuy = base::TerminalText(r.Rates.Value.BuyRate);
   row.QuotedSell = base::TerminalText(r.Rates.Value.SellRate);
-  if (r.QuotedPer != 1) row.Per = " per " + std::to_string(r.QuotedPer);
+  if (r.QuotedPer != 1) row.Per = PerUnitsText(r.QuotedPer);
   if (a.ErrorStatus) row.Status = ErrorStatusNote(r.HttpStatus);
   return row;
 }
@@ -84,7 +85,15 @@ std::string FailureText(const std::string& failure, bool colour) {
 }  // namespace
 
 std::string ErrorStatusNote(int httpStatus) {
-  return "HTTP status " + std::to_string(httpStatus) + ": an error page, whose rates do not count";
+  return Tr("HTTP status {status}: an error page, whose rates do not count",
+            {{"status", std::to_string(httpStatus)}});
+}
+
+std::string PerUnitsText(int units) {
+  std::string text(1, ' ');
+  // TRANSLATORS: after a quotation per 100 units: "426.00 / 431.00 per 100".
+  text += Tr("per {units}", {{"units", std::to_string(units)}});
+  return text;
 }
 
 bool ColourWanted(bool toTerminal, const char* noColor) {
@@ -103,10 +112,16 @@ std::string TextOf(std::span<const Assessed> readings, bool colour,
                    const std::optional<Amount>& amount) {
   if (readings.size() == 1 && readings[0].Of->Rates.Ok()) {
     const Row row = RowOf(readings[0], amount);
+    // TRANSLATORS: the office's buy and sell rate, as labels and as columns' headings.
+    const std::string buy = Tr("buy"), sell = Tr("sell");
+    // TRANSLATORS: labels the office's own quotation ("as quoted 426.00 per 100"), and heads its
+    // column.
+    const std::string asQuoted = Tr("as quoted");
+    const size_t labelWidth = std::max(WidthOf(buy), WidthOf(sell)) + 2;
     const size_t width = std::max(WidthOf(row.Buy), WidthOf(row.Sell)) + 2;
-    std::string out = "buy   " + PaddedTo(row.Buy, width) + "as quoted " + row.QuotedBuy + row.Per +
-                      "\n" + "sell  " + PaddedTo(row.Sell, width) + "as quoted " + row.QuotedSell +
-                      row.Per + "\n";
+    std::string out = PaddedTo(buy, labelWidth) + PaddedTo(row.Buy, width) + asQuoted + " " +
+                      row.QuotedBuy + row.Per + "\n" + PaddedTo(sell, labelWidth) +
+                      PaddedTo(row.Sell, width) + asQuoted + " " + row.QuotedSell + row.Per + "\n";
     if (!row.Status.empty()) out += row.Status + "\n";
     if (amount) {
       const std::string what = AmountText(*amount, row.Currency) + " ";
@@ -135,8 +150,11 @@ std::string TextOf(std::span<const Assessed> readings, bool colour,
                                      ? TextOf(amount->Value, 0) + (amount->Zloty ? " PLN " : " ") +
                                            std::string(AtSellWord(*amount))
                                      : "";
-  size_t officeWidth = WidthOf("office"), currencyWidth = WidthOf("currency");
-  size_t buyWidth = WidthOf("buy"), sellWidth = WidthOf("sell");
+  // TRANSLATORS: the columns' headings.
+  const std::string officeHead = Tr("office"), currencyHead = Tr("currency"), buyHead = Tr("buy"),
+                    sellHead = Tr("sell");
+  size_t officeWidth = WidthOf(officeHead), currencyWidth = WidthOf(currencyHead);
+  size_t buyWidth = WidthOf(buyHead), sellWidth = WidthOf(sellHead);
   size_t atBuyWidth = WidthOf(atBuyHead), atSellWidth = WidthOf(atSellHead);
   for (const Row& row : rows) {
     officeWidth = std::max(officeWidth, WidthOf(row.Office));
@@ -147,11 +165,11 @@ std::string TextOf(std::span<const Assessed> readings, bool colour,
     atBuyWidth = std::max(atBuyWidth, WidthOf(row.AtBuy) + markWidth);
     atSellWidth = std::max(atSellWidth, WidthOf(row.AtSell) + markWidth);
   }
-  std::string out = currencies ? PaddedTo("currency", currencyWidth + 2) : "";
-  out += PaddedTo("office", officeWidth + 2) + PaddedTo("buy", buyWidth + 2) +
-         PaddedTo("sell", sellWidth + 2);
+  std::string out = currencies ? PaddedTo(currencyHead, currencyWidth + 2) : "";
+  out += PaddedTo(officeHead, officeWidth + 2) + PaddedTo(buyHead, buyWidth + 2) +
+         PaddedTo(sellHead, sellWidth + 2);
   if (amount) out += PaddedTo(atBuyHead, atBuyWidth + 2) + PaddedTo(atSellHead, atSellWidth + 2);
-  out += "as quoted\n";
+  out += std::string(Tr("as quoted")) + "\n";
   for (const Row& row : rows) {
     if (currencies) out += PaddedTo(row.Currency, currencyWidth + 2);
     out += PaddedTo(row.Office, officeWidth + 2);
@@ -202,10 +220,12 @@ std::string WatchLineOf(const Assessed& reading, bool marks, bool colour,
   line += PaddedTo(row.Office, officeWidth + 2);
   if (row.Failure) return line + FailureText(*row.Failure, colour) + "\n";
   const size_t markWidth = marks ? kBestMark.size() : 0;
-  line += "buy " + RateCell(row.Buy, row.BestBuy, marks, WidthOf(row.Buy) + markWidth + 2, colour);
-  line +=
-      "sell " + RateCell(row.Sell, row.BestSell, marks, WidthOf(row.Sell) + markWidth + 2, colour);
-  line += "as quoted " + row.QuotedBuy + " / " + row.QuotedSell + row.Per + StatusSuffix(row);
+  line += std::string(Tr("buy")) + " " +
+          RateCell(row.Buy, row.BestBuy, marks, WidthOf(row.Buy) + markWidth + 2, colour);
+  line += std::string(Tr("sell")) + " " +
+          RateCell(row.Sell, row.BestSell, marks, WidthOf(row.Sell) + markWidth + 2, colour);
+  line += std::string(Tr("as quoted")) + " " + row.QuotedBuy + " / " + row.QuotedSell + row.Per +
+          StatusSuffix(row);
   if (amount && reading.Rates) {
     line += "  " + AmountText(*amount, row.Currency) + " " + std::string(AtBuyWord(*amount)) + " " +
             Marked(row.AtBuy, row.BestBuy && marks, colour) + ", " +

@@ -22,6 +22,9 @@ inline constexpr std::string_view kBestMark = "*";
 // whose rates do not count".
 std::string ErrorStatusNote(int httpStatus);
 
+// What follows a quotation for more than one unit: " per 100", with its blank.
+std::string PerUnitsText(int units);
+
 // For a terminal, with the rates per unit as the window shows them (three decimals, a quotation
 // per 100 units divided by 100), "-" where the quotation is no rate (rate_rule.h), and the
 // office's own quotation after them, labelled. One office that answered:

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "times.h"
+#include "translate.h"
 
 namespace ravo::rates {
 
@@ -10,12 +11,12 @@ base::Result<std::string> HistoryFile() {
   const std::optional<std::string> path =
       HistoryPath([](const char* name) { return std::getenv(name); });
 #if defined(_WIN32)
-  constexpr char kNoPlace[] = "no place for the history: LOCALAPPDATA is no absolute folder";
+  const char* noPlace = Tr("no place for the history: LOCALAPPDATA is no absolute folder");
 #else
-  constexpr char kNoPlace[] =
-      "no place for the history: neither XDG_DATA_HOME nor HOME is an absolute folder";
+  const char* noPlace =
+      Tr("no place for the history: neither XDG_DATA_HOME nor HOME is an absolute folder");
 #endif
-  if (!path) return {{}, base::NewFailure(kNoPlace)};
+  if (!path) return {{}, base::NewFailure(noPlace)};
   return {*path, std::nullopt};
 }
 

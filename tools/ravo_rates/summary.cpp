@@ -6,6 +6,7 @@
 #include "ravo/utilities/office_table.h"
 #include "text_columns.h"
 #include "times.h"
+#include "translate.h"
 
 namespace ravo::rates {
 namespace {
@@ -138,12 +139,18 @@ std::string SummaryText(const std::vector<OfficeSummary>& offices, std::string_v
                         int64_t nowMicros) {
   const bool marks = std::count_if(offices.begin(), offices.end(),
                                    [](const OfficeSummary& o) { return !o.Stale; }) > 1;
-  std::vector<std::vector<std::string>> table = {
-      {"office", "buy", "sell", "spread", "change", "buy low-high", "sell low-high", "latest"}};
+  // TRANSLATORS: the summary's headings: the latest buy and sell, the spread (sell minus buy),
+  // the change over the span, the lowest and highest of each, and the latest reading's time.
+  std::vector<std::vector<std::string>> table = {{Tr("office"), Tr("buy"), Tr("sell"), Tr("spread"),
+                                                  Tr("change"), Tr("buy low-high"),
+                                                  Tr("sell low-high"), Tr("latest")}};
   for (const OfficeSummary& o : offices) {
     std::string latest;
     AppendLocalDateTimeMicros(latest, o.LatestAt);
-    latest += ", " + AgeText(nowMicros - o.LatestAt) + " ago" + (o.Stale ? " (stale)" : "");
+    // TRANSLATORS: {age} is how long ago, in the units d, h, m and s: "5m 20s ago".
+    latest += ", " + Tr("{age} ago", {{"age", AgeText(nowMicros - o.LatestAt)}});
+    // TRANSLATORS: after a reading older than the recording timer's interval allows.
+    if (o.Stale) latest += " " + std::string(Tr("(stale)"));
     table.push_back({
         std::string(base::TerminalText(o.Office)),
         Marked(TextOf(o.Buy.Latest, kDecimals), o.BestBuy, marks),
@@ -165,7 +172,9 @@ std::string SummaryText(const std::vector<OfficeSummary>& offices, std::string_v
     for (const OfficeSummary& o : offices) first = std::min(first, o.FirstAt);
     AppendLocalDateTimeMicros(since, first);
   }
-  std::string out = std::string(currency) + " in PLN per unit, since " + since + "\n";
+  std::string out =
+      Tr("{currency} in PLN per unit, since {since}", {{"currency", currency}, {"since", since}}) +
+      "\n";
   for (const auto& row : table) {
     std::string line;
     for (size_t i = 0; i < row.size(); ++i)

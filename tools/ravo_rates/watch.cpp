@@ -15,6 +15,7 @@
 #include "reading_fields.h"
 #include "recording.h"
 #include "stop_wait.h"
+#include "translate.h"
 #include "watch_state.h"
 
 namespace ravo::rates {
@@ -58,9 +59,10 @@ bool StopSignalCame() {
 void Tell(Keeper& k, const base::Failure& failure) {
   if (k.Told || StopSignalCame()) return;
   k.Told = true;
-  Complain(failure.Text +
-           "; the watch goes on, shows its readings without keeping them, and keeps them again "
-           "as soon as the history can be written");
+  Complain(
+      Tr("{failure}; the watch goes on, shows its readings without keeping them, and keeps "
+         "them again as soon as the history can be written",
+         {{"failure", failure.Text}}));
 }
 
 void Keep(Keeper& k, std::span<const Assessed> readings) {
@@ -78,7 +80,8 @@ void Keep(Keeper& k, std::span<const Assessed> readings) {
   if (!stored.Ok()) return Tell(k, *stored.Error);
   if (k.Told) {
     k.Told = false;
-    Complain("the history " + k.Path + " can be written again: the watch keeps its readings");
+    Complain(Tr("the history {file} can be written again: the watch keeps its readings",
+                {{"file", k.Path}}));
   }
 }
 
@@ -111,10 +114,12 @@ std::optional<std::string> TooShortInterval(const Command& command,
   if (command.Every >= kShortestEvery) return std::nullopt;
   for (const utilities::OfficeFacts* o : command.Offices)
     if (!OnThisMachine(urls.*o->Url))
-      return "--every " + DurationText(command.Every) +
-             " is too short: the offices are small businesses, so a watch reads them at most "
-             "once every " +
-             DurationText(kShortestEvery) + " (" + std::string(o->Key) + " is not on this machine)";
+      return Tr(
+          "--every {every} is too short: the offices are small businesses, so a watch "
+          "reads them at most once every {shortest} ({office} is not on this machine)",
+          {{"every", DurationText(command.Every)},
+           {"shortest", DurationText(kShortestEvery)},
+           {"office", o->Key}});
   return std::nullopt;
 }
 
@@ -123,11 +128,13 @@ std::optional<std::string> LeftThisMachine(const Command& command,
   if (command.Every >= kShortestEvery) return std::nullopt;
   for (const Reading& r : readings)
     if (r.LeftThisMachine)
-      return "--every " + DurationText(command.Every) +
-             " is too short: the offices are small businesses, so a watch reads them at most "
-             "once every " +
-             DurationText(kShortestEvery) + " (" + std::string(r.Office->Key) +
-             " was read at an address that is not this machine's, whatever its host's name)";
+      return Tr(
+          "--every {every} is too short: the offices are small businesses, so a watch "
+          "reads them at most once every {shortest} ({office} was read at an address that "
+          "is not this machine's, whatever its host's name)",
+          {{"every", DurationText(command.Every)},
+           {"shortest", DurationText(kShortestEvery)},
+           {"office", r.Office->Key}});
   return std::nullopt;
 }
 
@@ -182,7 +189,7 @@ std::string EventJson(std::string_view event, const Crossing* c, const BestChang
 
 int RunWatch(const Command& command, const utilities::OfficeUrls& urls) {
   if (!CatchStopSignals()) {
-    Complain("cannot catch Ctrl+C and SIGTERM, so a watch could not end cleanly");
+    Complain(Tr("cannot catch Ctrl+C and SIGTERM, so a watch could not end cleanly"));
     return 1;
   }
   const bool colour = !command.Json && ColourWanted(OutIsTerminal(), std::getenv("NO_COLOR"));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "translate.h"
+
 namespace ravo::rates {
 namespace {
 
@@ -41,8 +43,15 @@ LastShown ShownOf(const Reading& r) {
 
 std::string SentenceOf(const Crossing& c, bool currency) {
   const bool buy = c.Of == Side::Buy;
-  return c.Office + (buy ? " buys " : " sells ") + (currency ? c.Currency + " " : "") + "at " +
-         TextOf(c.Rate, kLeastDecimals) + (buy ? ", above " : ", below ") + TextOf(c.Threshold, 0);
+  const char* format =
+      buy ? (currency ? Tr("{office} buys {currency} at {rate}, above {threshold}")
+                      : Tr("{office} buys at {rate}, above {threshold}"))
+          : (currency ? Tr("{office} sells {currency} at {rate}, below {threshold}")
+                      : Tr("{office} sells at {rate}, below {threshold}"));
+  return Filled(format, {{"office", c.Office},
+                         {"currency", c.Currency},
+                         {"rate", TextOf(c.Rate, kLeastDecimals)},
+                         {"threshold", TextOf(c.Threshold, 0)}});
 }
 
 std::vector<Crossing> MetThresholds(std::span<const Assessed> readings, const Thresholds& t) {
@@ -59,11 +68,17 @@ std::vector<Crossing> MetThresholds(std::span<const Assessed> readings, const Th
 }
 
 std::string SentenceOf(const BestChange& c) {
-  std::string text = std::string(c.Of == Side::Buy ? "best buy of " : "best sell of ") +
-                     c.Currency + " now at " + Joined(c.Now) + " (" +
-                     TextOf(c.Rate, kLeastDecimals) + ")";
-  if (!c.Before.empty()) text += ", was " + Joined(c.Before);
-  return text;
+  const bool buy = c.Of == Side::Buy;
+  const char* format =
+      c.Before.empty()
+          ? (buy ? Tr("best buy of {currency} now at {offices} ({rate})")
+                 : Tr("best sell of {currency} now at {offices} ({rate})"))
+          : (buy ? Tr("best buy of {currency} now at {offices} ({rate}), was {before}")
+                 : Tr("best sell of {currency} now at {offices} ({rate}), was {before}"));
+  return Filled(format, {{"currency", c.Currency},
+                         {"offices", Joined(c.Now)},
+                         {"rate", TextOf(c.Rate, kLeastDecimals)},
+                         {"before", Joined(c.Before)}});
 }
 
 WatchState NewWatchState(std::span<const utilities::OfficeFacts* const> offices,

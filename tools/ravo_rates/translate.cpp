@@ -1,0 +1,90 @@
+#include "translate.h"
+
+#if defined(__GLIBC__)
+#include <libintl.h>
+#include <locale.h>
+
+#include <filesystem>
+#include <system_error>
+#endif
+
+namespace ravo::rates {
+namespace {
+
+#if defined(__GLIBC__)
+constexpr char kDomain[] = "ravo-rates";
+
+// The environment's messages locale, taken only while a text is looked up. The program's own
+// locale stays "C": setlocale(LC_MESSAGES) would also translate the C library's error texts,
+// which libcurl writes into the readers' failure texts (and so into the JSON), and would write
+// them in ASCII, with "?" for every other letter, as LC_CTYPE stays "C".
+locale_t MessagesLocale() {
+  static const locale_t messages = []() -> locale_t {
+    const locale_t locale = newlocale(LC_MESSAGES_MASK, "", nullptr);
+    if (!locale) return nullptr;  // a locale this machine does not have: English
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+      bindtextdomain(kDomain, (self.parent_path() / RAVO_LOCALE_DIR).lexically_normal().c_str());
+    // The catalogs are UTF-8, as is everything the program writes, whatever LC_CTYPE says.
+    bind_textdomain_codeset(kDomain, "UTF-8");
+    return locale;
+  }();
+  return messages;
+}
+#endif
+
+}  // namespace
+
+const char* Tr(const char* text) {
+#if defined(__GLIBC__)
+  if (const locale_t messages = MessagesLocale()) {
+    const locale_t before = uselocale(messages);
+    const char* translated = dgettext(kDomain, text);
+    uselocale(before);
+    return translated;
+  }
+#endif
+  return text;
+}
+
+const char* TrN(const char* one, const char* many, unsigned long n) {
+#if defined(__GLIBC__)
+  if (const locale_t messages = MessagesLocale()) {
+    const locale_t before = uselocale(messages);
+    const char* translated = dngettext(kDomain, one, many, n);
+    uselocale(before);
+    return translated;
+  }
+#endif
+  return n == 1 ? one : many;
+}
+
+std::string Filled(std::string_view format, std::initializer_list<Placeholder> values) {
+  std::string out;
+  out.reserve(format.size());
+  while (!format.empty()) {
+    const size_t open = format.find('{');
+    const size_t close =
+        open == std::string_view::npos ? open : format.find_first_of("{}", open + 1);
+    if (close == std::string_view::npos) break;
+    if (format[close] == '{') {  // "{a {b}": the first brace is text
+      out.append(format.substr(0, close));
+      format.remove_prefix(close);
+      continue;
+    }
+    out.append(format.substr(0, open));
+    const std::string_view name = format.substr(open + 1, close - open - 1);
+    const Placeholder* value = nullptr;
+    for (const Placeholder& v : values)
+      if (v.Name == name) value = &v;
+    if (value)
+      out.append(value->Value);
+    else
+      out.append(format.substr(open, close - open + 1));
+    format.remove_prefix(close + 1);
+  }
+  return out.append(format);
+}
+
+}  // namespace ravo::rates
