@@ -7,6 +7,7 @@
 #include "rate_rule.h"
 #include "ravo/fetching_data/http_client.h"
 #include "ravo/utilities/currencies.h"
+#include "ravo/utilities/offices.h"
 #include "text_columns.h"
 #include "translate.h"
 
@@ -253,7 +254,9 @@ base::Result<Command> ParseCommandLine(std::span<const std::string> args, Clock:
   unsigned command = OneOfficeCommand;
   if (first == "record") {
     if (positional.size() != 1 || !given.empty())
-      return {{}, Usage(Tr("record takes no currency and no option: it reads RAVO_RECORD"))};
+      return {{},
+              Usage(Tr("record takes no currency and no option: it reads {setting}",
+                       {{"setting", std::string(utilities::kRecordSetting)}}))};
     c.Kind = CommandKind::Record;
     c.AllOffices = true;
     for (const OfficeFacts& o : utilities::kOffices) c.Offices.push_back(&o);
