@@ -105,7 +105,13 @@ TEST(Accessibility, TheTreeHasTheScreensRolesNamesStatesAndExtentsAtEveryScale) 
     });
     const auto w = FindWindow(s.X, "Ravo", 10s);
     ASSERT_TRUE(w) << ReadStderr(s.App);
-    std::vector<Seen> tree = ReadTreeWhen(s.App.Proc.Pid, Complete, 10s);
+    // The window's place and size reach the tree when SDL tells the program of them, which may
+    // come after the tree is whole: read until the frame is where the window is, as large.
+    const auto placed = [&](const std::vector<Seen>& t) {
+      return Complete(t) && t[1].X == w->X && t[1].Y == w->Y && t[1].W == w->Width &&
+             t[1].H == w->Height;
+    };
+    std::vector<Seen> tree = ReadTreeWhen(s.App.Proc.Pid, placed, 10s);
     ASSERT_TRUE(Complete(tree)) << Transcript(tree);
     if (dpi == 96) std::cout << Transcript(tree);
 
