@@ -1,10 +1,11 @@
 // `ravo-rates watch` run as a program against an office on loopback whose rates the test moves:
 // its lines, its thresholds (met at once, met later, never met and stopped), Ctrl+C and SIGTERM
-// also in the middle of a read, a reader that goes away, an interval too short for real offices,
-// and its idleness between reads.
+// also in the middle of a read, a reader that goes away, an office that never answers beside
+// one that does, an interval too short for real offices, and its idleness between reads.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "ravo/utilities/currencies.h"
+#include "support/raw_server.h"
 #include "tools/notification_server.h"
 #include "tools/rates_support.h"
 
@@ -253,6 +255,65 @@ TEST(Watch, WritesJsonLinesAndEndsQuietlyWhenItsReaderGoesAway) {
     Finish(p);
   }
   StopOfficeServer(*server);
+}
+
+// One office that never answers (its connection accepted, then held until its deadline) holds
+// up no other: the fast office's lines keep coming every round while the slow one's reads are
+// on their way, in time order, and the slow office's two timeouts are one failure, written once.
+TEST(Watch, ASlowOfficeHoldsUpNoOther) {
+  const utilities::OfficeFacts& fast = PlainOffice();
+  const utilities::OfficeFacts* slow = nullptr;
+  for (const utilities::OfficeFacts& o : utilities::kOffices)
+    if (&o != &fast && (!slow || o.Deadline < slow->Deadline)) slow = &o;
+  ASSERT_NE(slow, nullptr);
+  auto server = StartOfficeServer([](int n) {
+    return PlainOfficePage({{kCurrency, "", 4.0 + n * 0.001, 4.1 + n * 0.001}});
+  });
+  auto silent = StartRawServer([](RawServer& s, int) { WaitWhileRunning(s, 60s); });
+  const std::string slowHost =
+      std::string(slow->HostSetting) + "=127.0.0.1:" + std::to_string(silent->Port);
+  const auto start = std::chrono::steady_clock::now();
+  RatesProcess p = StartRavoRates({"watch", kCurrency, "--office", std::string(fast.Key),
+                                   "--office", std::string(slow->Key), "--every", "1s"},
+                                  {HostSettingFor(*server), slowHost});
+  // Until the slow office's third read starts: its second has failed and been written.
+  struct Seen {
+    std::chrono::steady_clock::duration At;
+    std::string Line;
+  };
+  std::vector<Seen> seen;
+  while (silent->Accepted < 3 &&
+         std::chrono::steady_clock::now() - start < 3 * slow->Deadline + 20s)
+    // A limit unlike the rounds' second: ReadLine drops a line begun as its limit passes.
+    if (const std::optional<std::string> line = devkit::ReadLine(p.Proc, 5s))
+      seen.push_back({std::chrono::steady_clock::now() - start, *line});
+  const int reads = silent->Accepted;
+  kill(p.Proc.Pid, SIGTERM);
+  EXPECT_EQ(devkit::Wait(p.Proc, 10s), 128 + SIGTERM);
+  while (const std::optional<std::string> line = devkit::ReadLine(p.Proc, 1s))
+    seen.push_back({std::chrono::steady_clock::now() - start, *line});
+  EXPECT_EQ(p.Err(), "");
+  StopRawServer(*silent);
+  StopOfficeServer(*server);
+  Finish(p);
+
+  ASSERT_GE(reads, 3) << "the slow office's second read did not end";
+  auto of = [](const utilities::OfficeFacts& office) {
+    return [&office](const Seen& s) {
+      return LineAfterTime(s.Line).starts_with(std::string(office.Key) + " ");
+    };
+  };
+  // The rounds are a second apart; read one after another, each would wait for the slow office.
+  const auto late =
+      std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.At >= 8s; });
+  EXPECT_GE(std::count_if(seen.begin(), late, of(fast)), 3) << "lines within 8 s";
+  const auto failed = std::find_if(seen.begin(), seen.end(), of(*slow));
+  ASSERT_NE(failed, seen.end()) << "no line of " << slow->Key;
+  EXPECT_GE(std::count_if(failed, seen.end(), of(fast)), 3)
+      << "lines while the slow office's second read was on its way";
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), of(*slow)), 1) << failed->Line;
+  for (size_t i = 1; i < seen.size(); ++i)
+    EXPECT_LE(seen[i - 1].Line.substr(0, 19), seen[i].Line.substr(0, 19)) << seen[i].Line;
 }
 
 TEST(Watch, ReadsRealOfficesAtMostOnceAMinute) {
