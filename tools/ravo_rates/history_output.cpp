@@ -121,7 +121,7 @@ void AppendHistoryRow(HistoryWriter& writer, std::string& out, const StoredRow& 
     }
     case HistoryFormat::Json:
       out += first ? "\n" : ",\n";
-      AppendJsonObject(out, KeptRecordOf(row, rates), kOfKept);
+      AppendJsonObject(out, KeptRecordOf(row, rates), OfKept);
       return;
     case HistoryFormat::Csv:
       AppendCsvRow(out, KeptRecordOf(row, rates));

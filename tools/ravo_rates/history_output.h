@@ -6,7 +6,7 @@
 //   2026-01-05 14:03:05  tadek     4.260  4.310  426.00 / 431.00 per 100
 // a rate wider than its column pushing the next one on, never closer than two blanks.
 // JSON: an array of objects, one a line, with the fields of a reading that are kept
-// (reading_fields.h, kOfKept).
+// (reading_fields.h, OfKept).
 // CSV (RFC 4180, with a header line): the columns of reading_fields.h, the per-unit rates as
 // exact numbers, empty where there is none; a text that a spreadsheet would take for a formula
 // written as text (AppendCsvField).

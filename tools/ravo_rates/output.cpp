@@ -192,20 +192,20 @@ std::string JsonOf(std::span<const Assessed> readings, bool asArray,
                    const std::optional<Amount>& amount) {
   std::string out;
   if (!asArray) {
-    AppendJsonObject(out, ReadingRecordOf(readings[0], amount), kOfReading, 0);
+    AppendJsonObject(out, ReadingRecordOf(readings[0], amount), OfReading, 0);
     return out + "\n";
   }
   out += '[';
   for (size_t i = 0; i < readings.size(); ++i) {
     out += i == 0 ? "\n  " : ",\n  ";
-    AppendJsonObject(out, ReadingRecordOf(readings[i], amount), kOfReading, 2);
+    AppendJsonObject(out, ReadingRecordOf(readings[i], amount), OfReading, 2);
   }
   return out + (readings.empty() ? "]\n" : "\n]\n");
 }
 
 std::string JsonLineOf(const Assessed& reading, const std::optional<Amount>& amount) {
   std::string out;
-  AppendJsonObject(out, ReadingRecordOf(reading, amount), kOfReading);
+  AppendJsonObject(out, ReadingRecordOf(reading, amount), OfReading);
   return out + "\n";
 }
 

@@ -36,13 +36,13 @@ FieldValue Flag(bool value) {
   return {Type::Flag, {}, {}, 0, value};
 }
 
-constexpr unsigned kBoth = kOfReading | kOfKept;
+constexpr unsigned kBoth = OfReading | OfKept;
 
 constexpr ReadingField kFields[] = {
     {"office", kBoth, "office", [](const ReadingRecord& r) { return Text(r.Office); }},
     {"currency", kBoth, "currency", [](const ReadingRecord& r) { return Text(r.Currency); }},
-    {"url", kOfReading, "", [](const ReadingRecord& r) { return Text(r.Url); }},
-    {"httpStatus", kOfReading, "",
+    {"url", OfReading, "", [](const ReadingRecord& r) { return Text(r.Url); }},
+    {"httpStatus", OfReading, "",
      [](const ReadingRecord& r) { return r.HttpStatus != 0 ? Whole(r.HttpStatus) : Null(); }},
     {"buy", kBoth, "buy", [](const ReadingRecord& r) { return TextIf(r.Answered, r.Buy); }},
     {"sell", kBoth, "sell", [](const ReadingRecord& r) { return TextIf(r.Answered, r.Sell); }},
@@ -56,17 +56,17 @@ constexpr ReadingField kFields[] = {
      [](const ReadingRecord& r) { return r.Rates ? Number(r.Rates->Buy) : Null(); }},
     {"sellPerUnitValue", kBoth, "sellPerUnit",
      [](const ReadingRecord& r) { return r.Rates ? Number(r.Rates->Sell) : Null(); }},
-    {"bestBuy", kOfReading, "", [](const ReadingRecord& r) { return Flag(r.BestBuy); }},
-    {"bestSell", kOfReading, "", [](const ReadingRecord& r) { return Flag(r.BestSell); }},
-    {"amount", kOfReading, "",
+    {"bestBuy", OfReading, "", [](const ReadingRecord& r) { return Flag(r.BestBuy); }},
+    {"bestSell", OfReading, "", [](const ReadingRecord& r) { return Flag(r.BestSell); }},
+    {"amount", OfReading, "",
      [](const ReadingRecord& r) { return TextIf(!r.Amount.empty(), r.Amount); }},
-    {"amountAtBuy", kOfReading, "",
+    {"amountAtBuy", OfReading, "",
      [](const ReadingRecord& r) { return r.Exchanged ? NumberIf(r.Exchanged->AtBuy) : Null(); }},
-    {"amountAtSell", kOfReading, "",
+    {"amountAtSell", OfReading, "",
      [](const ReadingRecord& r) { return r.Exchanged ? NumberIf(r.Exchanged->AtSell) : Null(); }},
-    {"error", kOfReading, "",
+    {"error", OfReading, "",
      [](const ReadingRecord& r) { return r.Error ? Text(*r.Error) : Null(); }},
-    {"errorKind", kOfReading, "",
+    {"errorKind", OfReading, "",
      [](const ReadingRecord& r) { return r.Kind ? Text(NameOf(*r.Kind)) : Null(); }},
     {"fetchedAt", kBoth, "fetchedAt",
      [](const ReadingRecord& r) {

@@ -45,8 +45,8 @@ struct FieldValue {
 
 // Which records a field belongs to.
 enum FieldOf : unsigned {
-  kOfReading = 1,  // a reading just taken (--json, a watch's JSON Lines)
-  kOfKept = 2,     // a kept row (history --json)
+  OfReading = 1,  // a reading just taken (--json, a watch's JSON Lines)
+  OfKept = 2,     // a kept row (history --json)
 };
 
 struct ReadingField {

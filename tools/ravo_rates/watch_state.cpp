@@ -121,6 +121,7 @@ WatchStep Arrive(WatchState& state, size_t office, std::vector<Reading> readings
   WatchStep step;
   // The step's readings live in the state's slots, which Assess points at.
   std::vector<const Reading*> places;
+  places.reserve(slotOf.size());
   for (const size_t slot : slotOf) places.push_back(&*state.Latest[slot]);
   step.Latest = Assess(latest, amount);
   for (size_t i = 0; i < step.Latest.size(); ++i) step.Latest[i].Of = places[i];
