@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -149,6 +150,76 @@ TEST(Languages, OnlyTheWordsChange) {
         return args[0] == "history" ? out : WithoutTimes(out).dump();
       };
       EXPECT_EQ(comparable(translated.Out), comparable(english.Out));
+    }
+  }
+  devkit::RemoveTree(data);
+}
+
+// The texts of an SVG chart by their class ("title", "legend", "tick", "label"), in order.
+std::map<std::string, std::vector<std::string>> ChartTextsOf(const std::string& svg) {
+  static const std::regex text("<text class=\"([a-z]+)\"[^>]*>([^<]*)</text>");
+  std::map<std::string, std::vector<std::string>> texts;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
+       ++it)
+    texts[(*it)[1]].push_back((*it)[2]);
+  return texts;
+}
+
+// The chart, drawn by its module, speaks the language too: the title, the legend's words (those
+// of the program's headings), the labels and the caption under the times are translated, the
+// numbers are not; and so are the module's failures.
+TEST(Languages, TheChartSpeaksTheLanguage) {
+  ExpectLocales();
+  DemoOffices demo(DEMO_BINARY);
+  ASSERT_TRUE(demo.Ready()) << "the demo offices did not start";
+  const std::string data = devkit::MakeTempDir("ravo-rates-chart-languages-");
+  std::vector<std::string> env = demo.Env;
+  env.push_back("XDG_DATA_HOME=" + data);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(RavoRates({"--record", "all", "EUR"}, env).Status, 0);
+  auto in = [&](const std::vector<std::string>& language) {
+    std::vector<std::string> languageEnv = env;
+    languageEnv.insert(languageEnv.end(), language.begin(), language.end());
+    return languageEnv;
+  };
+  auto draw = [&](const std::vector<std::string>& language) {
+    const ToolRun run = RavoRates({"history", "EUR", "--plot", data + "/eur.svg"}, in(language));
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    return ChartTextsOf(devkit::ReadFile(data + "/eur.svg"));
+  };
+  const auto english = draw({});
+  ASSERT_EQ(english.at("title").size(), 1u);
+  for (const std::vector<std::string>& language : {kPolish, kGerman}) {
+    SCOPED_TRACE(language[0]);
+    const auto translated = draw(language);
+    for (const char* role : {"title", "legend", "tick", "label"}) {
+      SCOPED_TRACE(role);
+      ASSERT_EQ(translated.at(role).size(), english.at(role).size());
+      std::string all, allEnglish;
+      for (size_t i = 0; i < english.at(role).size(); ++i) {
+        all += translated.at(role)[i] + " ";
+        allEnglish += english.at(role)[i] + " ";
+      }
+      EXPECT_NE(all, allEnglish) << "no word translated";
+      EXPECT_EQ(NumbersOf(all), NumbersOf(allEnglish));
+    }
+    // Buy and sell, the legend's last two words, as the headings of a reading write them.
+    const std::vector<std::string>& legend = translated.at("legend");
+    const std::string headings = FirstLine(RavoRates({"all", "EUR"}, in(language)).Out);
+    for (size_t i = legend.size() - 2; i < legend.size(); ++i)
+      EXPECT_NE(headings.find(" " + legend[i] + " "), std::string::npos)
+          << legend[i] << " in " << headings;
+
+    // Nothing to draw, and nowhere to write it.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"history", "GBP", "--plot", data + "/gbp.png"},
+          std::vector<std::string>{"history", "EUR", "--plot", data + "/missing/eur.png"}}) {
+      const ToolRun englishRun = RavoRates(args, env);
+      const ToolRun run = RavoRates(args, in(language));
+      EXPECT_EQ(englishRun.Status, 1);
+      EXPECT_EQ(run.Status, 1);
+      EXPECT_TRUE(run.Err.starts_with("ravo-rates: ")) << run.Err;
+      EXPECT_NE(run.Err, englishRun.Err);
+      EXPECT_EQ(NumbersOf(run.Err), NumbersOf(englishRun.Err)) << run.Err;
     }
   }
   devkit::RemoveTree(data);

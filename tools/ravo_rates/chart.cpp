@@ -10,6 +10,7 @@
 
 #include "chart_paint.h"
 #include "chart_svg.h"
+#include "filled.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -84,14 +85,16 @@ cairo_status_t WritePicture(const ChartPicture& picture, ChartFormat format, Cha
 base::Result<void> DrawChart(const ChartData& data, ChartFormat format, const std::string& path) {
   const bool points = std::any_of(data.Series.begin(), data.Series.end(),
                                   [](const ChartSeries& s) { return !s.Points.empty(); });
-  if (!points)
-    return {base::NewFailure("no readings of " + std::string(data.Currency) + " to draw")};
+  const ChartTexts& texts = data.Texts;
+  if (!points) return {base::NewFailure(Filled(texts.NoReadings, {{"currency", data.Currency}}))};
   base::Result<ChartType> type = NewChartType();
-  if (!type.Ok()) return {std::move(type.Error)};
+  if (!type.Ok())
+    return {base::NewFailure(Filled(texts.CannotDrawTexts, {{"why", type.Error->Text}}))};
 
   base::Result<PartFile> part = NewPartFile(path);
   auto cannotWrite = [&](const std::string& why) {
-    return base::Result<void>{base::NewFailure("cannot write the chart " + path + ": " + why)};
+    return base::Result<void>{
+        base::NewFailure(Filled(texts.CannotWrite, {{"file", path}, {"why", why}}))};
   };
   if (!part.Ok()) return cannotWrite(part.Error->Text);
   PartFile& file = part.Value;

@@ -17,6 +17,7 @@
 
 #include "base/failure.h"
 #include "toolkit/color.h"
+#include "translate.h"
 
 namespace ravo::rates {
 
@@ -41,9 +42,31 @@ struct ChartSeries {
   bool BestBuy = false, BestSell = false;  // the latest rates are the best of the offices now
 };
 
+// The chart's words and its failures, as formats whose {Name} placeholders the drawing fills
+// (filled.h), marked for the catalog. The drawing has no catalog: the program hands it these in
+// the user's language (ChartDataOf, chart_history.h); as they stand, they are English.
+struct ChartTexts {
+  const char* Title = TrLater("{currency} in PLN: buy and sell per unit");
+  const char* Buy = TrLater("buy");  // the legend's
+  const char* Sell = TrLater("sell");
+  const char* BestBuy = TrLater("best buy");  // after a latest rate that is the best
+  const char* BestSell = TrLater("best sell");
+  const char* TimeCaption = TrLater("date, local time");   // under the times
+  const char* DayCaption = TrLater("{date}, local time");  // ... when they lie within one day
+  const char* NoReadings = TrLater("no readings of {currency} to draw");
+  const char* CannotWrite = TrLater("cannot write the chart {file}: {why}");
+  const char* CannotDrawTexts = TrLater("cannot draw the chart's texts: {why}");
+  const char* CannotDraw = TrLater("cannot draw the chart: {why}");
+  // The program's own, where it loads the drawing as a module (chart_module.h).
+  const char* CannotFindModule = TrLater("cannot find the chart module: {why}");
+  const char* CannotLoadModule = TrLater("cannot load the chart module: {why}");
+  const char* NoEntry = TrLater("cannot load the chart module: {module} has no {entry}");
+};
+
 struct ChartData {
   std::string_view Currency;
   std::vector<ChartSeries> Series;
+  ChartTexts Texts;
 };
 
 // The colour of the office at `place` in the office table: colours that stay apart for people

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "chart_module.h"
+#include "filled.h"
 
 extern "C" __attribute__((visibility("default"))) int RavoRatesDrawChart(
     const RavoChartRequest* request, char* why, size_t whySize) {
@@ -17,7 +18,7 @@ extern "C" __attribute__((visibility("default"))) int RavoRatesDrawChart(
     failure = drawn.Error->Text;
   } catch (const std::exception& e) {
     // Nothing may unwind into the program, whose runtime is not the module's.
-    failure = std::string("cannot draw the chart: ") + e.what();
+    failure = ravo::rates::Filled(request->Texts->CannotDraw, {{"why", e.what()}});
   }
   if (whySize > 0) {
     const size_t n = std::min(failure.size(), whySize - 1);

@@ -1,10 +1,12 @@
 #include "chart_history.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "history_output.h"
 #include "ravo/utilities/office_table.h"
 #include "summary.h"
+#include "translate.h"
 
 namespace ravo::rates {
 namespace {
@@ -28,6 +30,29 @@ void MarkBest(std::vector<ChartOffice>& offices) {
     o.BestBuy = o.LatestBuy == *bestBuy;
     o.BestSell = o.LatestSell == *bestSell;
   }
+}
+
+// The chart's texts in the user's language (translate.h).
+ChartTexts TranslatedChartTexts() {
+  static constexpr const char* ChartTexts::*kEach[] = {&ChartTexts::Title,
+                                                       &ChartTexts::Buy,
+                                                       &ChartTexts::Sell,
+                                                       &ChartTexts::BestBuy,
+                                                       &ChartTexts::BestSell,
+                                                       &ChartTexts::TimeCaption,
+                                                       &ChartTexts::DayCaption,
+                                                       &ChartTexts::NoReadings,
+                                                       &ChartTexts::CannotWrite,
+                                                       &ChartTexts::CannotDrawTexts,
+                                                       &ChartTexts::CannotDraw,
+                                                       &ChartTexts::CannotFindModule,
+                                                       &ChartTexts::CannotLoadModule,
+                                                       &ChartTexts::NoEntry};
+  static_assert(sizeof(ChartTexts) == std::size(kEach) * sizeof(const char*),
+                "a text of the chart's that is not translated");
+  ChartTexts texts;
+  for (const char* ChartTexts::*text : kEach) texts.*text = Tr(texts.*text);
+  return texts;
 }
 
 }  // namespace
@@ -71,6 +96,7 @@ base::Result<std::vector<ChartOffice>> ChartOfficesOf(HistoryDb& history,
 ChartData ChartDataOf(const std::vector<ChartOffice>& offices, std::string_view currency) {
   ChartData data;
   data.Currency = currency;
+  data.Texts = TranslatedChartTexts();
   for (const ChartOffice& o : offices)
     data.Series.push_back(
         {o.Office, o.Colour, o.Points, o.LatestBuyText, o.LatestSellText, o.BestBuy, o.BestSell});

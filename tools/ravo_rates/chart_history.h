@@ -29,7 +29,7 @@ struct ChartOffice {
 base::Result<std::vector<ChartOffice>> ChartOfficesOf(HistoryDb& history,
                                                       const HistoryQuery& query);
 
-// The chart's data: views of `offices`.
+// The chart's data: views of `offices`, with the chart's texts in the user's language.
 ChartData ChartDataOf(const std::vector<ChartOffice>& offices, std::string_view currency);
 
 }  // namespace ravo::rates

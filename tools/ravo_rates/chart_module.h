@@ -35,6 +35,8 @@ struct RavoChartRequest {
   size_t SeriesCount;
   int Svg;           // 1 for SVG, 0 for PNG
   const char* Path;  // the chart's file
+  // The chart's words and failures in the user's language: the module has no catalog.
+  const ravo::rates::ChartTexts* Texts;
 };
 
 // The module's one function: draws the chart; 0 when it was written, otherwise 1 with why in

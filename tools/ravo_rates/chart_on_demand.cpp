@@ -8,32 +8,34 @@
 #include <system_error>
 
 #include "chart_module.h"
+#include "filled.h"
 
 namespace ravo::rates {
 namespace {
 
-base::Result<RavoDrawChart> LoadModule() {
+base::Result<RavoDrawChart> LoadModule(const ChartTexts& texts) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {nullptr, base::NewFailure("cannot find the chart module: " + error.message())};
+  if (error)
+    return {nullptr, base::NewFailure(Filled(texts.CannotFindModule, {{"why", error.message()}}))};
   const std::filesystem::path module = (self.parent_path() / RAVO_CHART_MODULE).lexically_normal();
   void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* why = dlerror();
-    return {nullptr, base::NewFailure("cannot load the chart module: " +
-                                      std::string(why ? why : module.string()))};
+    return {nullptr, base::NewFailure(
+                         Filled(texts.CannotLoadModule, {{"why", why ? why : module.string()}}))};
   }
   auto draw = reinterpret_cast<RavoDrawChart>(dlsym(library, kChartEntry));
   if (!draw)
-    return {nullptr, base::NewFailure("cannot load the chart module: " + module.string() +
-                                      " has no " + kChartEntry)};
+    return {nullptr, base::NewFailure(Filled(
+                         texts.NoEntry, {{"module", module.string()}, {"entry", kChartEntry}}))};
   return {draw, {}};
 }
 
 }  // namespace
 
 base::Result<void> PlotChart(const ChartData& data, ChartFormat format, const std::string& path) {
-  base::Result<RavoDrawChart> draw = LoadModule();
+  base::Result<RavoDrawChart> draw = LoadModule(data.Texts);
   if (!draw.Ok()) return {std::move(draw.Error)};
   std::vector<RavoChartSeries> series;
   const RavoChartRequest request = RequestOf(data, format, path, series);

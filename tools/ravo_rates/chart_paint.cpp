@@ -80,10 +80,9 @@ void PaintText(cairo_t* cr, const ChartText& t, ChartType& type) {
 
 base::Result<ChartType> NewChartType() {
   base::Result<std::span<const uint8_t>> bytes = reading_data::GetFont(kFontPath);
-  if (!bytes.Ok())
-    return {{}, base::WrapFailure("cannot draw the chart's texts: %w", *bytes.Error)};
+  if (!bytes.Ok()) return {{}, bytes.Error};
   base::Result<toolkit::FontFace> face = toolkit::ParseLastingFace(bytes.Value);
-  if (!face.Ok()) return {{}, base::WrapFailure("cannot draw the chart's texts: %w", *face.Error)};
+  if (!face.Ok()) return {{}, face.Error};
   toolkit::FontCollection faces;
   faces.push_back({{"", toolkit::FontStyle::Regular, toolkit::weight::kNormal}, face.Value});
   return {{toolkit::NewShaper(std::move(faces))}, std::nullopt};

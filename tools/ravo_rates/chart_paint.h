@@ -15,7 +15,7 @@ struct TextShaper;
 
 namespace ravo::rates {
 
-// The chart's font, shaped.
+// The chart's font, shaped; fails, saying why, when the font cannot be read.
 struct ChartType {
   std::shared_ptr<toolkit::TextShaper> Shaper;
 };

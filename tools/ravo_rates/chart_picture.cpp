@@ -6,6 +6,8 @@
 #include <numeric>
 #include <optional>
 
+#include "filled.h"
+
 namespace ravo::rates {
 namespace {
 
@@ -73,7 +75,8 @@ std::vector<LatestLabel> LatestLabelsOf(const ChartData& data) {
       const std::string_view quoted = sell ? s.LatestSell : s.LatestBuy;
       std::string text =
           quoted.empty() ? RateText(sell ? last.Sell : last.Buy) : std::string(quoted);
-      if (sell ? s.BestSell : s.BestBuy) text += sell ? " best sell" : " best buy";
+      if (sell ? s.BestSell : s.BestBuy)
+        text.append(" ").append(sell ? data.Texts.BestSell : data.Texts.BestBuy);
       labels.push_back({i, sell, std::move(text), sell ? last.Sell : last.Buy});
     }
   }
@@ -148,9 +151,9 @@ void AddMark(ChartPicture& p, ChartRole role, const ChartSeries& s, ChartPt at, 
   p.Items.emplace_back(std::in_place_type<ChartMark>, m);
 }
 
-void AddTitle(ChartPicture& p, std::string_view currency) {
-  AddText(p, ChartRole::Title, std::string(currency) + " in PLN: buy and sell per unit",
-          p.Plot.Left, 40, kTitlePx, ChartAnchor::Start, kInk);
+void AddTitle(ChartPicture& p, const ChartData& data) {
+  AddText(p, ChartRole::Title, Filled(data.Texts.Title, {{"currency", data.Currency}}), p.Plot.Left,
+          40, kTitlePx, ChartAnchor::Start, kInk);
 }
 
 // Under the title at the right: each office's colour and mark, then how buy and sell are drawn.
@@ -162,8 +165,8 @@ void AddLegend(ChartPicture& p, const ChartData& data, const MeasureText& measur
   };
   std::vector<Entry> legend;
   for (const ChartSeries& s : data.Series) legend.push_back({std::string(s.Office), &s, false});
-  legend.push_back({"buy", nullptr, false});
-  legend.push_back({"sell", nullptr, true});
+  legend.push_back({data.Texts.Buy, nullptr, false});
+  legend.push_back({data.Texts.Sell, nullptr, true});
   constexpr double kSwatch = 26, kAfterSwatch = 6, kBetween = 22, kY = 66;
   double width = 0;
   for (const Entry& e : legend)
@@ -197,7 +200,7 @@ void AddValueAxis(ChartPicture& p, const std::vector<ValueTick>& ticks) {
 }
 
 // Time ticks with their grid lines, what they are in under them, and the axes' two lines.
-void AddTimeAxis(ChartPicture& p) {
+void AddTimeAxis(ChartPicture& p, const ChartTexts& texts) {
   const ChartFrame& f = p.Plot;
   const TimeTicks ticks = TimeTicksOf(f.From, f.To, static_cast<int>((f.Right - f.Left) / 120));
   for (const TimeTick& t : ticks.Ticks) {
@@ -205,7 +208,9 @@ void AddTimeAxis(ChartPicture& p) {
     AddLine(p, ChartRole::Grid, {{x, f.Top}, {x, f.Bottom}}, kGrid, 1);
     AddText(p, ChartRole::Tick, t.Label, x, f.Bottom + 22, kLabelPx, ChartAnchor::Middle, kMuted);
   }
-  AddText(p, ChartRole::Tick, ticks.Caption, (f.Left + f.Right) / 2, f.Bottom + 50, kLabelPx,
+  const std::string caption =
+      ticks.Day.empty() ? texts.TimeCaption : Filled(texts.DayCaption, {{"date", ticks.Day}});
+  AddText(p, ChartRole::Tick, caption, (f.Left + f.Right) / 2, f.Bottom + 50, kLabelPx,
           ChartAnchor::Middle, kInk);
   AddLine(p, ChartRole::Axis,
           {{f.Left + 0.5, f.Top}, {f.Left + 0.5, f.Bottom + 0.5}, {f.Right, f.Bottom + 0.5}},
@@ -406,10 +411,10 @@ ChartPicture PictureOf(const ChartData& data, const MeasureText& measure, int wi
   const std::vector<ValueTick> ticks = ValueTicksOf(range.Low, range.High, 8);
   std::vector<LatestLabel> labels = LatestLabelsOf(data);
   p.Plot = FrameFor(range, ticks, labels, measure, width, height);
-  AddTitle(p, data.Currency);
+  AddTitle(p, data);
   AddLegend(p, data, measure);
   AddValueAxis(p, ticks);
-  AddTimeAxis(p);
+  AddTimeAxis(p, data.Texts);
   for (size_t i = 0; i < data.Series.size(); ++i)
     AddSeries(p, data.Series[i], range.Outside[i], i, data.Series.size());
   AddBeyond(p, data, range);

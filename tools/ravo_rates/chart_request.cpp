@@ -14,12 +14,14 @@ RavoChartRequest RequestOf(const ChartData& data, ChartFormat format, const std:
           series.data(),
           series.size(),
           format == ChartFormat::Svg ? 1 : 0,
-          path.c_str()};
+          path.c_str(),
+          &data.Texts};
 }
 
 ChartData DataOf(const RavoChartRequest& request) {
   ChartData data;
   data.Currency = {request.Currency, request.CurrencySize};
+  data.Texts = *request.Texts;
   for (size_t i = 0; i < request.SeriesCount; ++i) {
     const RavoChartSeries& s = request.Series[i];
     data.Series.push_back({{s.Office, s.OfficeSize},

@@ -251,9 +251,7 @@ TimeTicks TimeTicksOf(int64_t from, int64_t to, int most) {
   TimeTicks out;
   for (const int64_t at : TickTimes(from, to, step))
     out.Ticks.push_back({at, TimeLabel(at, step, severalDays)});
-  out.Caption = step.Length && step.Length < kDay && !severalDays
-                    ? Formatted(from, "%Y-%m-%d") + ", local time"
-                    : "date, local time";
+  if (step.Length && step.Length < kDay && !severalDays) out.Day = Formatted(from, "%Y-%m-%d");
   return out;
 }
 

@@ -54,14 +54,15 @@ struct ValueTick {
 std::vector<ValueTick> ValueTicksOf(double low, double high, int most);
 
 // Time ticks in [from, to] on local midnights, whole hours or the first of a month, at most
-// `most` of them, each with its label, and the caption under them ("2026-01-05, local time").
+// `most` of them, each with its label, and the day that ticks within one day lie in (their
+// labels then tell only the time, and the caption under them names the day).
 struct TimeTick {
   int64_t At = 0;
   std::string Label;
 };
 struct TimeTicks {
   std::vector<TimeTick> Ticks;
-  std::string Caption;
+  std::string Day;  // "2026-01-05"; empty when the labels tell the dates
 };
 TimeTicks TimeTicksOf(int64_t from, int64_t to, int most);
 

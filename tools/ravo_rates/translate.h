@@ -14,7 +14,8 @@
 
 #include <initializer_list>
 #include <string>
-#include <string_view>
+
+#include "filled.h"
 
 namespace ravo::rates {
 
@@ -30,17 +31,6 @@ const char* TrN(const char* one, const char* many, unsigned long n);
 constexpr const char* TrLater(const char* text) {
   return text;
 }
-
-// A value for a placeholder: {Name} in a format text.
-struct Placeholder {
-  std::string_view Name;
-  std::string_view Value;
-};
-
-// `format` with every {Name} of `values` replaced by its value, left to right in one pass: a
-// value is never read as a format. A placeholder that names no value stays as written, and a
-// value that the format does not name is left out.
-std::string Filled(std::string_view format, std::initializer_list<Placeholder> values);
 
 // Tr, then Filled.
 inline std::string Tr(const char* format, std::initializer_list<Placeholder> values) {
