@@ -197,6 +197,8 @@ std::optional<std::string> PlaceholderText(std::string_view name) {
       {"CURRENCY_CODES_ROFF_ODER", [&] { return BoldListRoff(Each(kCurrencies, code), "oder"); }},
       {"OFFICE_KEYS_ROFF_LUB", [&] { return BoldListRoff(Each(kOffices, key), "lub"); }},
       {"OFFICE_KEYS_ROFF_ODER", [&] { return BoldListRoff(Each(kOffices, key), "oder"); }},
+      {"OFFICE_KEYS_SPACED", [&] { return Joined(Each(kOffices, key), " "); }},
+      {"CURRENCY_CODES_SPACED", [&] { return Joined(Each(kCurrencies, code), " "); }},
       {"OFFICE_ENTRIES_ROFF",
        [] {
          return Joined(

@@ -1,9 +1,10 @@
 // The documents' lists of offices, currencies and languages, written from the tables, so that a
 // row added to a table needs no document edited by hand for its lists. The manual pages, the
-// AppStream metainfo, the package description and the settings file's example are templates
-// whose @NAME@ placeholders the build fills (make_documents); the README, read where it stands,
-// holds blocks between "<!-- begin NAME ... -->" and "<!-- end NAME -->" lines that the same
-// words fill, refreshed by a build target and checked by the documents test.
+// AppStream metainfo, the package description, the settings file's example and the bash
+// completion of ravo-rates are templates whose @NAME@ placeholders the build fills
+// (make_documents); the README, read where it stands, holds blocks between
+// "<!-- begin NAME ... -->" and "<!-- end NAME -->" lines that the same words fill, refreshed by
+// a build target and checked by the documents test.
 #pragma once
 
 #include <optional>
@@ -37,6 +38,9 @@ std::string ShortName(const utilities::OfficeFacts& office);
 //   FIRST_HOST_SETTING   "RAVO_TADEK_HOST"
 //   HOST_SETTINGS_ROFF   the host settings for a .BR line, bold and apart: A ", " B ", " C
 //   CURRENCY_CODES_ROFF  the codes in bold, a line each: .BR EUR , / .B USD / or / .BR GBP
+//   OFFICE_KEYS_SPACED   the offices' keys a blank apart, "tadek kwadrat supersam" (a word list
+//                        for the shell)
+//   CURRENCY_CODES_SPACED the same of the currencies' codes, "EUR USD GBP"
 //   OFFICE_ENTRIES_ROFF  a .TP entry for each office: its key, its name, how it quotes
 //   OFFICE_PAGES_COMMENT a comment line for each office: its short name and its page's address
 //   HOST_SETTING_LINES   a commented example line for each host setting, the last with a port
