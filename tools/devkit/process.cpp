@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "base/clock.h"
 
@@ -197,7 +198,7 @@ std::optional<int> Stop(Process& p, int signal) {
 std::optional<std::string> ReadLine(Process& p, std::chrono::milliseconds limit) {
   if (p.Out < 0) return std::nullopt;
   const auto end = base::Clock::now() + limit;
-  std::string line;
+  std::string& line = p.Partial;
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - base::Clock::now());
@@ -210,7 +211,7 @@ std::optional<std::string> ReadLine(Process& p, std::chrono::milliseconds limit)
     const ssize_t n = read(p.Out, &c, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return std::nullopt;
-    if (c == '\n') return line;
+    if (c == '\n') return std::exchange(line, std::string());
     line.push_back(c);
   }
 }

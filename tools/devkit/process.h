@@ -43,6 +43,7 @@ struct Process {
   pid_t Pid = -1;  // -1: it did not start, or it has been waited for
   int Out = -1;    // the reading end of the standard output, with Sink::Pipe
   bool OwnGroup = false;
+  std::string Partial;  // what ReadLine has read of a line whose end has not come yet
 };
 
 // Starts the child. Pid stays -1 when it cannot start (no such program, no fork).
@@ -59,7 +60,8 @@ std::optional<int> Wait(Process& p, std::chrono::milliseconds limit, long* peakK
 std::optional<int> Stop(Process& p, int signal = SIGTERM);
 
 // One line of the child's piped standard output, without its line end; none at the end of the
-// output or when no whole line came within `limit`.
+// output or when no whole line came within `limit` (what came of the line is kept for the next
+// call).
 std::optional<std::string> ReadLine(Process& p, std::chrono::milliseconds limit);
 
 // Starts the child and waits for its end: its status as Wait gives it; -1 when it could not
