@@ -230,7 +230,11 @@ int RunWatch(const Command& command, const utilities::OfficeUrls& urls) {
                                 currencies = command.Currencies] {
         std::vector<Reading> read = ReadOffice(*office, url, currencies);
         {
+          // Stamped as they are handed over, under the lock: the readings arrive in the order
+          // of their times, and the lines that show them never go back in time.
           std::lock_guard lock(mailbox->Mu);
+          const auto now = std::chrono::system_clock::now();
+          for (Reading& r : read) r.FetchedAt = now;
           mailbox->Arrived.push_back({i, std::move(read)});
         }
         Wake();
