@@ -6,8 +6,7 @@
 //     of the table times the currencies of the table, every five minutes for about a year, from
 //     process start to its end, its output thrown away. Each office's rates move on a random walk
 //     at every reading (the worst case: a real office changes its rates a few times a day), or,
-//     with
-//     --hourly, about once an hour.
+//     with --hourly, about once an hour.
 // The year of readings is made once, in this benchmark's build folder, and used again.
 //
 // Run: history_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -38,6 +38,10 @@ std::string ShortName(const utilities::OfficeFacts& office);
 //   FIRST_HOST_SETTING   "RAVO_TADEK_HOST"
 //   HOST_SETTINGS_ROFF   the host settings for a .BR line, bold and apart: A ", " B ", " C
 //   CURRENCY_CODES_ROFF  the codes in bold, a line each: .BR EUR , / .B USD / or / .BR GBP
+//   CURRENCY_CODES_ROFF_LUB, CURRENCY_CODES_ROFF_ODER
+//                        the same with the Polish "lub" and the German "oder" for "or"
+//   OFFICE_KEYS_ROFF_LUB, OFFICE_KEYS_ROFF_ODER
+//                        the offices' keys in bold the same way, for the Polish and German pages
 //   OFFICE_KEYS_SPACED   the offices' keys a blank apart, "tadek kwadrat supersam" (a word list
 //                        for the shell)
 //   CURRENCY_CODES_SPACED the same of the currencies' codes, "EUR USD GBP"

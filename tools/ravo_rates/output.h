@@ -59,14 +59,14 @@ bool Compared(std::span<const Assessed> readings);
 //   buyPerUnitValue, sellPerUnitValue  the same as exact numbers, or null
 //   bestBuy, bestSell the highest buy and the lowest sell of the offices read together, of
 //                     those whose rates count
+//   amount            with --amount: the amount as asked ("500 EUR", "2000 PLN"); else null
+//   amountAtBuy, amountAtSell  what it comes to at the buy and the sell rate (amounts.h), as
+//                     exact numbers, or null
 //   error             the failure's text, or null
 //   errorKind         "fetch", "parse" or "notFound", or null
 //   fetchedAt         when the reading ended, RFC 3339 in UTC
 // Bytes that are not UTF-8 (which the readers keep) come out as U+FFFD; control characters (C0,
 // DEL, C1) and bidirectional controls as \u escapes.
-//   amount            with --amount: the amount as asked ("500 EUR", "2000 PLN"); else null
-//   amountAtBuy, amountAtSell  what it comes to at the buy and the sell rate (amounts.h), as
-//                     exact numbers, or null
 std::string JsonOf(std::span<const Assessed> readings, bool asArray,
                    const std::optional<Amount>& amount = std::nullopt);
 
