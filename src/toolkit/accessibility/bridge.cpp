@@ -1,7 +1,6 @@
 #include "toolkit/accessibility/bridge.h"
 
 #include <SDL.h>
-#include <dbus/dbus.h>
 #include <dlfcn.h>
 
 #include <atomic>
@@ -17,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/dbus_library.h"
 #include "toolkit/accessibility/module.h"
 #include "toolkit/accessibility/tree.h"
 #include "toolkit/window.h"
@@ -26,62 +26,6 @@ namespace toolkit {
 namespace accessibility {
 namespace {
 
-// The part of libdbus that the watcher uses, from the library the process has loaded anyway
-// (SDL and PulseAudio's client bring it): nothing is linked for it.
-struct Dbus {
-  decltype(&dbus_error_init) ErrorInit;
-  decltype(&dbus_error_free) ErrorFree;
-  decltype(&dbus_bus_get_private) BusGetPrivate;
-  decltype(&dbus_connection_set_exit_on_disconnect) SetExitOnDisconnect;
-  decltype(&dbus_connection_close) Close;
-  decltype(&dbus_connection_unref) Unref;
-  decltype(&dbus_message_new_method_call) NewMethodCall;
-  decltype(&dbus_message_append_args) AppendArgs;
-  decltype(&dbus_message_set_auto_start) SetAutoStart;
-  decltype(&dbus_connection_send_with_reply_and_block) Call;
-  decltype(&dbus_message_unref) MessageUnref;
-  decltype(&dbus_message_iter_init) IterInit;
-  decltype(&dbus_message_iter_get_arg_type) IterType;
-  decltype(&dbus_message_iter_recurse) IterRecurse;
-  decltype(&dbus_message_iter_get_basic) IterBasic;
-  decltype(&dbus_bus_add_match) AddMatch;
-  decltype(&dbus_connection_read_write) ReadWrite;
-  decltype(&dbus_connection_pop_message) Pop;
-  decltype(&dbus_message_is_signal) IsSignal;
-};
-
-std::optional<Dbus> LoadDbus() {
-  void* lib = dlopen("libdbus-1.so.3", RTLD_LAZY | RTLD_LOCAL);
-  if (!lib) return std::nullopt;
-  Dbus d{};
-  bool ok = true;
-  auto get = [&](auto& fn, const char* name) {
-    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-    ok = ok && fn != nullptr;
-  };
-  get(d.ErrorInit, "dbus_error_init");
-  get(d.ErrorFree, "dbus_error_free");
-  get(d.BusGetPrivate, "dbus_bus_get_private");
-  get(d.SetExitOnDisconnect, "dbus_connection_set_exit_on_disconnect");
-  get(d.Close, "dbus_connection_close");
-  get(d.Unref, "dbus_connection_unref");
-  get(d.NewMethodCall, "dbus_message_new_method_call");
-  get(d.AppendArgs, "dbus_message_append_args");
-  get(d.SetAutoStart, "dbus_message_set_auto_start");
-  get(d.Call, "dbus_connection_send_with_reply_and_block");
-  get(d.MessageUnref, "dbus_message_unref");
-  get(d.IterInit, "dbus_message_iter_init");
-  get(d.IterType, "dbus_message_iter_get_arg_type");
-  get(d.IterRecurse, "dbus_message_iter_recurse");
-  get(d.IterBasic, "dbus_message_iter_get_basic");
-  get(d.AddMatch, "dbus_bus_add_match");
-  get(d.ReadWrite, "dbus_connection_read_write");
-  get(d.Pop, "dbus_connection_pop_message");
-  get(d.IsSignal, "dbus_message_is_signal");
-  if (!ok) return std::nullopt;
-  return d;
-}
-
 constexpr char kBusName[] = "org.a11y.Bus";
 constexpr char kBusPath[] = "/org/a11y/bus";
 constexpr char kStatus[] = "org.a11y.Status";
@@ -89,7 +33,7 @@ constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 
 // One boolean property of org.a11y.Status; false when the bus launcher does not answer (it is
 // never started for this: the call does not activate it).
-bool Property(const Dbus& d, DBusConnection* c, const char* name) {
+bool Property(const base::DbusLibrary& d, DBusConnection* c, const char* name) {
   DBusMessage* call = d.NewMethodCall(kBusName, kBusPath, kProperties, "Get");
   if (!call) return false;
   const char* iface = kStatus;
@@ -97,7 +41,7 @@ bool Property(const Dbus& d, DBusConnection* c, const char* name) {
   d.SetAutoStart(call, FALSE);
   DBusError error;
   d.ErrorInit(&error);
-  DBusMessage* reply = d.Call(c, call, 2000, &error);
+  DBusMessage* reply = d.SendWithReplyAndBlock(c, call, 2000, &error);
   d.MessageUnref(call);
   d.ErrorFree(&error);
   if (!reply) return false;
@@ -115,7 +59,7 @@ bool Property(const Dbus& d, DBusConnection* c, const char* name) {
   return on;
 }
 
-bool Enabled(const Dbus& d, DBusConnection* c) {
+bool Enabled(const base::DbusLibrary& d, DBusConnection* c) {
   return Property(d, c, "IsEnabled") || Property(d, c, "ScreenReaderEnabled");
 }
 
@@ -187,7 +131,8 @@ bool LoadModule(Shared& s) {
 // (the module is loaded and the watch ends) or the bus goes away.
 void Watch() {
   Shared& s = State();
-  const std::optional<Dbus> d = LoadDbus();
+  // The libdbus that SDL has loaded anyway.
+  const base::DbusLibrary* d = base::LoadDbus();
   if (!d) return;
   DBusError error;
   d->ErrorInit(&error);
@@ -207,7 +152,7 @@ void Watch() {
   while (!on) {
     if (!d->ReadWrite(c, -1)) break;  // the bus went away
     bool ask = false;
-    while (DBusMessage* m = d->Pop(c)) {
+    while (DBusMessage* m = d->PopMessage(c)) {
       ask = ask || d->IsSignal(m, kProperties, "PropertiesChanged") ||
             d->IsSignal(m, "org.freedesktop.DBus", "NameOwnerChanged");
       d->MessageUnref(m);
