@@ -10,17 +10,14 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j 2 --target ravo-rates ravo-demo-offices >/dev/null
 bin=build/release/tools
 work=$(mktemp -d)
-demo=""
+demo_pid=""
 cleanup() {
-  [ -n "$demo" ] && kill "$demo" 2>/dev/null && wait "$demo" 2>/dev/null
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$bin/ravo-demo-offices" --base-port 0 --state-dir "$work/demo" >"$work/demo.out" &
-demo=$!
-for _ in $(seq 200); do grep -q '^ready$' "$work/demo.out" && break; sleep 0.05; done
-grep -q '^ready$' "$work/demo.out" || { echo "history-chart: the demo offices did not start" >&2; exit 1; }
-eval "$(head -n 1 "$work/demo.out")"
+source scripts/demo-offices.sh
+start_demo_offices history-chart "$work/demo" "$work/demo.out"
 export XDG_DATA_HOME=$work/data
 # The demo offices are on this machine, so the watch may read them every few seconds.
 timeout -s INT "$((minutes * 60))" "$bin/ravo_rates/ravo-rates" watch EUR --every 3s >/dev/null || true

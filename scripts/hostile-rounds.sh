@@ -15,17 +15,14 @@ cmake --build --preset release -j 2 --target ravo-rates ravo-demo-offices >/dev/
 bin=build/release/tools
 rates=$bin/ravo_rates/ravo-rates
 work=$(mktemp -d)
-demo=""
+demo_pid=""
 cleanup() {
-  [ -n "$demo" ] && kill "$demo" 2>/dev/null && wait "$demo" 2>/dev/null
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$bin/ravo-demo-offices" --base-port 0 --state-dir "$work/demo" >"$work/demo.out" &
-demo=$!
-for _ in $(seq 200); do grep -q '^ready$' "$work/demo.out" && break; sleep 0.05; done
-grep -q '^ready$' "$work/demo.out" || { echo "hostile-rounds: the demo offices did not start" >&2; exit 1; }
-eval "$(head -n 1 "$work/demo.out")"
+source scripts/demo-offices.sh
+start_demo_offices hostile-rounds "$work/demo" "$work/demo.out"
 export XDG_CONFIG_HOME=$work/config
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 

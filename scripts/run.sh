@@ -21,15 +21,10 @@ for office in "${offices[@]}"; do
 done
 if [ -z "$set_any" ]; then
   out=$(mktemp)
-  "$demo" --base-port 0 --state-dir .cache/demo-offices >"$out" &
-  demo_pid=$!
-  trap 'kill $demo_pid 2>/dev/null || true; rm -f "$out"' EXIT
-  for _ in $(seq 200); do
-    grep -q '^ready$' "$out" && break
-    kill -0 $demo_pid 2>/dev/null || { echo "run: the demo offices did not start" >&2; exit 1; }
-    sleep 0.05
-  done
-  eval "$(head -n 1 "$out")"
+  demo_pid=""
+  trap '[ -n "$demo_pid" ] && kill $demo_pid 2>/dev/null; rm -f "$out"' EXIT
+  source scripts/demo-offices.sh
+  start_demo_offices run .cache/demo-offices "$out"
   shown=""
   for office in "${offices[@]}"; do
     setting=${office#* }
