@@ -27,15 +27,12 @@ using toolkit::accessibility::Tree;
 using toolkit::accessibility::TreeNode;
 namespace state = toolkit::accessible_state;
 
+// A frame of 1000 × 1000 dp with the accessible nodes recorded, and the tree they make.
 Tree Described(AppState& s, float scale = 1, toolkit::Ops* keep = nullptr) {
-  toolkit::Ops ops;
-  ops.Describe = true;
   const int side = static_cast<int>(1000 * scale);
-  toolkit::LayoutContext ctx{
-      toolkit::Exact(side, side), {scale, scale}, base::Clock::now(), &ops, nullptr};
-  LayoutUI(ctx, ravo::testing::AppTheme(), s);
-  if (keep) *keep = ops;
-  return BuildTree(ops);
+  ravo::testing::Frame f = ravo::testing::Lay(s, scale, side, side, nullptr, /*describe=*/true);
+  if (keep) *keep = f.Ops;
+  return BuildTree(f.Ops);
 }
 
 const TreeNode& Top(const Tree& t, size_t i) {

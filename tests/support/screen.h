@@ -35,11 +35,13 @@ struct Frame {
   toolkit::Metric M;
 };
 
-// One frame of LayoutUI in a window of w × h px, as the frame loop calls it.
+// One frame of LayoutUI in a window of w × h px, as the frame loop calls it; with `describe`
+// the elements also record their accessible nodes, as when a screen reader listens.
 inline Frame Lay(utilities::AppState& s, float scale, int w, int h,
-                 toolkit::InputState* in = nullptr) {
+                 toolkit::InputState* in = nullptr, bool describe = false) {
   Frame f;
   f.W = w, f.H = h, f.M = {scale, scale};
+  f.Ops.Describe = describe;
   toolkit::LayoutContext ctx{toolkit::Exact(w, h), f.M, base::Clock::now(), &f.Ops, in};
   utilities::LayoutUI(ctx, AppTheme(), s);
   return f;
