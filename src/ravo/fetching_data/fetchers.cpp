@@ -27,7 +27,7 @@ CurrenciesReading ReadRatesOf(const utilities::PageRules& page, const base::Dead
                               std::string_view url, std::span<const std::string> currencies) {
   CurrenciesReading reading;
   auto everyone = [&](const base::Failure& failure) {
-    reading.Rates.assign(currencies.size(), base::Result<RowRates>{{}, failure});
+    reading.Rates = EveryCurrency(currencies.size(), failure);
     return reading;
   };
   // Parsed once, here, for the whole request.
@@ -53,15 +53,7 @@ RatesReading ReadRates(const utilities::PageRules& page, const base::Deadline& d
                        std::string_view url, std::string_view currency) {
   const std::string one(currency);
   CurrenciesReading read = ReadRatesOf(page, deadline, url, {&one, 1});
-  RatesReading reading;
-  reading.HttpStatus = read.HttpStatus;
-  reading.LeftThisMachine = read.LeftThisMachine;
-  base::Result<RowRates>& rates = read.Rates[0];
-  if (rates.Ok())
-    reading.Rates.Value = std::move(rates.Value.Rates);
-  else
-    reading.Rates.Error = std::move(rates.Error);
-  return reading;
+  return {RatesOnly(std::move(read.Rates[0])), read.HttpStatus, read.LeftThisMachine};
 }
 
 Rates FetchRates(const utilities::PageRules& page, const base::Deadline& deadline,

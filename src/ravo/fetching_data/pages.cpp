@@ -242,13 +242,21 @@ struct ReadingTurn {
 
 }  // namespace
 
+std::vector<base::Result<RowRates>> EveryCurrency(size_t count, const base::Failure& failure) {
+  return std::vector<base::Result<RowRates>>(count, base::Result<RowRates>{{}, failure});
+}
+
+base::Result<utilities::ExchangeRates> RatesOnly(base::Result<RowRates>&& found) {
+  if (!found.Ok()) return {{}, std::move(found.Error)};
+  return {std::move(found.Value.Rates), std::nullopt};
+}
+
 std::vector<base::Result<RowRates>> WalkRateTableFor(const PageRules& page,
                                                      const html::Document& document,
                                                      std::span<const std::string> currencies,
                                                      base::Clock::time_point deadline) {
-  using Outcomes = std::vector<base::Result<RowRates>>;
   auto everyone = [&](const base::Failure& failure) {
-    return Outcomes(currencies.size(), base::Result<RowRates>{{}, failure});
+    return EveryCurrency(currencies.size(), failure);
   };
   if (page.Layout == nullptr)
     return everyone(base::WrapFailure(
@@ -276,7 +284,7 @@ std::vector<base::Result<RowRates>> WalkRateTableFor(const PageRules& page,
         page.Formats.Parse,
         base::NewFailure(base::FailureKind::Parse, why + " reached while reading the page")));
   }
-  Outcomes out;
+  std::vector<base::Result<RowRates>> out;
   out.reserve(targets.size());
   for (size_t i = 0; i < targets.size(); ++i) {
     Found& f = targets[i];
@@ -293,18 +301,14 @@ base::Result<utilities::ExchangeRates> WalkRateTable(const PageRules& page,
                                                      std::string_view currency,
                                                      base::Clock::time_point deadline) {
   const std::string one(currency);
-  base::Result<RowRates> found =
-      std::move(WalkRateTableFor(page, document, {&one, 1}, deadline)[0]);
-  if (!found.Ok()) return {{}, std::move(found.Error)};
-  return {std::move(found.Value.Rates), std::nullopt};
+  return RatesOnly(std::move(WalkRateTableFor(page, document, {&one, 1}, deadline)[0]));
 }
 
 std::vector<base::Result<RowRates>> ReadRatePageFor(const PageRules& page, std::string&& body,
                                                     base::Clock::time_point deadline,
                                                     std::span<const std::string> currencies) {
   auto everyone = [&](const base::Failure& failure) {
-    return std::vector<base::Result<RowRates>>(currencies.size(),
-                                               base::Result<RowRates>{{}, failure});
+    return EveryCurrency(currencies.size(), failure);
   };
   // Declared first, so that the document goes before the turn does.
   const ReadingTurn turn(deadline);
@@ -324,10 +328,7 @@ base::Result<utilities::ExchangeRates> ReadRatePage(const PageRules& page, std::
                                                     base::Clock::time_point deadline,
                                                     std::string_view currency) {
   const std::string one(currency);
-  base::Result<RowRates> found =
-      std::move(ReadRatePageFor(page, std::move(body), deadline, {&one, 1})[0]);
-  if (!found.Ok()) return {{}, std::move(found.Error)};
-  return {std::move(found.Value.Rates), std::nullopt};
+  return RatesOnly(std::move(ReadRatePageFor(page, std::move(body), deadline, {&one, 1})[0]));
 }
 
 base::Result<utilities::ExchangeRates> ReadRatePage(const PageRules& page, std::string_view body,

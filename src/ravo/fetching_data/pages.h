@@ -27,6 +27,13 @@ struct RowRates {
   std::string Unit;
 };
 
+// A failure of the whole page (it did not come, or could not be read) as the outcome of each of
+// `count` currencies.
+std::vector<base::Result<RowRates>> EveryCurrency(size_t count, const base::Failure& failure);
+
+// One currency's outcome as the one-currency readers give it: its rates, without the unit.
+base::Result<utilities::ExchangeRates> RatesOnly(base::Result<RowRates>&& found);
+
 // Finds `currency` in an office's rate table of a parsed page: forms the target code, walks the
 // rows that the layout's selector picks in document order and applies its row rule. Fails
 // with the office's not-found text when no row gives both a buy and a sell text. A walk still
