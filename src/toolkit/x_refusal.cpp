@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "base/regular_file.h"
 
 #if defined(__linux__)
 #include <poll.h>
@@ -127,14 +128,10 @@ std::optional<std::string> XRefusal(const char* display) {
     const char* file = std::getenv("XAUTHORITY");
     const char* home = std::getenv("HOME");
     std::string authority = file && *file ? file : (home ? std::string(home) + "/.Xauthority" : "");
-    std::string contents;
-    if (FILE* f = authority.empty() ? nullptr : std::fopen(authority.c_str(), "rb")) {
-      char buffer[4096];
-      size_t n = 0;
-      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && contents.size() < (1 << 20))
-        contents.append(buffer, n);
-      std::fclose(f);
-    }
+    // Read as the settings' files are: a pipe put at the path is refused, not waited for. A
+    // file that cannot be read gives no cookie, which the server's reason then tells.
+    const std::string contents =
+        authority.empty() ? std::string() : base::ReadRegularFile(authority, 1 << 20).Value;
     char host[256] = {};
     gethostname(host, sizeof host - 1);
     const std::string request = SetupRequest(CookieFor(contents, host, *number));

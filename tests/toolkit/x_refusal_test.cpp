@@ -1,9 +1,19 @@
 // What the program asks an X server that did not let it in, and how it reads the answer.
 #include "toolkit/x_refusal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace toolkit {
 namespace {
@@ -72,6 +82,57 @@ TEST(XRefusal, ARefusalGivesTheServersReasonAnAcceptanceNone) {
             std::nullopt);
   EXPECT_EQ(RefusalIn(""), std::nullopt) << "nothing answered";
   EXPECT_EQ(RefusalIn(std::string("\0\0\x0b\0\0\0\0\0", 8)), "refused");
+}
+
+// A display that refuses everyone, on the abstract socket that XRefusal tries first, while
+// XAUTHORITY names a pipe: the refusal is still told, and told without waiting for the pipe.
+TEST(XRefusal, APipeAtTheAuthorityPathIsNotWaitedFor) {
+  const int number = 900 + static_cast<int>(getpid() % 90);
+  const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+  const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  path.copy(a.sun_path + 1, path.size());
+  ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&a),
+                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())),
+            0);
+  ASSERT_EQ(listen(server, 1), 0);
+  std::thread refuser([server] {
+    const int c = accept(server, nullptr, nullptr);
+    if (c < 0) return;
+    char request[256];
+    (void)recv(c, request, sizeof request, 0);
+    const std::string reason = "No protocol specified\n";
+    std::string reply(1, '\0');  // failed, then the reason's length, 11.0, the words after
+    reply += static_cast<char>(reason.size());
+    reply.append("\x0b\0\0\0\x06\0", 6);
+    reply += reason;
+    reply.append(2, '\0');
+    (void)send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+    close(c);
+  });
+
+  const std::filesystem::path pipe =
+      std::filesystem::temp_directory_path() / ("x-refusal-pipe-" + std::to_string(getpid()));
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(setenv("XAUTHORITY", pipe.c_str(), 1), 0);
+  std::string display = std::to_string(number);  // in two steps: GCC 12 warns wrongly of ":" + ...
+  display.insert(0, 1, ':');
+  std::future<std::optional<std::string>> told =
+      std::async(std::launch::async, [&] { return XRefusal(display.c_str()); });
+  const bool inTime = told.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!inTime) {
+    // Lets a reader stuck on the pipe go, so that the test ends.
+    const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+  }
+  EXPECT_TRUE(inTime) << "XRefusal waited for a writer of the pipe at XAUTHORITY";
+  EXPECT_EQ(told.get(), "No protocol specified");
+  unsetenv("XAUTHORITY");
+  std::filesystem::remove(pipe);
+  shutdown(server, SHUT_RDWR);
+  refuser.join();
+  close(server);
 }
 
 }  // namespace
