@@ -195,9 +195,8 @@ base::Result<HttpResponse> HttpGet(ParsedUrl url, const base::Deadline& deadline
   if (until <= base::Clock::now()) return FailedAtOnce(url.Text, "deadline exceeded");
   if (ReservedInvalidHost(url.Parts.get())) return FailedAtOnce(url.Text, kReservedRefusal);
   // Roots that could not be read: no https request goes out without them.
-  if (const std::string& problem = ExtraRootsForRequests().Problem;
-      !problem.empty() && OriginOf(url.Parts.get()).starts_with("https|"))
-    return FailedAtOnce(url.Text, problem);
+  if (const std::string refusal = RootsRefusal(url.Parts.get()); !refusal.empty())
+    return FailedAtOnce(url.Text, refusal);
   Transfer t;
   t.Until = until;
   t.Released = deadline.Released;

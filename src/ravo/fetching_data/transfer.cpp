@@ -192,6 +192,13 @@ std::optional<std::string>& ExtraRootsSetting() {
   return pem;
 }
 
+// The extra trusted roots that every request is handed: their bytes, or why there are none for
+// https.
+struct ExtraRootsBundle {
+  std::optional<std::string> Pem;
+  std::string Problem;  // why the roots could not be read: an https request fails with it
+};
+
 // The bundle of extra trusted roots, fixed at the first request: the bytes set, else those of
 // the file that SSL_CERT_FILE names, read once, here.
 // libcurl is handed these bytes, never a path: it would open a path again at each handshake,
@@ -320,8 +327,10 @@ void SetExtraRoots(std::string pem) {
   ExtraRootsSetting() = std::move(pem);
 }
 
-const ExtraRootsBundle& ExtraRootsForRequests() {
-  return ExtraRoots();
+std::string RootsRefusal(Curl_URL* parts) {
+  const std::string& problem = ExtraRoots().Problem;
+  if (problem.empty() || !OriginOf(parts).starts_with("https|")) return {};
+  return problem;
 }
 
 void AimAt(Transfer* t, std::string url, UrlParts parts) {
@@ -456,9 +465,9 @@ NextStep AfterResponse(Transfer& t) {
     t.Url = std::move(next);
     return end(CURLE_COULDNT_RESOLVE_HOST, std::string(kReservedRefusal));
   }
-  if (!ExtraRoots().Problem.empty() && OriginOf(parts.get()).starts_with("https|")) {
+  if (std::string refusal = RootsRefusal(parts.get()); !refusal.empty()) {
     t.Url = std::move(next);
-    return end(CURLE_SSL_CACERT_BADFILE, ExtraRoots().Problem);
+    return end(CURLE_SSL_CACERT_BADFILE, std::move(refusal));
   }
   if (std::string refusal = RedirectRefusal(t, parts.get()); !refusal.empty()) {
     t.Url = std::move(next);

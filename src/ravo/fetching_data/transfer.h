@@ -76,13 +76,10 @@ struct Transfer {
   base::Result<HttpResponse> Outcome;
 };
 
-// The extra trusted roots that every request is handed (SetExtraRoots,
-// SSL_CERT_FILE), read at the first request: their bytes, or why there are none for https.
-struct ExtraRootsBundle {
-  std::optional<std::string> Pem;
-  std::string Problem;  // why the roots could not be read: an https request fails with it
-};
-const ExtraRootsBundle& ExtraRootsForRequests();
+// Why a request to `parts` may not go out: it is https, and the extra trusted roots that every
+// request is handed (SetExtraRoots, SSL_CERT_FILE), read at the first request, could not be
+// read. Empty when it may go. Asked of the first request and of every redirect's target.
+std::string RootsRefusal(Curl_URL* parts);
 
 // A new easy handle for `t`, with the client's settings and `t`'s callbacks; none when libcurl
 // cannot make one.
