@@ -32,24 +32,6 @@ bool Blank(const std::string& text) {
   return text.find_first_not_of(" \t\n\r") == std::string::npos;
 }
 
-LayoutSize PaintLabel(LayoutContext& ctx, const LabelStyle& s);
-
-}  // namespace
-
-LayoutSize LayoutLabel(LayoutContext& ctx, const LabelStyle& s) {
-  if (!s.Describe || !Describing(ctx) || Blank(s.Text)) return PaintLabel(ctx, s);
-  AccessibleNode node;
-  node.Role = s.Role;
-  node.Name = s.Text;
-  node.Level = s.HeadingLevel;
-  const size_t mark = BeginNode(ctx, std::move(node));
-  const LayoutSize size = PaintLabel(ctx, s);
-  EndNode(ctx, mark, size.Width, size.Height);
-  return size;
-}
-
-namespace {
-
 LayoutSize PaintLabel(LayoutContext& ctx, const LabelStyle& s) {
   if (!s.Shaper) return Constrain(ctx.C, {});
   TextParams p;
@@ -80,5 +62,14 @@ LayoutSize PaintLabel(LayoutContext& ctx, const LabelStyle& s) {
 }
 
 }  // namespace
+
+LayoutSize LayoutLabel(LayoutContext& ctx, const LabelStyle& s) {
+  if (!s.Describe || !Describing(ctx) || Blank(s.Text)) return PaintLabel(ctx, s);
+  AccessibleNode node;
+  node.Role = s.Role;
+  node.Name = s.Text;
+  node.Level = s.HeadingLevel;
+  return Describe(ctx, std::move(node), [&s](LayoutContext& c) { return PaintLabel(c, s); });
+}
 
 }  // namespace toolkit
