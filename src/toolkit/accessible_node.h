@@ -38,8 +38,6 @@ struct AccessibleNode {
   uint32_t States = 0;
   // The button's click tracker: its identity from frame to frame, and what "click" presses.
   ClickState* Click = nullptr;
-  // An identity that the program gives a node without a tracker (0: by its place in the tree).
-  uint64_t Key = 0;
   // A status region's revision: a new one is announced even when its text is the same (the
   // same rates fetched again). 0: announced when its text changes.
   uint64_t Revision = 0;

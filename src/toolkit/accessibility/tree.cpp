@@ -20,12 +20,9 @@ uint64_t Combine(uint64_t a, uint64_t b) {
   return Mix(a ^ Mix(b));
 }
 
-// Ids from the three sources, kept apart by a tag so that they cannot meet.
+// Ids from the two sources, kept apart by a tag so that they cannot meet.
 uint64_t TrackerId(const ClickState* c) {
   return Combine(1, reinterpret_cast<uintptr_t>(c));
-}
-uint64_t KeyId(uint64_t key) {
-  return Combine(2, key);
 }
 uint64_t PlaceId(uint64_t parent, AccessibleRole role, uint64_t ordinal) {
   return Combine(Combine(3, parent), (static_cast<uint64_t>(role) << 32) | ordinal);
@@ -75,13 +72,8 @@ Tree BuildTree(const Ops& ops) {
     const uint64_t parentId = n.Parent < 0 ? 0 : tree.Nodes[static_cast<size_t>(n.Parent)].Id;
     const uint64_t slot = Combine(parentId, static_cast<uint64_t>(n.Node.Role));
     const uint64_t ordinal = ordinals[slot]++;
-    if (n.Node.Click)
-      n.Id = TrackerId(n.Node.Click);
-    else if (n.Node.Key)
-      n.Id = KeyId(n.Node.Key);
-    else
-      n.Id = PlaceId(parentId, n.Node.Role, ordinal);
-    // The same tracker or key twice in one frame: the later one goes by its place.
+    n.Id = n.Node.Click ? TrackerId(n.Node.Click) : PlaceId(parentId, n.Node.Role, ordinal);
+    // The same tracker twice in one frame: the later one goes by its place.
     if (n.Id == 0 || !taken.insert(n.Id).second) {
       n.Id = PlaceId(parentId, n.Node.Role, ordinal | (1ull << 31));
       taken.insert(n.Id);

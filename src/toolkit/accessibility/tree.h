@@ -28,10 +28,9 @@ struct Tree {
   friend bool operator==(const Tree&, const Tree&) = default;
 };
 
-// The nodes that the elements recorded in `ops`. A node's id is its button's tracker, else the
-// key that the program gave it, else its parent's id with its role and its place among the
-// siblings of that role (the rate panel's first label stays the same node when its text
-// changes from the rates to a failure).
+// The nodes that the elements recorded in `ops`. A node's id is its button's tracker, else its
+// parent's id with its role and its place among the siblings of that role (the rate panel's first
+// label stays the same node when its text changes from the rates to a failure).
 Tree BuildTree(const Ops& ops);
 
 // The node that has the keyboard focus, or -1.
