@@ -81,6 +81,16 @@ AtkRole RoleOf(int role) {
   return ATK_ROLE_UNKNOWN;
 }
 
+// The toolkit's state bits and the ATK states they are told as.
+constexpr struct {
+  uint32_t Bit;
+  AtkStateType Atk;
+} kStates[] = {
+    {state::kFocusable, ATK_STATE_FOCUSABLE}, {state::kFocused, ATK_STATE_FOCUSED},
+    {state::kChecked, ATK_STATE_CHECKED},     {state::kBusy, ATK_STATE_BUSY},
+    {state::kSelected, ATK_STATE_SELECTED},
+};
+
 bool Checkable(int role) {
   return role == static_cast<int>(AccessibleRole::ToggleButton) ||
          role == static_cast<int>(AccessibleRole::RadioButton);
@@ -134,12 +144,9 @@ AtkStateSet* RefStateSet(AtkObject* o) {
     if (atkns::CurrentPlace().Active) atk_state_set_add_state(set, ATK_STATE_ACTIVE);
     return set;
   }
-  if (d.States & state::kFocusable) atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
-  if (d.States & state::kFocused) atk_state_set_add_state(set, ATK_STATE_FOCUSED);
   if (Checkable(d.Role)) atk_state_set_add_state(set, ATK_STATE_CHECKABLE);
-  if (d.States & state::kChecked) atk_state_set_add_state(set, ATK_STATE_CHECKED);
-  if (d.States & state::kBusy) atk_state_set_add_state(set, ATK_STATE_BUSY);
-  if (d.States & state::kSelected) atk_state_set_add_state(set, ATK_STATE_SELECTED);
+  for (const auto& s : kStates)
+    if (d.States & s.Bit) atk_state_set_add_state(set, s.Atk);
   return set;
 }
 
@@ -431,13 +438,8 @@ void NotifyDescription(AtkObject* object) {
 }
 
 void NotifyState(AtkObject* object, uint32_t bit, bool on) {
-  AtkStateType type = ATK_STATE_INVALID;
-  if (bit == state::kChecked) type = ATK_STATE_CHECKED;
-  if (bit == state::kFocused) type = ATK_STATE_FOCUSED;
-  if (bit == state::kFocusable) type = ATK_STATE_FOCUSABLE;
-  if (bit == state::kBusy) type = ATK_STATE_BUSY;
-  if (bit == state::kSelected) type = ATK_STATE_SELECTED;
-  if (type != ATK_STATE_INVALID) atk_object_notify_state_change(object, type, on);
+  for (const auto& s : kStates)
+    if (s.Bit == bit) atk_object_notify_state_change(object, s.Atk, on);
 }
 
 void NotifyText(AtkObject* object, const std::string& removed, const std::string& inserted) {
