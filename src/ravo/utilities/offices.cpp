@@ -80,6 +80,11 @@ bool InternationalName(std::string_view host) {
   return beyond && ValidHostPort(asAscii);
 }
 
+// What a setting's failure says: its name, its value as shown, what is wrong with it.
+std::string SettingText(std::string_view name, std::string_view value, std::string_view wrong) {
+  return std::string(name) + ": \"" + ShownSettingText(value) + "\" " + std::string(wrong);
+}
+
 }  // namespace
 
 bool ValidHostPort(std::string_view host) {
@@ -113,7 +118,7 @@ std::optional<std::string> BadSettingText(std::string_view name, std::string_vie
   if (name == kCaFileSetting) {
     const std::optional<std::string> problem = CaFileProblem(std::string(value));
     if (!problem) return std::nullopt;
-    return std::string(name) + ": \"" + ShownSettingText(value) + "\" " + *problem;
+    return SettingText(name, value, *problem);
   }
   if (name == kRecordSetting) {
     // Codes of letters, with commas between them.
@@ -122,8 +127,7 @@ std::optional<std::string> BadSettingText(std::string_view name, std::string_vie
     for (const char c : value)
       ok = ok && (c == ',' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
     if (ok) return std::nullopt;
-    return std::string(name) + ": \"" + ShownSettingText(value) +
-           "\" is not a list of currency codes such as EUR,USD";
+    return SettingText(name, value, "is not a list of currency codes such as EUR,USD");
   }
   if (ValidHostPort(value)) return std::nullopt;
   return BadHostText(name, value);
@@ -177,9 +181,7 @@ base::Result<ProgramSettings> LoadSettings(
   if (const char* caFile = setting(caName.c_str())) {
     base::Result<std::string> bundle = ReadCaFile(caFile);
     if (!bundle.Ok())
-      return {{},
-              base::NewFailure(caName + ": \"" + ShownSettingText(caFile) + "\" " +
-                               bundle.Error->Text)};
+      return {{}, base::NewFailure(SettingText(caName, caFile, bundle.Error->Text))};
     settings.CaFile = caFile;
     settings.CaBundle = std::move(bundle.Value);
   }
