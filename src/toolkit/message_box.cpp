@@ -49,16 +49,6 @@ bool OwnDisplayLost() {
   return ConnectionClosed(SDL_GetKeyboardFocus()) || ConnectionClosed(SDL_GetMouseFocus());
 }
 
-bool NoDisplayNamed() {
-#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__ANDROID__)
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (!x11 || !*x11) && (!wayland || !*wayland);
-#else
-  return false;
-#endif
-}
-
 // A request is at most this large: the text of a failure is cut long before.
 constexpr size_t kMaxRequest = 1 << 20;
 

@@ -753,14 +753,12 @@ base::Result<void> StartVideo() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool driverChosen = !Unset("SDL_VIDEODRIVER");
   if (!driverChosen) {
-#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__ANDROID__)
-    if (Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
+    if (NoDisplayNamed()) {
       gUnreachable = true;
       return {
           base::NewFailure("cannot open the window: no display (neither DISPLAY nor "
                            "WAYLAND_DISPLAY is set)")};
     }
-#endif
     // When no display answers, SDL falls back to a driver that shows nothing: offer it only
     // the drivers that show a window.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
@@ -783,6 +781,14 @@ base::Result<void> StartVideo() {
 
 bool DisplayUnreachable() {
   return gUnreachable;
+}
+
+bool NoDisplayNamed() {
+#if !defined(_WIN32) && !defined(__APPLE__) && !defined(__ANDROID__)
+  return Unset("DISPLAY") && Unset("WAYLAND_DISPLAY");
+#else
+  return false;
+#endif
 }
 
 base::Result<Window*> NewWindow() {

@@ -77,6 +77,9 @@ base::Result<void> StartVideo();
 // Whether StartVideo found no display to show anything on (so a message box cannot be shown
 // either). Any thread.
 bool DisplayUnreachable();
+// Whether neither DISPLAY nor WAYLAND_DISPLAY names a display (never where the platform's
+// windows need neither).
+bool NoDisplayNamed();
 
 // Starts the video (StartVideo, which may have run already) and creates the window, not yet
 // shown. Fails as StartVideo does.
