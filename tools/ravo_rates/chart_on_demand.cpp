@@ -5,8 +5,8 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <system_error>
 
+#include "base/beside_program.h"
 #include "chart_module.h"
 #include "filled.h"
 
@@ -14,11 +14,11 @@ namespace ravo::rates {
 namespace {
 
 base::Result<RavoDrawChart> LoadModule(const ChartTexts& texts) {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error)
-    return {nullptr, base::NewFailure(Filled(texts.CannotFindModule, {{"why", error.message()}}))};
-  const std::filesystem::path module = (self.parent_path() / RAVO_CHART_MODULE).lexically_normal();
+  const base::Result<std::filesystem::path> found = base::BesideProgram(RAVO_CHART_MODULE);
+  if (!found.Ok())
+    return {nullptr,
+            base::NewFailure(Filled(texts.CannotFindModule, {{"why", found.Error->Text}}))};
+  const std::filesystem::path& module = found.Value;
   void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* why = dlerror();

@@ -5,7 +5,8 @@
 #include <locale.h>
 
 #include <filesystem>
-#include <system_error>
+
+#include "base/beside_program.h"
 #endif
 
 namespace ravo::rates {
@@ -22,10 +23,9 @@ locale_t MessagesLocale() {
   static const locale_t messages = []() -> locale_t {
     const locale_t locale = newlocale(LC_MESSAGES_MASK, "", nullptr);
     if (!locale) return nullptr;  // a locale this machine does not have: English
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-      bindtextdomain(kDomain, (self.parent_path() / RAVO_LOCALE_DIR).lexically_normal().c_str());
+    if (const base::Result<std::filesystem::path> catalogs = base::BesideProgram(RAVO_LOCALE_DIR);
+        catalogs.Ok())
+      bindtextdomain(kDomain, catalogs.Value.c_str());
     // The catalogs are UTF-8, as is everything the program writes, whatever LC_CTYPE says.
     bind_textdomain_codeset(kDomain, "UTF-8");
     return locale;

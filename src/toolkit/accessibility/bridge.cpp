@@ -11,11 +11,11 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/beside_program.h"
 #include "base/dbus_library.h"
 #include "toolkit/accessibility/module.h"
 #include "toolkit/accessibility/tree.h"
@@ -108,11 +108,9 @@ void Act(void*, uint64_t id, int action) {
 // Loads the module from the folder that the build put it in, relative to the program's own file
 // (never from a search path or the environment), and starts it.
 bool LoadModule(Shared& s) {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return false;
-  const std::filesystem::path path =
-      (self.parent_path() / RAVO_ACCESSIBILITY_MODULE).lexically_normal();
+  const base::Result<std::filesystem::path> found = base::BesideProgram(RAVO_ACCESSIBILITY_MODULE);
+  if (!found.Ok()) return false;
+  const std::filesystem::path& path = found.Value;
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!lib) {
     const char* why = dlerror();
