@@ -27,6 +27,11 @@ inline std::string AsciiUppered(std::string text) {
   return text;
 }
 
+// The white space of HTML and CSS: space, tab, line feed, form feed and carriage return.
+inline bool IsAsciiWhitespace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
 inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

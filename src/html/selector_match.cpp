@@ -19,25 +19,22 @@ namespace html {
 
 namespace {
 
-// White space between the words of a class attribute or of an [a~=v] value.
-bool IsWordSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 // Texts compared with or without regard to ASCII case.
 bool Same(std::string_view a, std::string_view b, bool fold) {
   return fold ? base::EqualsIgnoringAsciiCase(a, b) : a == b;
 }
 
+// Whether `word` is one of the words of `list` (a class attribute, an [a~=v] value), which white
+// space separates.
 bool ContainsWord(std::string_view list, std::string_view word, bool fold = false) {
   if (word.empty()) return false;
   for (char c : word)
-    if (IsWordSpace(c)) return false;
+    if (base::IsAsciiWhitespace(c)) return false;
   size_t at = 0;
   while (at < list.size()) {
-    while (at < list.size() && IsWordSpace(list[at])) ++at;
+    while (at < list.size() && base::IsAsciiWhitespace(list[at])) ++at;
     const size_t begin = at;
-    while (at < list.size() && !IsWordSpace(list[at])) ++at;
+    while (at < list.size() && !base::IsAsciiWhitespace(list[at])) ++at;
     if (Same(list.substr(begin, at - begin), word, fold)) return true;
   }
   return false;

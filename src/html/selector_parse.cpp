@@ -17,9 +17,6 @@ namespace {
 
 constexpr int kEnd = -1;
 
-bool IsSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
 bool IsNewline(int c) {
   return c == '\n' || c == '\r' || c == '\f';
 }
@@ -102,8 +99,8 @@ struct Parser {
     bool space = false;
     for (;;) {
       SkipComments();
-      if (!IsSpace(Peek())) return space;
-      while (IsSpace(Peek())) ++At;
+      if (!base::IsAsciiWhitespace(Peek())) return space;
+      while (base::IsAsciiWhitespace(Peek())) ++At;
       space = true;
     }
   }
@@ -132,7 +129,7 @@ struct Parser {
     }
     if (Peek() == '\r' && Peek(1) == '\n')
       At += 2;
-    else if (IsSpace(Peek()))
+    else if (base::IsAsciiWhitespace(Peek()))
       ++At;
     if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) value = 0xFFFD;
     base::AppendUtf8(out, value);
@@ -308,8 +305,8 @@ struct Parser {
     ++At;  // )
     size_t begin = 0;
     size_t end = arg.size();
-    while (begin < end && IsSpace(arg[begin])) ++begin;
-    while (end > begin && IsSpace(arg[end - 1])) --end;
+    while (begin < end && base::IsAsciiWhitespace(arg[begin])) ++begin;
+    while (end > begin && base::IsAsciiWhitespace(arg[end - 1])) --end;
     const std::string_view a(arg.data() + begin, end - begin);
     if (a == "odd") {
       test.A = 2;
@@ -341,11 +338,11 @@ struct Parser {
       ++i;
       test.A = sign * (digits ? value : 1);
       test.B = 0;
-      while (i < a.size() && IsSpace(a[i])) ++i;
+      while (i < a.size() && base::IsAsciiWhitespace(a[i])) ++i;
       if (i == a.size()) return true;
       if (a[i] != '+' && a[i] != '-') return Fail("bad an+b argument");
       const int64_t bsign = a[i++] == '-' ? -1 : 1;
-      while (i < a.size() && IsSpace(a[i])) ++i;
+      while (i < a.size() && base::IsAsciiWhitespace(a[i])) ++i;
       if (!number(value) || i != a.size()) return Fail("bad an+b argument");
       test.B = bsign * value;
       return true;

@@ -23,10 +23,6 @@ bool TypeIs(Element input, std::string_view type) {
   return value != nullptr && base::EqualsIgnoringAsciiCase(value, type);
 }
 
-bool IsAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 // Calls `visit` with every element of the tree in document order (not entering the contents of
 // the templates in it, which are trees of their own), and `leave` with each node as the walk
 // leaves it for good.
@@ -62,7 +58,7 @@ int64_t DisplaySize(Element select) {
   const char* size = AttributeValue(select, "size");
   if (size == nullptr) return 1;
   std::string_view text(size);
-  while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && base::IsAsciiWhitespace(text.front())) text.remove_prefix(1);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
@@ -100,9 +96,9 @@ std::optional<std::string_view> PragmaLanguage(Element meta) {
     return std::nullopt;
   std::string_view text(content);
   if (text.find(',') != std::string_view::npos) return std::nullopt;
-  while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && base::IsAsciiWhitespace(text.front())) text.remove_prefix(1);
   size_t end = 0;
-  while (end < text.size() && !IsAsciiSpace(text[end])) ++end;
+  while (end < text.size() && !base::IsAsciiWhitespace(text[end])) ++end;
   if (end == 0) return std::nullopt;
   return text.substr(0, end);
 }
