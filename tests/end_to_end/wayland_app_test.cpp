@@ -207,8 +207,7 @@ TEST(Wayland, UnderXWaylandTheWindowLiesWhollyOnTheOutputWithATitleBarAndIsNever
     const ScreenRect frame = OuterFrame(xwayland, *w);
     EXPECT_GT(frame.H, w->Height) << "a title bar";
     EXPECT_GE(frame.Y, 0) << "the title bar on the output";
-    const std::vector<std::string> state = WmStateOf(xwayland, *w);
-    EXPECT_EQ(std::count(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN"), 0);
+    EXPECT_FALSE(FullScreen(xwayland, *w));
   }
 }
 
