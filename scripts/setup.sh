@@ -29,8 +29,16 @@ packages=(
   python3 python3-fonttools python3-brotli
   dpkg-dev lintian desktop-file-utils appstream  # the Debian package: build, check, install
   pup  # scripts/perf-ratios.sh: `curl | pup`, the reference for ravo-rates on a page
+  systemd  # ravo-rates' recording timer: its systemd user units are checked with systemd-analyze
+  # ravo-rates' texts in the languages of po/LINGUAS: gettext's msgfmt builds its catalogs and
+  # xgettext checks them against the source; the tests run it in each language's locale (pl_PL,
+  # de_DE), which Debian's locales makes from /etc/locale.gen (below)
+  gettext locales
 )
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,36 +46,13 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 scripts/fonts.sh
 
-# ravo-rates' recording timer: its systemd user units are checked with systemd-analyze.
-command -v systemd-analyze >/dev/null 2>&1 || {
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends systemd
-}
-
-# ravo-rates' texts in the languages of po/LINGUAS: gettext's msgfmt builds its catalogs and
-# xgettext checks them against the source; the tests run it in each language's locale (pl_PL,
-# de_DE), which Debian makes from /etc/locale.gen.
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-missing=()
-for p in gettext locales; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# The locales that ravo-rates' tests run in, made from /etc/locale.gen where missing.
 generate=()
 present=$(locale -a)
 for code in $(grep -v '^#' po/LINGUAS); do

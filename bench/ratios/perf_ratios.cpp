@@ -91,7 +91,6 @@ struct Paths {
 // The pages' GBP quotations, as bench_page_server makes them (its last table row).
 constexpr const char* kExpectSmall = "buy 439.10\nsell 449.90";
 constexpr const char* kExpectLarge = "buy 2399.10\nsell 2409.90";
-constexpr const char* kWestonTitle = "Weston Compositor - screen0";
 
 // What `curl | pup` prints of the pages' last rows: the bold texts of their cells, one a line,
 // the rates with the no-break spaces of the page around them.
@@ -218,8 +217,9 @@ struct Measurement {
     return Probe(name, {"window", "--title", title, "--", program}, "no first frame");
   }
   base::Result<void> WaylandWindow(const std::string& name, const std::string& program) {
-    std::vector<std::string> args = {"window", "--column", "--title", kWestonTitle,
-                                     "--",     "env",      "-u",      "DISPLAY"};
+    std::vector<std::string> args = {
+        "window", "--column", "--title", devkit::OutputTitle(S.Wayland),
+        "--",     "env",      "-u",      "DISPLAY"};
     for (const std::string& e : devkit::WaylandClientEnv(S.Wayland)) args.push_back(e);
     args.push_back(program);
     return Probe(name, args, "no first frame on weston");

@@ -22,6 +22,7 @@
 #include "ravo/utilities/translations.h"
 #include "support/compositor.h"
 #include "support/demo_offices.h"
+#include "support/environment.h"
 #include "support/screen.h"
 #include "support/window_kit.h"
 
@@ -167,10 +168,7 @@ struct WithOffices : ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(Demo.Env.empty()) << "the demo offices did not start";
     // The readers here use the same addresses as the program.
-    for (const std::string& kv : Demo.Env) {
-      const size_t eq = kv.find('=');
-      setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
-    }
+    SetEnvironment(Demo.Env);
   }
 };
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/clock.h"
+#include "support/environment.h"
 
 namespace ravo::testing {
 
@@ -149,10 +150,7 @@ const devkit::SessionBus& AccessibilityBus() {
       fprintf(stderr, "%s\n", on.Error->Text.c_str());
       std::exit(1);
     }
-    for (const std::string& kv : devkit::SessionBusEnv(*b)) {
-      const size_t eq = kv.find('=');
-      setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
-    }
+    SetEnvironment(devkit::SessionBusEnv(*b));
     // The client finds the accessibility bus through the session bus, not an X display's.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");

@@ -181,20 +181,18 @@ TEST(App, AFailureAtStartIsShownInABoxUntilItIsClosed) {
 
 // The box is shown by a process of its own, which ends with the program, whatever ends that.
 TEST(App, TheBoxEndsWithTheProgram) {
-  const std::string dir = devkit::MakeTempDir("ravo-box-end-");
-  std::filesystem::create_directories(dir + "/ravo");
-  devkit::WriteFile(dir + "/ravo/offices.conf", "RAVO_TADEK_HOST=tadek.example/x\n");
-  const std::string mark = "RAVO_TEST_MARK=" + dir;
+  const FailingSettings settings = MakeFailingSettings("ravo-box-end-");
   for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
     SCOPED_TRACE(signal);
-    Session s({RAVO_BINARY}, {"XDG_CONFIG_HOME=" + dir, mark});
+    Session s({RAVO_BINARY}, {"XDG_CONFIG_HOME=" + settings.Dir, settings.Mark});
     ASSERT_TRUE(FindDialog(s.X, "Ravo", 10s)) << ReadStderr(s.App);
-    EXPECT_GE(BoxProcesses(mark), 1) << "the box's process";
+    EXPECT_GE(BoxProcesses(settings.Mark), 1) << "the box's process";
     EXPECT_EQ(devkit::Stop(s.App.Proc, signal), 128 + signal);
-    EXPECT_TRUE(WaitFor([&] { return BoxProcesses(mark) == 0; }, 5s)) << "a box left behind";
+    EXPECT_TRUE(WaitFor([&] { return BoxProcesses(settings.Mark) == 0; }, 5s))
+        << "a box left behind";
     EXPECT_FALSE(FindDialog(s.X, "Ravo", 0ms)) << "a box on the screen";
   }
-  devkit::RemoveTree(dir);
+  devkit::RemoveTree(settings.Dir);
 }
 
 // Help and the version answer on standard output without a window (there is no display to

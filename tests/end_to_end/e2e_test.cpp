@@ -18,6 +18,7 @@
 #include "ravo/utilities/office_buttons.h"
 #include "ravo/utilities/offices.h"
 #include "support/demo_offices.h"
+#include "support/environment.h"
 #include "support/pixels.h"
 #include "support/screen.h"
 #include "support/wait.h"
@@ -92,10 +93,7 @@ struct E2E : ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(Demo.Env.empty()) << "the demo offices did not start";
     // The in-process readers and the panel use the same addresses as the program.
-    for (const std::string& kv : Demo.Env) {
-      const size_t eq = kv.find('=');
-      setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
-    }
+    SetEnvironment(Demo.Env);
     App = std::make_unique<Session>(std::vector<std::string>{RAVO_BINARY}, Demo.Env);
     const auto w = FindWindow(App->X, "Ravo", 10s);
     ASSERT_TRUE(w) << ReadStderr(App->App);

@@ -7,7 +7,6 @@
 // fatal line.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -208,17 +207,13 @@ TEST(Wayland, UnderXWaylandTheWindowLiesWhollyOnTheOutputWithATitleBarAndIsNever
     const ScreenRect frame = OuterFrame(xwayland, *w);
     EXPECT_GT(frame.H, w->Height) << "a title bar";
     EXPECT_GE(frame.Y, 0) << "the title bar on the output";
-    const std::vector<std::string> state = WmStateOf(xwayland, *w);
-    EXPECT_EQ(std::count(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN"), 0);
+    EXPECT_FALSE(FullScreen(xwayland, *w));
   }
 }
 
 TEST(Wayland, AFailureAtStartIsShownInABoxThatEndsWithTheProgramWithZenityOrWithout) {
   // KDE ships no zenity, which SDL's Wayland driver runs for its box.
-  const std::string dir = devkit::MakeTempDir("ravo-wayland-box-");
-  std::filesystem::create_directories(dir + "/ravo");
-  devkit::WriteFile(dir + "/ravo/offices.conf", "RAVO_TADEK_HOST=tadek.example/x\n");
-  const std::string mark = "RAVO_TEST_MARK=" + dir;
+  const FailingSettings settings = MakeFailingSettings("ravo-wayland-box-");
   const Color okButton{63, 81, 181, 255};  // the toolkit theme's contrast background
   auto boxShown = [&](const Capture& c) {
     int n = 0;
@@ -229,30 +224,32 @@ TEST(Wayland, AFailureAtStartIsShownInABoxThatEndsWithTheProgramWithZenityOrWith
   for (const bool closedByReturn : {true, false}) {
     SCOPED_TRACE(closedByReturn ? "closed with Return" : "the program ended with SIGTERM");
     WaylandSession s(CompositorKind::Kwin, {RAVO_BINARY},
-                     {"XDG_CONFIG_HOME=" + dir, kPathWithoutZenity, mark}, 1000, 800, 1);
+                     {"XDG_CONFIG_HOME=" + settings.Dir, kPathWithoutZenity, settings.Mark}, 1000,
+                     800, 1);
     const Capture c = CaptureWhen(s.X, s.W.Output, boxShown, 15s);
     ASSERT_TRUE(boxShown(c)) << ReadStderr(s.App);
     if (closedByReturn) SaveShot(c, "box-without-zenity.png");
     EXPECT_EQ(devkit::Wait(s.App.Proc, 300ms), std::nullopt) << "the box waits for the person";
-    EXPECT_GE(BoxProcesses(mark), 1) << "the box's process";
+    EXPECT_GE(BoxProcesses(settings.Mark), 1) << "the box's process";
     if (closedByReturn) {
       PressKeys(s.X, {"Return"});
       EXPECT_EQ(devkit::Wait(s.App.Proc, 10s), 1);
     } else {
       EXPECT_EQ(devkit::Stop(s.App.Proc, SIGTERM), 128 + SIGTERM);
     }
-    EXPECT_TRUE(WaitFor([&] { return BoxProcesses(mark) == 0; }, 5s)) << "a box left behind";
+    EXPECT_TRUE(WaitFor([&] { return BoxProcesses(settings.Mark) == 0; }, 5s))
+        << "a box left behind";
   }
 
   // With zenity, SDL's box is zenity's, and it too ends with the program.
-  WaylandSession s(CompositorKind::Mutter, {RAVO_BINARY}, {"XDG_CONFIG_HOME=" + dir, mark}, 1000,
-                   800, 1);
-  EXPECT_TRUE(WaitFor([&] { return ProcessesWith(mark, "zenity") == 1; }, 15s))
+  WaylandSession s(CompositorKind::Mutter, {RAVO_BINARY},
+                   {"XDG_CONFIG_HOME=" + settings.Dir, settings.Mark}, 1000, 800, 1);
+  EXPECT_TRUE(WaitFor([&] { return ProcessesWith(settings.Mark, "zenity") == 1; }, 15s))
       << ReadStderr(s.App);
   EXPECT_EQ(devkit::Wait(s.App.Proc, 300ms), std::nullopt) << "the box waits for the person";
   EXPECT_EQ(devkit::Stop(s.App.Proc, SIGTERM), 128 + SIGTERM);
-  EXPECT_TRUE(WaitFor([&] { return BoxProcesses(mark) == 0; }, 5s)) << "a box left behind";
-  devkit::RemoveTree(dir);
+  EXPECT_TRUE(WaitFor([&] { return BoxProcesses(settings.Mark) == 0; }, 5s)) << "a box left behind";
+  devkit::RemoveTree(settings.Dir);
 }
 
 TEST(Wayland, AWindowWithoutTheMeansToDrawEndsTheProgramWithOneFatalLine) {

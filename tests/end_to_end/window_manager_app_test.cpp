@@ -9,8 +9,6 @@
 #include <string>
 #include <thread>
 
-#include <algorithm>
-
 #include "ravo/utilities/colors.h"
 #include "support/demo_offices.h"
 #include "support/screen.h"
@@ -83,11 +81,6 @@ Capture ClickForRates(const DesktopSession& s, const WindowInfo& w,
   ClickAt(s.X, w, (office.X0 + office.X1) / 2, (office.Y0 + office.Y1) / 2);
   return CaptureWhen(
       s.X, w, [&](const Capture& cap) { return SellPixels(cap, office.Y1) > 50; }, 15s);
-}
-
-bool FullScreen(const Xvfb& x, const WindowInfo& w) {
-  const std::vector<std::string> state = WmStateOf(x, w);
-  return std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
 }
 
 TEST(WindowManager, TheFramedWindowLiesWhollyOnTheWorkAreaAndIsNeverFullScreen) {

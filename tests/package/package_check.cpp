@@ -21,9 +21,9 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "devkit/displays.h"
@@ -31,11 +31,7 @@
 #include "ravo/utilities/currencies.h"
 #include "ravo/utilities/office_table.h"
 #include "support/demo_offices.h"
-
-// Last: Xlib's macros (None, Status, Window) would rename what the headers above declare.
-#include <X11/Xlib.h>
-
-#include "devkit/x_windows.h"
+#include "support/window_kit.h"
 
 namespace {
 
@@ -247,20 +243,14 @@ Finding WindowShows(Run& run) {
   launch.Err = devkit::Sink::File;
   launch.ErrFile = run.Work + "/ravo.err";
   devkit::Process ravo = devkit::Start(launch);
-  Display* d = devkit::OpenDisplay(x.Value.Display.c_str());
-  std::optional<devkit::TopLevel> window;
-  for (int i = 0; i < 100 && d && !window; ++i) {
-    window = devkit::MappedTopLevel(d, "Ravo");
-    if (!window) std::this_thread::sleep_for(100ms);
-  }
+  const std::optional<ravo::testing::WindowInfo> window =
+      ravo::testing::FindWindow(x.Value, "Ravo", 10s);
   const bool running = !devkit::Wait(ravo, 0ms).has_value();
-  if (d) XCloseDisplay(d);
   devkit::Stop(ravo);
   devkit::StopXvfb(x.Value);
   const std::string err = devkit::ReadFile(launch.ErrFile);
   if (!window) return "no window titled Ravo appeared: " + err;
-  const std::string size =
-      std::to_string(window->Attributes.width) + " x " + std::to_string(window->Attributes.height);
+  const std::string size = std::to_string(window->Width) + " x " + std::to_string(window->Height);
   if (size != "1000 x 1000") return "the window is not 1000 x 1000 but " + size;
   if (!running) return "ravo ended on its own: " + err;
   if (!err.empty()) return "ravo wrote to standard error: " + err;

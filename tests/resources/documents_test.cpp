@@ -7,12 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "devkit/process.h"
 #include "documents/documents.h"
 #include "ravo/main/command_line.h"
 #include "ravo/utilities/currencies.h"
@@ -30,19 +29,12 @@ using ravo::documents::CountWord;
 using ravo::documents::OfficeName;
 using ravo::documents::ShortName;
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 // A file of the source tree, and one of the documents the build wrote.
 std::string Slurp(const std::string& relative) {
-  return ReadWhole(std::string(RAVO_SOURCE_DIR) + "/" + relative);
+  return ravo::devkit::ReadFile(std::string(RAVO_SOURCE_DIR) + "/" + relative);
 }
 std::string Written(const std::string& name) {
-  return ReadWhole(std::string(RAVO_DOCS_DIR) + "/" + name);
+  return ravo::devkit::ReadFile(std::string(RAVO_DOCS_DIR) + "/" + name);
 }
 
 // Whether `word` states a count: a number word or digits.

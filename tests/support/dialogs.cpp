@@ -1,5 +1,8 @@
 #include "support/dialogs.h"
 
+// Before Xlib: its macro None clashes with a name in the office table's headers.
+#include "ravo/utilities/office_table.h"
+
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -9,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <thread>
 
 #include "base/clock.h"
@@ -86,6 +90,18 @@ int ProcessesWith(const std::string& entry, const std::string& word) {
   }
   closedir(proc);
   return n;
+}
+
+FailingSettings MakeFailingSettings(const std::string& prefix) {
+  FailingSettings s;
+  s.Dir = devkit::MakeTempDir(prefix);
+  std::filesystem::create_directories(s.Dir + "/ravo");
+  const utilities::OfficeFacts& office = utilities::kOffices.front();
+  // A path after the host makes the setting no host name.
+  devkit::WriteFile(s.Dir + "/ravo/offices.conf", std::string(office.HostSetting) + "=" +
+                                                      std::string(office.Key) + ".example/x\n");
+  s.Mark = "RAVO_TEST_MARK=" + s.Dir;
+  return s;
 }
 
 Writing WritingOf(const Capture& c) {

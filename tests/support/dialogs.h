@@ -33,6 +33,16 @@ inline int BoxProcesses(const std::string& mark) {
   return ProcessesWith(mark, "--error-box") + ProcessesWith(mark, "zenity");
 }
 
+// A settings folder for XDG_CONFIG_HOME whose offices.conf gives the first office a host setting
+// that is no host name, so that the program fails at start and shows its box; and a mark of the
+// folder for the program's environment, by which BoxProcesses counts its box processes.
+// devkit::RemoveTree(Dir) removes it.
+struct FailingSettings {
+  std::string Dir;
+  std::string Mark;  // "RAVO_TEST_MARK=" and the folder
+};
+FailingSettings MakeFailingSettings(const std::string& prefix);
+
 // A folder for PATH that holds no zenity: SDL's Wayland driver then has no box to show.
 inline constexpr const char* kPathWithoutZenity = "PATH=/nonexistent";
 

@@ -7,6 +7,8 @@
 #include <X11/Xatom.h>
 // clang-format on
 
+#include <algorithm>
+
 #include "devkit/x_windows.h"
 #include "support/wait.h"
 
@@ -146,6 +148,11 @@ std::vector<std::string> WmStateOf(const Xvfb& x, const WindowInfo& w) {
   }
   if (data) XFree(data);
   return names;
+}
+
+bool FullScreen(const Xvfb& x, const WindowInfo& w) {
+  const std::vector<std::string> state = WmStateOf(x, w);
+  return std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
 }
 
 }  // namespace ravo::testing

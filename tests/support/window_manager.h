@@ -36,6 +36,8 @@ ScreenRect OuterFrame(const Xvfb& x, const WindowInfo& w);
 // The names of the states that the window manager gives `w` (_NET_WM_STATE):
 // "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN", ...
 std::vector<std::string> WmStateOf(const Xvfb& x, const WindowInfo& w);
+// Whether the window manager has made `w` full screen (_NET_WM_STATE_FULLSCREEN).
+bool FullScreen(const Xvfb& x, const WindowInfo& w);
 
 // A program on its own Xvfb under a window manager, all stopped when the test ends, however it
 // ends. `resources` goes into the X resource database before anything starts.

@@ -17,6 +17,7 @@
 #include "history.h"
 #include "history_output.h"
 #include "ravo/utilities/currencies.h"
+#include "support/wait.h"
 #include "tools/history_db.h"
 #include "tools/rates_support.h"
 
@@ -189,13 +190,12 @@ TEST(HostileHistory, AStopEndsAWatchThatWaitsForTheHistory) {
         {"watch", kCurrency, "--office", std::string(PlainOffice().Key), "--every", "100ms"},
         p.Env);
     // Its first reading has come and it waits for the lock: within its two seconds.
-    for (int i = 0; i < 500 &&
-                    [&] {
-                      std::lock_guard lock(p.Office->Mu);
-                      return p.Office->Requests == 0;
-                    }();
-         ++i)
-      std::this_thread::sleep_for(10ms);
+    WaitFor(
+        [&] {
+          std::lock_guard lock(p.Office->Mu);
+          return p.Office->Requests != 0;
+        },
+        5s);
     std::this_thread::sleep_for(200ms);
     kill(watch.Proc.Pid, signal);
     const auto sent = std::chrono::steady_clock::now();
@@ -219,10 +219,11 @@ TEST(HostileHistory, AWatchSaysWhenItKeepsItsReadingsAgain) {
   ASSERT_TRUE(devkit::ReadLine(watch.Proc, 10s)) << watch.Err();
   held.reset();
   // The next readings are kept; the rates never change, so no line says so.
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < until &&
-         Db(p.Path).Column("SELECT count(*) FROM reading") == std::vector<std::string>{"1"})
-    std::this_thread::sleep_for(50ms);
+  WaitFor(
+      [&] {
+        return Db(p.Path).Column("SELECT count(*) FROM reading") != std::vector<std::string>{"1"};
+      },
+      10s);
   std::this_thread::sleep_for(300ms);
   devkit::Stop(watch.Proc, SIGTERM);
   EXPECT_EQ(watch.Err(), "ravo-rates: cannot open the history " + p.Path +
