@@ -185,8 +185,8 @@ int RunRecord(const Command& command, const utilities::ProgramSettings& settings
     if (a.Counts()) continue;
     status = 1;
     const Reading& r = *a.Of;
-    std::string why = r.Rates.Ok() ? (a.ErrorStatus ? ErrorStatusNote(r.HttpStatus)
-                                                    : std::string(Tr("its quotation is no rate")))
+    std::string why = r.Rates.Ok() ? (a.ErrorStatus() ? ErrorStatusNote(r.HttpStatus)
+                                                      : std::string(Tr("its quotation is no rate")))
                                    : r.Rates.Error->Text;
     Complain(std::string(r.Office->Key) + " " + r.Currency + ": " + why);
   }

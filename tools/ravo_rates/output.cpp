@@ -51,7 +51,7 @@ Row RowOf(const Assessed& a, const std::optional<Amount>& amount) {
   row.QuotedBuy = base::TerminalText(r.Rates.Value.BuyRate);
   row.QuotedSell = base::TerminalText(r.Rates.Value.SellRate);
   if (r.QuotedPer != 1) row.Per = PerUnitsText(r.QuotedPer);
-  if (a.ErrorStatus) row.Status = ErrorStatusNote(r.HttpStatus);
+  if (a.ErrorStatus()) row.Status = ErrorStatusNote(r.HttpStatus);
   return row;
 }
 
