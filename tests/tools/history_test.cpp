@@ -9,9 +9,11 @@
 
 #include <cairo.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -178,6 +180,40 @@ TEST(History, RecordedReadingsShownAsTextJsonCsvAndAChart) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "ravo-rates: no readings of " + kOther + " to draw\n");
   devkit::RemoveTree(dir);
+}
+
+// `record` keeps every office's reading of the currencies that RAVO_RECORD_CURRENCIES names, in
+// any letter case and each once, and of every currency of the table without it.
+TEST(History, RecordKeepsTheSetCurrenciesOrEveryOne) {
+  DemoOffices demo(DEMO_BINARY);
+  ASSERT_TRUE(demo.Ready());
+  std::string lowered = kOther;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::set<std::string> every;
+  for (const utilities::CurrencyFacts& c : utilities::kCurrencies) every.emplace(c.Code);
+  const struct {
+    std::optional<std::string> Setting;
+    std::set<std::string> Kept;
+  } cases[] = {
+      {lowered + "," + kCurrency + "," + kOther, {kCurrency, kOther}},
+      {std::nullopt, every},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Setting.value_or("(not set)"));
+    const std::string dir = devkit::MakeTempDir("ravo-history-");
+    std::vector<std::string> env = demo.Env;
+    env.push_back("XDG_DATA_HOME=" + dir);
+    if (c.Setting) env.push_back("RAVO_RECORD_CURRENCIES=" + *c.Setting);
+    const ToolRun run = RavoRates({"record"}, env);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    Db db(HistoryIn(dir));
+    const std::vector<std::string> currencies =
+        db.Column("SELECT currency FROM reading ORDER BY currency");
+    EXPECT_EQ(std::set<std::string>(currencies.begin(), currencies.end()), c.Kept);
+    EXPECT_EQ(currencies.size(), c.Kept.size() * utilities::kOffices.size());
+    devkit::RemoveTree(dir);
+  }
 }
 
 // A history that cannot be used: how to make it from a path, and what ravo-rates says of it.

@@ -353,6 +353,32 @@ TEST(Times, DurationsAndTheStartOfAHistory) {
     EXPECT_EQ(ParseSince(bad, now), std::nullopt) << bad;
 }
 
+// A time is written in the second it falls in: rounded down, before 1970 too.
+TEST(Times, WrittenInTheSecondTheyFallIn) {
+  using std::chrono::nanoseconds;
+  const Clock::time_point epoch{};
+  const auto at = [&](int64_t ns) {
+    return epoch + std::chrono::duration_cast<Clock::duration>(nanoseconds(ns));
+  };
+  const struct {
+    int64_t Nanos;
+    const char* Utc;
+  } cases[] = {
+      {1'798'994'987'999'999'999, "2027-01-03T16:49:47Z"},
+      {0, "1970-01-01T00:00:00Z"},
+      {-1, "1969-12-31T23:59:59Z"},
+      {-1'000'000'001, "1969-12-31T23:59:58Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Nanos);
+    std::string text = "at ";
+    AppendRfc3339(text, at(c.Nanos));
+    EXPECT_EQ(text, std::string("at ") + c.Utc);
+  }
+  EXPECT_EQ(LocalDateTime(at(-1)), LocalDateTime(at(-1'000'000'000)));
+  EXPECT_NE(LocalDateTime(at(-1)), LocalDateTime(epoch));
+}
+
 TEST(CommandLine, CommandsTheirOptionsAndTheirErrors) {
   const std::string first(kOffices[0].Key), second(kOffices[1].Key);
   const Clock::time_point now = Clock::now();

@@ -104,20 +104,6 @@ std::optional<Amount> AmountOf(std::string_view text, const std::vector<std::str
   return a;
 }
 
-// The currencies of a command line's word: codes with commas between them, in capitals, each
-// once; none when a code is empty.
-std::optional<std::vector<std::string>> CurrenciesOf(std::string_view word) {
-  std::vector<std::string> codes;
-  for (;;) {
-    const size_t comma = word.find(',');
-    const std::string code = base::AsciiUppered(std::string(word.substr(0, comma)));
-    if (code.empty()) return std::nullopt;
-    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
-    if (comma == std::string_view::npos) return codes;
-    word.remove_prefix(comma + 1);
-  }
-}
-
 // The office with this key in any letter case, as currencies are read.
 const OfficeFacts* OfficeNamed(std::string_view key) {
   for (const OfficeFacts& o : utilities::kOffices)
@@ -195,6 +181,18 @@ base::Failure Usage(std::string text) {
 }
 
 }  // namespace
+
+std::optional<std::vector<std::string>> CurrenciesOf(std::string_view word) {
+  std::vector<std::string> codes;
+  for (;;) {
+    const size_t comma = word.find(',');
+    const std::string code = base::AsciiUppered(std::string(word.substr(0, comma)));
+    if (code.empty()) return std::nullopt;
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    if (comma == std::string_view::npos) return codes;
+    word.remove_prefix(comma + 1);
+  }
+}
 
 base::Result<Command> ParseCommandLine(std::span<const std::string> args, Clock::time_point now) {
   Command c;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "amounts.h"
@@ -62,6 +63,10 @@ struct Command {
 // Reads the arguments (without the program's name). A usage error's text says what is wrong;
 // relative times (--since 7d) are taken back from `now`.
 base::Result<Command> ParseCommandLine(std::span<const std::string> args, Clock::time_point now);
+
+// The currencies of a list such as a command line's word or RAVO_RECORD_CURRENCIES: codes with
+// commas between them, in capitals, each once; none when a code is empty.
+std::optional<std::vector<std::string>> CurrenciesOf(std::string_view word);
 
 // The usage lines, for standard error after a usage error and at the top of the help.
 std::string UsageText();

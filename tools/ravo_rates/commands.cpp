@@ -1,6 +1,5 @@
 #include "commands.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -167,18 +166,13 @@ int RunRead(const Command& command, const utilities::OfficeUrls& urls) {
 }
 
 int RunRecord(const Command& command, const utilities::ProgramSettings& settings) {
-  std::vector<std::string> currencies;
-  std::string_view wanted = settings.RecordCurrencies;
-  if (wanted.empty())
+  // The currencies set (the settings refuse an empty code), or every one of the table when
+  // none is.
+  std::vector<std::string> currencies =
+      CurrenciesOf(settings.RecordCurrencies).value_or(std::vector<std::string>());
+  if (currencies.empty())
     for (const utilities::CurrencyFacts& c : utilities::kCurrencies)
       currencies.emplace_back(c.Code);
-  while (!wanted.empty()) {
-    const size_t comma = wanted.find(',');
-    const std::string code = base::AsciiUppered(std::string(wanted.substr(0, comma)));
-    if (std::find(currencies.begin(), currencies.end(), code) == currencies.end())
-      currencies.push_back(code);
-    wanted.remove_prefix(comma == std::string_view::npos ? wanted.size() : comma + 1);
-  }
   const std::vector<Reading> readings = ReadOffices(command.Offices, settings.Urls, currencies);
   const std::vector<Assessed> assessed = Assess(readings);
   int status = 0;
@@ -191,8 +185,8 @@ int RunRecord(const Command& command, const utilities::ProgramSettings& settings
     if (a.Counts()) continue;
     status = 1;
     const Reading& r = *a.Of;
-    std::string why = r.Rates.Ok() ? (a.ErrorStatus ? ErrorStatusNote(r.HttpStatus)
-                                                    : std::string(Tr("its quotation is no rate")))
+    std::string why = r.Rates.Ok() ? (a.ErrorStatus() ? ErrorStatusNote(r.HttpStatus)
+                                                      : std::string(Tr("its quotation is no rate")))
                                    : r.Rates.Error->Text;
     Complain(std::string(r.Office->Key) + " " + r.Currency + ": " + why);
   }

@@ -67,11 +67,6 @@ std::optional<Decimal> DecimalOf(std::string_view text) {
   return d;
 }
 
-Decimal Shifted(Decimal d, int places) {
-  d.Scale += places;
-  return d;
-}
-
 int Compare(const Decimal& a, const Decimal& b) {
   __int128 x = a.Digits, y = b.Digits;
   SameScale(x, a.Scale, y, b.Scale);

@@ -20,9 +20,6 @@ inline constexpr int kMaxDecimalScale = 18;
 // most 30 digits in all and kMaxDecimalScale after the mark. None for anything else.
 std::optional<Decimal> DecimalOf(std::string_view text);
 
-// `d` divided by 10^places (0 to 12): the decimal point moved to the left.
-Decimal Shifted(Decimal d, int places);
-
 // -1, 0 or 1 as a is below, equal to or above b.
 int Compare(const Decimal& a, const Decimal& b);
 inline bool operator==(const Decimal& a, const Decimal& b) {

@@ -54,7 +54,7 @@ struct StoredReading {
   std::string Currency;                           // in capitals
   int64_t ReadAt = 0;                             // microseconds since 1970-01-01 UTC
   std::string Buy, Sell;                          // as the office quoted them
-  int QuotedPer = 1;                              // 100 for an office that quotes per 100 units
+  int QuotedPer = 1;                              // a power of ten up to kMaxQuotedPer
   std::optional<double> BuyPerUnit, SellPerUnit;  // none where the rate is no number
 };
 
@@ -65,7 +65,7 @@ struct StoredRow {
   std::string_view Office, Currency;
   int64_t ReadAt = 0;  // within kEarliestMicros and kLatestMicros
   std::string_view Buy, Sell;
-  int QuotedPer = 1;  // 1 or 100
+  int QuotedPer = 1;  // a power of ten up to kMaxQuotedPer
 };
 
 struct CloseDatabase {
@@ -121,8 +121,8 @@ base::Result<std::optional<std::pair<int64_t, int64_t>>> StoredSpan(HistoryDb& h
 
 // Calls `each` for the kept readings that the query asks for, oldest first (and by office at
 // the same time); `each` returns false to stop. Fails, naming the file, at a row that this
-// program never keeps: a quotation per other than 1 or 100 units, or a time outside the years
-// 0000 to 9999.
+// program never keeps: a quotation per other than a power of ten up to kMaxQuotedPer units
+// (IsQuotedPer), or a time outside the years 0000 to 9999.
 base::Result<void> ForEachStored(HistoryDb& history, const HistoryQuery& query,
                                  const std::function<bool(const StoredRow&)>& each);
 

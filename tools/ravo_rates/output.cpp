@@ -51,7 +51,7 @@ Row RowOf(const Assessed& a, const std::optional<Amount>& amount) {
   row.QuotedBuy = base::TerminalText(r.Rates.Value.BuyRate);
   row.QuotedSell = base::TerminalText(r.Rates.Value.SellRate);
   if (r.QuotedPer != 1) row.Per = PerUnitsText(r.QuotedPer);
-  if (a.ErrorStatus) row.Status = ErrorStatusNote(r.HttpStatus);
+  if (a.ErrorStatus()) row.Status = ErrorStatusNote(r.HttpStatus);
   return row;
 }
 
@@ -142,14 +142,12 @@ std::string TextOf(std::span<const Assessed> readings, bool colour,
   });
   const size_t markWidth = marks ? kBestMark.size() : 0;
   // The amount's columns are headed by what it is and does, per currency: "500 gets".
-  const std::string atBuyHead = amount
-                                    ? TextOf(amount->Value, 0) + (amount->Zloty ? " PLN " : " ") +
-                                          std::string(AtBuyWord(*amount))
-                                    : "";
-  const std::string atSellHead = amount
-                                     ? TextOf(amount->Value, 0) + (amount->Zloty ? " PLN " : " ") +
-                                           std::string(AtSellWord(*amount))
-                                     : "";
+  std::string atBuyHead, atSellHead;
+  if (amount) {
+    const std::string what = TextOf(amount->Value, 0) + (amount->Zloty ? " PLN " : " ");
+    atBuyHead = what + std::string(AtBuyWord(*amount));
+    atSellHead = what + std::string(AtSellWord(*amount));
+  }
   // TRANSLATORS: the columns' headings.
   const std::string officeHead = Tr("office"), currencyHead = Tr("currency"), buyHead = Tr("buy"),
                     sellHead = Tr("sell");

@@ -53,9 +53,10 @@ bool Compared(std::span<const Assessed> readings);
 //   url               the address that was read, a password in it hidden
 //   httpStatus        the final response's status code, or null when none came
 //   buy, sell         the rates as the page writes them, or null
-//   quotedPer         100 when the office quotes per 100 units, else 1
-//   buyPerUnit, sellPerUnit            per unit with three decimals as the window shows them
-//                                      (texts), or null
+//   quotedPer         how many units the rates are for: 1, 100, or the power of ten up to
+//                     kMaxQuotedPer that the page states for the row (IsQuotedPer)
+//   buyPerUnit, sellPerUnit            per unit, exact, with every decimal of the quotation
+//                                      and at least three (texts, PerUnit), or null
 //   buyPerUnitValue, sellPerUnitValue  the same as exact numbers, or null
 //   bestBuy, bestSell the highest buy and the lowest sell of the offices read together, of
 //                     those whose rates count

@@ -7,28 +7,10 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The count of digits at the start of `text`.
-size_t LeadingDigits(std::string_view text) {
-  size_t n = 0;
-  while (n < text.size() && IsDigit(text[n])) ++n;
-  return n;
-}
-
 }  // namespace
 
 bool IsRateText(std::string_view quoted) {
-  const size_t whole = LeadingDigits(quoted);
-  if (whole == 0 || whole > kMaxWholeDigits) return false;
-  std::string_view rest = quoted.substr(whole);
-  bool nonZero = quoted.substr(0, whole).find_first_not_of('0') != std::string_view::npos;
-  if (!rest.empty()) {
-    if (rest.front() != '.' && rest.front() != ',') return false;
-    rest.remove_prefix(1);
-    const size_t fraction = LeadingDigits(rest);
-    if (fraction == 0 || fraction > kMaxFractionDigits || fraction != rest.size()) return false;
-    nonZero = nonZero || rest.find_first_not_of('0') != std::string_view::npos;
-  }
-  return nonZero;
+  return RatePerUnit(quoted, 1).has_value();
 }
 
 bool IsQuotedPer(long long units) {

@@ -139,7 +139,6 @@ std::vector<Assessed> Assess(std::span<const Reading> readings,
       a.Rates = PerUnitOf(r.Rates.Value, r.QuotedPer);
     else
       a.Error = ErrorKindOf(*r.Rates.Error);
-    a.ErrorStatus = IsErrorStatus(r.HttpStatus);
     if (amount && a.Rates) a.Exchanged = ExchangeOf(*amount, a.Rates->Buy, a.Rates->Sell);
     out.push_back(std::move(a));
   }

@@ -83,14 +83,15 @@ struct Assessed {
   const Reading* Of = nullptr;
   std::optional<PerUnit> Rates;  // none when the reading failed or its quotation is no rate
   std::optional<ErrorKind> Error;
-  bool ErrorStatus = false;  // the page came with an error status (IsErrorStatus)
   bool BestBuy = false;
   bool BestSell = false;
   std::optional<Exchange> Exchanged;  // with an amount: what it comes to at the rates
   // Its rates count: it has rates, from a page that came with a success status. Only such a
   // reading is best, meets a threshold or is kept, and a command answers with status 0 only when
   // every reading counts.
-  bool Counts() const { return Rates.has_value() && !ErrorStatus; }
+  bool Counts() const { return Rates.has_value() && !ErrorStatus(); }
+  // The page came with an error status (IsErrorStatus).
+  bool ErrorStatus() const { return IsErrorStatus(Of->HttpStatus); }
 };
 std::vector<Assessed> Assess(std::span<const Reading> readings,
                              const std::optional<Amount>& amount = std::nullopt);

@@ -12,6 +12,16 @@
 namespace ravo::rates {
 namespace {
 
+// A field's value, as each format writes it.
+struct FieldValue {
+  enum class Type { Null, Text, Number, Whole, Flag, Time };
+  Type Is = Type::Null;
+  std::string_view Text;  // Text
+  Decimal Number{};       // Number: exact, written with the digits it has
+  int64_t Whole = 0;      // Whole; Time: microseconds since 1970-01-01 UTC
+  bool Flag = false;      // Flag
+};
+
 using Type = FieldValue::Type;
 
 FieldValue Null() {
@@ -36,8 +46,16 @@ FieldValue Flag(bool value) {
   return {Type::Flag, {}, {}, 0, value};
 }
 
+struct ReadingField {
+  std::string_view Name;
+  unsigned Of;               // FieldOf
+  std::string_view CsvName;  // its header in the history's CSV; empty: not a column there
+  FieldValue (*Value)(const ReadingRecord& r);
+};
+
 constexpr unsigned kBoth = OfReading | OfKept;
 
+// Every field, in the JSON objects' order.
 constexpr ReadingField kFields[] = {
     {"office", kBoth, "office", [](const ReadingRecord& r) { return Text(r.Office); }},
     {"currency", kBoth, "currency", [](const ReadingRecord& r) { return Text(r.Currency); }},
@@ -119,8 +137,6 @@ void AppendJsonValue(std::string& out, const FieldValue& v) {
 }
 
 }  // namespace
-
-const std::span<const ReadingField> kReadingFields(kFields);
 
 ReadingRecord ReadingRecordOf(const Assessed& a, const std::optional<Amount>& amount) {
   const Reading& r = *a.Of;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,31 +32,11 @@ struct ReadingRecord {
 
 ReadingRecord ReadingRecordOf(const Assessed& a, const std::optional<Amount>& amount);
 
-// A field's value, as each format writes it.
-struct FieldValue {
-  enum class Type { Null, Text, Number, Whole, Flag, Time };
-  Type Is = Type::Null;
-  std::string_view Text;  // Text
-  Decimal Number{};       // Number: exact, written with the digits it has
-  int64_t Whole = 0;      // Whole; Time: microseconds since 1970-01-01 UTC
-  bool Flag = false;      // Flag
-};
-
 // Which records a field belongs to.
 enum FieldOf : unsigned {
   OfReading = 1,  // a reading just taken (--json, a watch's JSON Lines)
   OfKept = 2,     // a kept row (history --json)
 };
-
-struct ReadingField {
-  std::string_view Name;
-  unsigned Of;               // FieldOf
-  std::string_view CsvName;  // its header in the history's CSV; empty: not a column there
-  FieldValue (*Value)(const ReadingRecord& r);
-};
-
-// Every field, in the JSON objects' order.
-extern const std::span<const ReadingField> kReadingFields;
 
 // A JSON string of `text`: bytes that are not UTF-8 as U+FFFD, controls (C0, DEL, C1) and the
 // bidirectional controls as \u escapes.

@@ -24,7 +24,7 @@ std::vector<StoredReading> StoredReadingsOf(std::span<const Assessed> readings) 
   std::vector<StoredReading> kept;
   for (const Assessed& a : readings) {
     const Reading& r = *a.Of;
-    if (!r.Rates.Ok() || a.ErrorStatus) continue;
+    if (!r.Rates.Ok() || a.ErrorStatus()) continue;
     StoredReading s;
     s.Office = std::string(r.Office->Key);
     s.Currency = r.Currency;

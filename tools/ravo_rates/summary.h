@@ -39,7 +39,9 @@ struct OfficeSummary {
 // quotation is no rate are left out.
 struct SummaryBuilder {
   std::vector<OfficeSummary> Offices;
-  // The last quotation of each office and its rates, as most rows repeat it.
+  // The last quotation of each office and its rates, as most rows repeat it. Kept here rather
+  // than in a LastRates, whose rates come with their texts: the summary writes none, and making
+  // them for each new quotation cost a year's summary some 40 % more time.
   struct Last {
     std::string Buy, Sell;
     int QuotedPer = 0;

@@ -20,11 +20,6 @@ std::tm UtcOf(std::time_t seconds) {
   return out;
 }
 
-std::time_t SecondsOf(Clock::time_point t) {
-  return static_cast<std::time_t>(
-      std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count());
-}
-
 // The calendar fields of a time, from the last ones asked for when they are near: every change of
 // a UTC offset that a time zone has had since 1970 falls on a quarter of an hour and moves the
 // clock by quarters of an hour, so within a quarter of an hour the fields only count on. A
@@ -140,22 +135,6 @@ int64_t MicrosOf(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
 }
 
-Clock::time_point TimeOfMicros(int64_t micros) {
-  return Clock::time_point(
-      std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(micros)));
-}
-
-void AppendRfc3339(std::string& out, Clock::time_point t) {
-  thread_local QuarterCache cache;
-  AppendDateAndTime(out, FieldsOf(SecondsOf(t), false, cache), 'T');
-  out += 'Z';
-}
-
-void AppendLocalDateTime(std::string& out, Clock::time_point t) {
-  thread_local QuarterCache cache;
-  AppendDateAndTime(out, FieldsOf(SecondsOf(t), true, cache), ' ');
-}
-
 namespace {
 
 std::time_t SecondsOfMicros(int64_t micros) {
@@ -176,10 +155,16 @@ void AppendLocalDateTimeMicros(std::string& out, int64_t micros) {
   AppendDateAndTime(out, FieldsOf(SecondsOfMicros(micros), true, cache), ' ');
 }
 
-std::string Rfc3339(Clock::time_point t) {
-  std::string text;
-  AppendRfc3339(text, t);
-  return text;
+// A time point in whole microseconds, rounded down, so a time before 1970 falls in the second
+// it is in.
+void AppendRfc3339(std::string& out, Clock::time_point t) {
+  AppendRfc3339Micros(out,
+                      std::chrono::floor<std::chrono::microseconds>(t.time_since_epoch()).count());
+}
+
+void AppendLocalDateTime(std::string& out, Clock::time_point t) {
+  AppendLocalDateTimeMicros(
+      out, std::chrono::floor<std::chrono::microseconds>(t.time_since_epoch()).count());
 }
 
 std::string LocalDateTime(Clock::time_point t) {

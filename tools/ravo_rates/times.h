@@ -17,15 +17,12 @@ using Clock = std::chrono::system_clock;
 // Microseconds since 1970-01-01 UTC, as the history keeps a reading's time: fine enough that two
 // watches never read the same office at the same moment.
 int64_t MicrosOf(Clock::time_point t);
-Clock::time_point TimeOfMicros(int64_t micros);
-
-// "2026-01-05T13:03:05Z": RFC 3339 in UTC, to the second.
-std::string Rfc3339(Clock::time_point t);
 
 // "2026-01-05 14:03:05": the local date and time, to the second.
 std::string LocalDateTime(Clock::time_point t);
 
-// The same, appended to `out`: for the rows of a history, without a string each.
+// Appended to `out`, for the rows of a history without a string each: "2026-01-05T13:03:05Z",
+// RFC 3339 in UTC, and the local date and time, both to the second.
 void AppendRfc3339(std::string& out, Clock::time_point t);
 void AppendLocalDateTime(std::string& out, Clock::time_point t);
 // The same for a time in microseconds since 1970-01-01 UTC, as the history keeps it: any of

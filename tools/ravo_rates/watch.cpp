@@ -293,7 +293,7 @@ int RunWatch(const Command& command, const utilities::OfficeUrls& urls) {
         return end(ReportOutputFailure(*failed));
       }
       if (command.Notify) {
-        for (const Crossing& c : command.Repeat ? step.Crossed : step.Met) {
+        for (const Crossing& c : told) {
           const base::Result<void> sent =
               Notify(notifier, "ravo-rates: " + c.Currency, SentenceOf(c, false));
           if (!sent.Ok() && !toldNoNotifier) {
